@@ -1,0 +1,24 @@
+// The mouse through the driver: detection, reset and reads.
+#pragma once
+#include <cstdint>
+
+namespace common {
+
+struct MouseState {
+  bool mousePresent = false;
+  int mouseButtons = 0;
+  uint16_t mouseLastX = 0, mouseLastY = 0;
+};
+MouseState& mouse();
+
+void initMouse();  // and, when present, the last position := the current one
+struct MouseRead {
+  uint16_t x, y;
+  bool left, both, right;
+  bool anyButton() const { return left || right || both; }
+};
+MouseRead readMouse();
+void setMousePosition(uint16_t x, uint16_t y);
+void waitForKeyOrClick();
+
+}  // namespace common

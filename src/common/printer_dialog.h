@@ -1,0 +1,12 @@
+// Printer status and the dialog that waits for a ready printer.
+#pragma once
+
+namespace common {
+
+int printerStatus();  // sends DC4 and reads again when the status is 128
+// True when the printer is ready, false when the user pressed "X". In
+// LOG-OFF, "X" runs the give-up hook (append, erase, end) and never returns.
+bool awaitPrinter();
+void setPrinterGiveUp(void (*giveUp)());
+
+}  // namespace common

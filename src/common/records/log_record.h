@@ -1,0 +1,35 @@
+// LogRecord: the 73-byte record of one log-on period, the only thing LOG-IN,
+// LOG-OFF and TALLYSUM exchange. Layout (little-endian, no padding):
+//   0 name(9)  9 logOn day,month  11 year(2)  13 hour,minute,second
+//  16 logOff day,month  18 year(2)  20 hour,minute,second  23 use(9)  32 comment(41)
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "common/records/counted_string.h"
+
+namespace records {
+
+inline constexpr size_t kLogRecordSize = 73;
+
+struct LogRecord {
+  CountedString<8> name;
+  uint8_t logOnDay = 0, logOnMonth = 0;
+  uint16_t logOnYear = 0;
+  uint8_t logOnHour = 0, logOnMinute = 0, logOnSecond = 0;
+  uint8_t logOffDay = 0, logOffMonth = 0;
+  uint16_t logOffYear = 0;
+  uint8_t logOffHour = 0, logOffMinute = 0, logOffSecond = 0;
+  CountedString<8> use;
+  CountedString<40> comment;
+};
+
+using LogRecordBytes = std::array<uint8_t, kLogRecordSize>;
+LogRecordBytes encodeLogRecord(const LogRecord& record);
+LogRecord decodeLogRecord(const uint8_t* bytes);  // kLogRecordSize bytes
+
+// Same entry: name, use, comment and log-on stamp equal (the log-off stamp
+// is not compared).
+bool sameEntry(const LogRecord& a, const LogRecord& b);
+
+}  // namespace records

@@ -1,0 +1,27 @@
+// LOG-IN's program-wide state: its copy of the configuration and the entry
+// being built.
+#pragma once
+#include <array>
+#include <string>
+
+#include "common/records/config_record.h"
+#include "common/records/log_record.h"
+
+namespace logon {
+
+using Entry = records::CountedString<8>;
+
+struct LogOnState {
+  std::string configFileName = "logs.cnf";  // at most 79 characters
+  std::array<Entry, records::kListEntries> nameList, useList;
+  int nameCount = 0, useCount = 0;
+  int namesRight = 8, usesRight = 8;  // right edge columns of the boxes: 9 x count + 8
+  records::CountedString<9> passwordField;
+  records::CountedString<240> desktopCommands;
+  int selectedName = 1, selectedUse = 1;
+  std::string commentText;  // at most 40 characters
+  records::LogRecord openRecordOut;
+};
+LogOnState& logOn();
+
+}  // namespace logon

@@ -1,0 +1,86 @@
+#include "platform/console.h"
+
+#include <deque>
+
+#include "platform/program.h"
+#include "platform/program_internal.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+namespace {
+std::deque<uint8_t> gWaiting;  // bytes of keys already taken from the terminal
+constexpr int kPollMs = 10;
+}  // namespace
+
+void showScreen() { terminal::pause(0); }
+
+bool keyPressed() {
+  endIfStopRequested();
+  if (!gWaiting.empty()) return true;
+  if (auto b = terminal::pollKey(kPollMs)) {
+    gWaiting.push_back(*b);
+    return true;
+  }
+  return false;
+}
+
+uint8_t readKey() {
+  for (;;) {
+    endIfStopRequested();
+    if (!gWaiting.empty()) {
+      uint8_t b = gWaiting.front();
+      gWaiting.pop_front();
+      return b;
+    }
+    if (auto b = terminal::pollKey(100)) return *b;
+  }
+}
+
+std::string readLine(int maxLength) {
+  std::string line;
+  for (;;) {
+    uint8_t c = readKey();
+    if (c == 0) {  // extended keys do not edit a line
+      readKey();
+      continue;
+    }
+    if (c == key::kReturn) {
+      writeLn();
+      return line;
+    }
+    if (c == key::kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        write("\b \b");
+      }
+      continue;
+    }
+    if (c < 32 || static_cast<int>(line.size()) >= maxLength) continue;
+    line += static_cast<char>(c);
+    writeChar(c);
+  }
+}
+
+void playTones(std::span<const Tone> tones) {
+  if (!tones.empty()) terminal::ringBell();
+}
+
+void bell() { terminal::ringBell(); }
+
+void delayMs(int milliseconds) {
+  endIfStopRequested();
+  terminal::pause(milliseconds);
+  endIfStopRequested();
+}
+
+bool mouseDriverPresent() { return terminal::mouseAvailable(); }
+int mouseButtonCount() { return terminal::mouseAvailable() ? 3 : 0; }
+MouseReading readMouseDriver() {
+  endIfStopRequested();
+  return terminal::mouse();
+}
+void setMouseDriverPosition(uint16_t x, uint16_t y) { terminal::setMouseReference(x, y); }
+
+}  // namespace platform

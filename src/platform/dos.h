@@ -1,0 +1,105 @@
+// DOS services given on Linux: the clock, drives and paths, files, devices,
+// running programs and the printer. Failures are DOS error numbers (0 = none).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace dosError {
+inline constexpr int kNone = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
+                     kAccessDenied = 5, kNoMemory = 8, kInvalidDrive = 15, kNoMoreFiles = 18,
+                     kReadError = 100, kWriteError = 101, kWriteProtected = 150,
+                     kDriveNotReady = 152;
+inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
+}
+// A short English meaning of a DOS error number, for one-line messages.
+const char* dosErrorText(int code);
+
+// ---- Clock: host time or TALLIX_CLOCK, plus the suite's kept correction.
+struct DosDate {
+  int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
+};
+struct DosTime {
+  int hour, minute, second, hundredths;
+};
+DosDate getDate();
+DosTime getTime();
+// What DOS checks: a real date from 1980 to 2099; hour < 24, minute and
+// second < 60. A refused value changes nothing and is not reported.
+bool setDate(int year, int month, int day);
+bool setTime(int hour, int minute, int second, int hundredths);
+
+// ---- Drives (0 = A) and paths in DOS form ("C:\LOGS\LOGS.TMP").
+int currentDrive();
+int selectDrive(int drive);            // 15 for an unmapped drive
+bool driveMapped(int drive);
+std::string currentDirectory(int drive);  // full form, "C:\LOGS" or "C:\"
+int changeDirectory(std::string_view path);
+int makeDirectory(std::string_view path);
+// Full form of a path relative to the current drive and directory: letters
+// upper-cased, "." and ".." resolved; the empty path gives the directory with
+// a final backslash.
+std::string expandPath(std::string_view path);
+long long diskFree(int drive);         // bytes; -1 for an unmapped or unreadable drive
+
+struct FoundFile {
+  std::string name;  // the DOS name, upper-cased
+  long long size = 0;
+  bool directory = false;
+};
+// Find first/next over a pattern with "*" and "?"; the end is error 18.
+struct FileSearch {
+  std::vector<FoundFile> entries;
+  size_t next = 0;
+};
+int findFirst(std::string_view pattern, bool withDirectories, FileSearch& search, FoundFile& found);
+int findNext(FileSearch& search, FoundFile& found);
+
+// ---- Files. Names are DOS paths; CON, LPT1 and NUL are devices in any case.
+namespace dosDevice {
+inline constexpr int kFile = 0, kConsole = 1, kPrinter = 2, kNul = 3;
+}
+struct DosFile {
+  int fd = -1;
+  int device = 0;  // 0 a file, else the device (console, printer, nul)
+  std::string printed;  // what was written to a spooled printer
+};
+enum class OpenMode { read, readWrite };
+[[nodiscard]] int openFile(DosFile& file, std::string_view name, OpenMode mode);
+[[nodiscard]] int createFile(DosFile& file, std::string_view name);  // replaces
+[[nodiscard]] int readBytes(DosFile& file, void* buffer, size_t count);  // short read: 100
+[[nodiscard]] int writeBytes(DosFile& file, const void* buffer, size_t count);
+[[nodiscard]] int writeText(DosFile& file, std::string_view text);
+[[nodiscard]] int seekTo(DosFile& file, long long position);
+[[nodiscard]] int fileSize(DosFile& file, long long& size);
+[[nodiscard]] int syncFile(DosFile& file);  // on the disk before it returns
+[[nodiscard]] int closeFile(DosFile& file);
+[[nodiscard]] int eraseFile(std::string_view name);
+[[nodiscard]] int copyFile(std::string_view from, std::string_view to);
+bool fileExists(std::string_view name);
+
+// An exclusive lock on a lock file (created when absent). With wait false a
+// lock held elsewhere gives error 5 at once.
+struct FileLock {
+  int fd = -1;
+};
+[[nodiscard]] int lockFile(FileLock& lock, std::string_view name, bool wait);
+void unlockFile(FileLock& lock);
+
+// ---- Programs.
+// The running program's file in DOS form ("C:\LOGS\LOG-IN") and arguments.
+std::string programFilePath();
+const std::vector<std::string>& programArguments();
+std::string environmentValue(std::string_view name);  // empty when unset
+// Runs a program by path with arguments and waits; no shell. The child gets
+// the terminal. 0 when it ran, 2 not found, 5 not executable.
+int runProgram(std::string_view path, const std::vector<std::string>& arguments);
+
+// ---- Printer 0 (LPT1): TALLIX_PRINTER, TALLIX_PRINTER_STATUS, or the spooler.
+int printerStatusByte();
+void printerSendByte(uint8_t byte);
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// What the DOS service files share: the drive map and host-path resolution,
+// the errno to DOS error table, the printer hand-off and the running of
+// helper tools. Only src/platform/ includes this.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace platform::detail {
+
+inline constexpr int kDriveCount = 26;
+
+// A DOS path taken apart: the drive and the names from its root, "." and
+// ".." resolved (never above the root). Names that came from the drive's
+// current directory carry the host's spelling, the others the spelling given.
+struct ResolvedPath {
+  int drive = -1;
+  std::vector<std::string> parts;
+};
+// 15 for an unmapped drive; out is filled even then (from the root).
+int resolvePath(std::string_view dosPath, ResolvedPath& out);
+// The host path of a resolved path; existing names are looked up without
+// regard to case (an exact match first), new names keep their spelling.
+std::string hostPathOf(const ResolvedPath& path);
+// Both steps at once: 0, or 15 for an unmapped drive.
+int hostPath(std::string_view dosPath, std::string& host);
+std::string dosFormOf(const ResolvedPath& path);  // "C:\LOGS", upper-cased
+
+std::string driveRoot(int drive);  // the host directory; empty when unmapped
+// The DOS form of a host path under the drive with the longest matching
+// root; false when no drive holds it.
+bool hostToDos(const std::string& host, std::string& dos);
+// The host directory of the running program file (where logs.clk is kept).
+std::string suiteDirectory();
+void setSuiteDirectoryForTests(const std::string& directory);
+
+// Every program-wide state of the DOS services back to its first-use form.
+void resetDosStateForTests();
+void resetClockForTests();
+void resetPrinterForTests();
+
+// errno to DOS error. ENOENT tells a missing file (2) from a missing
+// directory on the way (3) by looking at the host path's parent.
+enum class Op { read, write, other };
+int dosErrorFromErrno(int err, Op op, const std::string& host = {});
+
+// CON, LPT1/PRN, NUL in any case, with or without a path, an extension or a
+// colon; dosDevice::kFile for any other name.
+int deviceOf(std::string_view name);
+// "*" and "?" without regard to case; "NAME.*" also takes a name without
+// an extension, as DOS does.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+// The printer device for an LPT1 DosFile: the TALLIX_PRINTER path opened
+// for appending, or nothing (fd -1) when text is spooled at close.
+int openPrinterDevice(DosFile& file);
+// Hands spooled text to the print spooler; 101 when that fails.
+int spoolPrinted(const std::string& text);
+
+// Runs a tool found on PATH, no shell, under LANG=C, with input on its
+// standard input and its standard output captured into output (or thrown
+// away when output is null); its error output is thrown away. False when it
+// could not be started; exitStatus is its exit code (-1 for a signal).
+bool runTool(const std::vector<std::string>& argv, std::string_view input, std::string* output,
+             int& exitStatus);
+
+}  // namespace platform::detail

@@ -1,0 +1,67 @@
+#include "platform/program.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/program_internal.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::string> gArguments;
+volatile sig_atomic_t gStopSignal = 0;
+bool gStarted = false;
+
+void onStopSignal(int signal) { gStopSignal = signal; }
+}  // namespace
+
+const std::vector<std::string>& programArguments() { return gArguments; }
+
+void startProgram(int argc, char** argv) {
+  gArguments.assign(argv + 1, argv + argc);
+  // Installed before the terminal starts, so that ours are the handlers;
+  // every wait polls and ends the program cleanly.
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  terminal::start();
+  screen().videoMode = terminal::preferredVideoMode();
+  gStarted = true;
+}
+
+bool stopRequested() { return gStopSignal != 0; }
+
+void endIfStopRequested() {
+  if (gStopSignal != 0) endProgram(128 + gStopSignal);
+}
+
+void endProgram(int exitCode) {
+  if (gStarted) {
+    terminal::snapshotOnExit(exitCode);
+    terminal::finish(true);
+  }
+  std::fflush(stdout);
+  std::exit(exitCode);
+}
+
+void fatalError(int dosErrorCode) {
+  if (gStarted) {
+    terminal::snapshotOnExit(dosErrorCode);
+    terminal::finish(true);
+  }
+  std::printf("\r\nError %d: %s\r\n", dosErrorCode, dosErrorText(dosErrorCode));
+  std::fflush(stdout);
+  std::exit(dosErrorCode);
+}
+
+}  // namespace platform

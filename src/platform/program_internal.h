@@ -1,0 +1,9 @@
+// Inside the platform layer: the end of a program on SIGTERM or SIGHUP.
+#pragma once
+
+namespace platform {
+
+// Ends the program (terminal restored) once a stop signal has arrived.
+void endIfStopRequested();
+
+}  // namespace platform

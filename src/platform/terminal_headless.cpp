@@ -1,0 +1,236 @@
+// The headless terminal for scenario tests. Keys come from standard input as
+// a script: plain characters are themselves ("\n" is Return), and braces name
+// keys and commands: {F10} {AltF10} {AltL} {Esc} {Enter} {Up} ... (keys.cpp),
+// {mouse X Y B} sets the driver's position and buttons, {snap LABEL} records
+// the screen, {{} is a brace. Standard input is read a byte at a time, so a
+// child program started by the suite reads on where its parent stopped.
+// Screens go to the file named by TALLIX_SCREEN_LOG. When the script runs out
+// while the program waits for a key, the screen is recorded and the program
+// ends with exit code 99. Pauses take no time. TALLIX_HEADLESS_MOUSE=0 hides
+// the mouse.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace platform::terminal {
+
+namespace {
+enum class TokenKind { none, keys, mouse, snap };
+struct Token {
+  TokenKind kind = TokenKind::none;
+  std::deque<uint8_t> bytes;
+  MouseReading mouse;
+  std::string label;
+  int rawLength = 0;  // bytes of standard input it took
+};
+
+Token gLookahead;
+std::deque<uint8_t> gKeyBytes;
+MouseReading gMouse;
+bool gMousePresent = true;
+int gBells = 0;
+long gPausedMs = 0;
+bool gEndOfScript = false;
+
+bool readByte(uint8_t& b, int& raw) {
+  if (::read(0, &b, 1) != 1) return false;
+  ++raw;
+  return true;
+}
+
+std::string programName() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "program";
+  path[n] = 0;
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+// One character of UTF-8 text, as code page 437.
+int utf8Char(uint8_t first, int& raw) {
+  if (first < 0x80) return first;
+  int extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1;
+  char32_t u = first & (0x3F >> extra);
+  for (int i = 0; i < extra; ++i) {
+    uint8_t b;
+    if (!readByte(b, raw)) return -1;
+    u = (u << 6) | (b & 0x3F);
+  }
+  return unicodeToCp437(u);
+}
+
+Token parseBraces(int& raw) {
+  Token t;
+  std::string name;
+  uint8_t b;
+  while (readByte(b, raw) && b != '}') name += static_cast<char>(b);
+  if (name == "{") {
+    t.kind = TokenKind::keys;
+    t.bytes = {'{'};
+    return t;
+  }
+  if (name.rfind("mouse ", 0) == 0) {
+    unsigned x = 0, y = 0, buttons = 0;
+    std::sscanf(name.c_str() + 6, "%u %u %u", &x, &y, &buttons);
+    t.kind = TokenKind::mouse;
+    t.mouse = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+               static_cast<uint16_t>(buttons)};
+    return t;
+  }
+  if (name == "snap" || name.rfind("snap ", 0) == 0) {
+    t.kind = TokenKind::snap;
+    t.label = name.size() > 5 ? name.substr(5) : "snap";
+    return t;
+  }
+  std::vector<uint8_t> key = pcKeyByName(name);
+  if (key.empty()) {
+    std::fprintf(stderr, "headless: unknown key {%s}\n", name.c_str());
+    std::exit(98);
+  }
+  t.kind = TokenKind::keys;
+  t.bytes.assign(key.begin(), key.end());
+  return t;
+}
+
+// Fills the lookahead with the next token; false at the end of the script.
+bool peekToken() {
+  if (gLookahead.kind != TokenKind::none) return true;
+  if (gEndOfScript) return false;
+  for (;;) {
+    int raw = 0;
+    uint8_t b;
+    if (!readByte(b, raw)) {
+      gEndOfScript = true;
+      return false;
+    }
+    Token t;
+    if (b == '\r') continue;
+    if (b == '{') {
+      t = parseBraces(raw);
+    } else if (b == '\n') {
+      t.kind = TokenKind::keys;
+      t.bytes = {13};
+    } else {
+      int c = utf8Char(b, raw);
+      if (c < 0) continue;
+      t.kind = TokenKind::keys;
+      t.bytes = {static_cast<uint8_t>(c)};
+    }
+    t.rawLength = raw;
+    gLookahead = std::move(t);
+    return true;
+  }
+}
+
+void writeSnapshot(const std::string& label) {
+  const char* path = std::getenv("TALLIX_SCREEN_LOG");
+  if (!path || !*path) return;
+  FILE* f = std::fopen(path, "a");
+  if (!f) return;
+  const Screen& s = screen();
+  std::fprintf(f, "screen %s %s\n", programName().c_str(), label.c_str());
+  std::string dir = currentDirectory(currentDrive());
+  std::fprintf(f, "cursor %d %d bells %d paused %ld mode %d dir %s\n", s.cursorX, s.cursorY,
+               gBells, gPausedMs, s.videoMode, dir.c_str());
+  for (const auto& row : s.cells) {
+    for (const Cell& c : row) std::fprintf(f, "%02x", c.ch);
+    std::fputc('\n', f);
+  }
+  for (const auto& row : s.cells) {
+    for (const Cell& c : row) std::fprintf(f, "%02x", c.attr);
+    std::fputc('\n', f);
+  }
+  std::fprintf(f, "end\n");
+  std::fclose(f);
+}
+
+// Applies snapshot commands and, when allowed, one mouse token.
+void applyCommands(bool takeMouse) {
+  while (peekToken()) {
+    if (gLookahead.kind == TokenKind::snap) {
+      writeSnapshot(gLookahead.label);
+      gLookahead = Token{};
+    } else if (takeMouse && gLookahead.kind == TokenKind::mouse) {
+      gMouse = gLookahead.mouse;
+      gLookahead = Token{};
+      return;
+    } else {
+      return;
+    }
+  }
+}
+}  // namespace
+
+void start() {
+  const char* m = std::getenv("TALLIX_HEADLESS_MOUSE");
+  gMousePresent = !(m && std::strcmp(m, "0") == 0);
+}
+
+void finish(bool) {}
+
+std::optional<uint8_t> pollKey(int waitMs) {
+  for (;;) {
+    if (!gKeyBytes.empty()) {
+      uint8_t b = gKeyBytes.front();
+      gKeyBytes.pop_front();
+      return b;
+    }
+    applyCommands(true);
+    if (gLookahead.kind == TokenKind::keys) {
+      gKeyBytes = std::move(gLookahead.bytes);
+      gLookahead = Token{};
+      continue;
+    }
+    if (gEndOfScript) {
+      writeSnapshot("keys-exhausted");
+      std::exit(99);
+    }
+    if (waitMs >= 0) return std::nullopt;
+  }
+}
+
+void ringBell() { ++gBells; }
+void pause(int milliseconds) { gPausedMs += milliseconds; }
+
+int preferredVideoMode() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor && *noColor ? 7 : 3;
+}
+
+bool mouseAvailable() { return gMousePresent; }
+
+MouseReading mouse() {
+  if (gMousePresent) applyCommands(true);
+  return gMouse;
+}
+
+void setMouseReference(uint16_t x, uint16_t y) {
+  gMouse.x = x;
+  gMouse.y = y;
+}
+
+void releaseForChild() {
+  // Give the child the script from the first byte the program has not used.
+  if (gLookahead.kind != TokenKind::none) {
+    ::lseek(0, -gLookahead.rawLength, SEEK_CUR);
+    gLookahead = Token{};
+  }
+  gEndOfScript = false;
+}
+
+void reclaimAfterChild() { gEndOfScript = false; }
+
+void snapshotOnExit(int exitCode) { writeSnapshot("exit " + std::to_string(exitCode)); }
+
+}  // namespace platform::terminal

@@ -1,0 +1,226 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/records/counted_string.h"
+
+#ifndef TALLIX_HEADLESS_DIR
+#error TALLIX_HEADLESS_DIR must name the folder of the headless programs
+#endif
+
+namespace harness {
+
+namespace {
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int hexByte(const std::string& line, size_t i) {
+  return std::stoi(line.substr(2 * i, 2), nullptr, 16);
+}
+
+std::vector<ScreenShot> parseScreens(const std::string& log) {
+  std::vector<ScreenShot> shots;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("screen ", 0) != 0) continue;
+    ScreenShot s;
+    std::istringstream head(line.substr(7));
+    head >> s.program;
+    std::getline(head >> std::ws, s.label);
+    std::getline(in, line);
+    char dir[4096] = {0};
+    std::sscanf(line.c_str(), "cursor %d %d bells %d paused %ld mode %d dir %4095[^\n]",
+                &s.cursorX, &s.cursorY, &s.bells, &s.pausedMs, &s.mode, dir);
+    s.dir = dir;
+    for (int r = 0; r < 25 && std::getline(in, line); ++r)
+      for (size_t c = 0; c < 80; ++c) s.chars[r][c] = static_cast<uint8_t>(hexByte(line, c));
+    for (int r = 0; r < 25 && std::getline(in, line); ++r)
+      for (size_t c = 0; c < 80; ++c) s.attrs[r][c] = static_cast<uint8_t>(hexByte(line, c));
+    shots.push_back(std::move(s));
+  }
+  return shots;
+}
+
+const char* boxToText(uint8_t c) {
+  switch (c) {
+    case 0xDA: return "┌"; case 0xBF: return "┐"; case 0xC0: return "└"; case 0xD9: return "┘";
+    case 0xC4: return "─"; case 0xB3: return "│"; case 0xC9: return "╔"; case 0xBB: return "╗";
+    case 0xC8: return "╚"; case 0xBC: return "╝"; case 0xCD: return "═"; case 0xBA: return "║";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+std::string ScreenShot::row(int y) const {
+  return std::string(chars[y - 1].begin(), chars[y - 1].end());
+}
+
+std::string ScreenShot::text(int x, int y, int length) const {
+  return row(y).substr(x - 1, length);
+}
+
+bool ScreenShot::contains(std::string_view t) const { return rowOf(t) != 0; }
+
+int ScreenShot::rowOf(std::string_view t) const {
+  for (int y = 1; y <= 25; ++y)
+    if (row(y).find(t) != std::string::npos) return y;
+  return 0;
+}
+
+std::string ScreenShot::dump() const {
+  std::string out = program + " " + label + " cursor " + std::to_string(cursorX) + "," +
+                    std::to_string(cursorY) + " dir " + dir + "\n";
+  for (int y = 1; y <= 25; ++y) {
+    for (uint8_t c : chars[y - 1]) {
+      if (const char* b = boxToText(c)) out += b;
+      else out += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
+    }
+    out += "|\n";
+  }
+  return out;
+}
+
+const ScreenShot& RunResult::last() const {
+  static const ScreenShot none;
+  return screens.empty() ? none : screens.back();
+}
+
+const ScreenShot* RunResult::find(std::string_view label) const {
+  for (const ScreenShot& s : screens)
+    if (s.label == label) return &s;
+  return nullptr;
+}
+
+Suite::Suite() {
+  char tmpl[] = "/tmp/tallix-test-XXXXXX";
+  root = mkdtemp(tmpl);
+  dir = root / "LOGS";
+  fs::create_directories(dir);
+  for (const char* p : {"log-in", "log-off"})
+    fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / p, dir / p);
+}
+
+Suite::~Suite() {
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+void Suite::config(const std::vector<std::string>& options, const std::string& password,
+                   const std::string& file) {
+  std::string cmd = std::string(TALLIX_BIN_DIR) + "/tallycfg '" + (dir / file).string() + "'";
+  for (const std::string& o : options) cmd += " '" + o + "'";
+  if (!password.empty()) cmd = "printf '%s\\n' '" + password + "' | " + cmd + " --password-stdin";
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "tallycfg failed: %s\n", cmd.c_str());
+}
+
+std::vector<uint8_t> Suite::read(const std::string& name) const {
+  std::string s = readAll(dir / name);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+void Suite::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Suite::exists(const std::string& name) const { return fs::exists(dir / name); }
+
+RunResult Suite::run(const std::string& program, const std::string& keys,
+                     const Options& options) const {
+  fs::path work = root / ".run";
+  fs::create_directories(work);
+  fs::path keysFile = work / "keys", screens = work / "screens", output = work / "output";
+  {
+    std::ofstream k(keysFile, std::ios::binary | std::ios::trunc);
+    k << keys;
+  }
+  fs::remove(screens);
+  fs::path cwd = options.cwd.empty() ? dir : root / options.cwd;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TALLIX_DRIVES", options.drives.empty() ? ("C=" + root.string()).c_str()
+                                                   : options.drives.c_str(), 1);
+    if (options.clock.empty()) unsetenv("TALLIX_CLOCK");
+    else setenv("TALLIX_CLOCK", options.clock.c_str(), 1);
+    setenv("TALLIX_SCREEN_LOG", screens.c_str(), 1);
+    setenv("TALLIX_HEADLESS_MOUSE", options.mouse ? "1" : "0", 1);
+    for (const char* v : {"NO_COLOR", "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS",
+                          "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"})
+      unsetenv(v);
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    int in = open(keysFile.c_str(), O_RDONLY);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(cwd.c_str()) != 0) _exit(97);
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv((dir / program).c_str(), argv.data());
+    _exit(96);
+  }
+  RunResult r;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.output = "timed out\n";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.output += readAll(output);
+  r.screens = parseScreens(readAll(screens));
+  return r;
+}
+
+std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes) {
+  std::vector<records::LogRecord> out;
+  for (size_t i = 0; i + records::kLogRecordSize <= bytes.size(); i += records::kLogRecordSize)
+    out.push_back(records::decodeLogRecord(bytes.data() + i));
+  return out;
+}
+
+records::LogRecord makeRecord(const std::string& name, const std::string& use,
+                              const std::string& comment, int day, int month, int year,
+                              int hour, int minute, int second) {
+  records::LogRecord r;
+  r.name.assign(records::padTo(name, 8));
+  r.use.assign(records::padTo(use, 8));
+  r.comment.assign(comment);
+  r.logOnDay = static_cast<uint8_t>(day);
+  r.logOnMonth = static_cast<uint8_t>(month);
+  r.logOnYear = static_cast<uint16_t>(year);
+  r.logOnHour = static_cast<uint8_t>(hour);
+  r.logOnMinute = static_cast<uint8_t>(minute);
+  r.logOnSecond = static_cast<uint8_t>(second);
+  return r;
+}
+
+std::vector<uint8_t> bytesOf(const records::LogRecord& record) {
+  records::LogRecordBytes b = records::encodeLogRecord(record);
+  return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+}  // namespace harness
