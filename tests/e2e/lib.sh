@@ -1,0 +1,54 @@
+# End-to-end helpers: the real programs in an 80 x 25 tmux pane.
+# Each test sources this with BIN (the folder of the built programs) set.
+set -euo pipefail
+
+SOCKET="tallix-e2e-$$"
+ROOT=$(mktemp -d /tmp/tallix-e2e-XXXXXX)
+SUITE="$ROOT/LOGS"
+mkdir -p "$SUITE"
+cp "$BIN/log-in" "$BIN/log-off" "$SUITE/"
+export LANG=C.UTF-8 TERM=xterm-256color
+
+cleanup() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$ROOT"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen_text >&2 || true
+  exit 1
+}
+
+# start_pane ENV... -- COMMAND: a fresh 80 x 25 session running COMMAND in the suite.
+start_pane() {
+  local envs=()
+  while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  shift
+  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  echo "set -g default-terminal ${PANE_TERM:-tmux-256color}" >"$ROOT/tmux.conf"
+  tmux -L "$SOCKET" -f "$ROOT/tmux.conf" new-session -d -x 80 -y 25 -s e2e \
+    "cd '$SUITE' && env TALLIX_DRIVES='C=$ROOT' ${envs[*]} $*; echo \"[exit \$?]\"; sleep 30"
+}
+
+screen_text() { tmux -L "$SOCKET" capture-pane -p -t e2e; }
+screen_colours() { tmux -L "$SOCKET" capture-pane -p -e -t e2e; }
+
+# wait_for TEXT [SECONDS]: until the pane shows TEXT.
+wait_for() {
+  local text="$1" limit="${2:-10}" i=0
+  while [ $i -lt $((limit * 20)) ]; do
+    screen_text | grep -qF -- "$text" && return 0
+    sleep 0.05
+    i=$((i + 1))
+  done
+  fail "waited for '$text'"
+}
+
+keys() { tmux -L "$SOCKET" send-keys -t e2e "$@"; }
+raw() { tmux -L "$SOCKET" send-keys -t e2e -l "$1"; }
+
+# Bytes of a file as hex, for comparing records.
+hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
