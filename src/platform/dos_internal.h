@@ -27,6 +27,7 @@ std::string hostPathOf(const ResolvedPath& path);
 // Both steps at once: 0, or 15 for an unmapped drive.
 int hostPath(std::string_view dosPath, std::string& host);
 std::string dosFormOf(const ResolvedPath& path);  // "C:\LOGS", upper-cased
+std::string dosName(std::string_view hostName);    // upper-cased
 
 std::string driveRoot(int drive);  // the host directory; empty when unmapped
 // The DOS form of a host path under the drive with the longest matching

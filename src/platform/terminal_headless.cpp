@@ -211,7 +211,11 @@ int preferredVideoMode() {
 bool mouseAvailable() { return gMousePresent; }
 
 MouseReading mouse() {
-  if (gMousePresent) applyCommands(true);
+  // Snapshots wait for the next key wait, where the screen is the one shown.
+  if (gMousePresent && peekToken() && gLookahead.kind == TokenKind::mouse) {
+    gMouse = gLookahead.mouse;
+    gLookahead = Token{};
+  }
   return gMouse;
 }
 

@@ -1,0 +1,55 @@
+#include "common/clock_line.h"
+
+#include <array>
+
+#include "platform/dos.h"
+#include "platform/screen.h"
+
+namespace common {
+
+std::string monthName(int month) {
+  static constexpr std::array<const char*, 12> kNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (month < 1 || month > 12) return {};
+  return kNames[month - 1];
+}
+
+std::string dayName(int dayOfWeek) {
+  static constexpr std::array<const char*, 7> kNames{"Sun", "Mon", "Tue", "Wed",
+                                                     "Thu", "Fri", "Sat"};
+  if (dayOfWeek < 0 || dayOfWeek > 6) return {};
+  return kNames[dayOfWeek];
+}
+
+std::string twoDigits(int value) {
+  std::string digits = std::to_string(value);
+  return value >= 0 && value < 10 ? "0" + digits : digits;
+}
+
+std::string clockTimeText(int hour, int minute, int second) {
+  // The hour stays in 24-hour form; only the suffix tells the half of the day.
+  return "Time is:  " + twoDigits(hour) + ":" + twoDigits(minute) + ":" + twoDigits(second) +
+         (hour > 11 ? "      PM" : "      AM");
+}
+
+std::string clockDateText(Program program, int dayOfWeek, int month, int day, int year) {
+  const char* separator = program == Program::logOff ? ", " : " - ";
+  return "Today is: " + dayName(dayOfWeek) + separator + monthName(month) + " " +
+         std::to_string(day) + ", " + std::to_string(year);
+}
+
+void showClockLine() {
+  const platform::DosTime time = platform::getTime();
+  const platform::DosDate date = platform::getDate();
+  const Program program = display().program;
+  if (program == Program::logOff) {
+    openFrame(3, 2, 40, 3, FrameStyle::double_);
+  } else {
+    openFrame(2, 2, 31, 3, FrameStyle::single);
+  }
+  platform::write(clockTimeText(time.hour, time.minute, time.second));
+  platform::gotoXY(1, 2);
+  platform::write(clockDateText(program, date.dayOfWeek, date.month, date.day, date.year));
+}
+
+}  // namespace common

@@ -1,0 +1,237 @@
+#include "common/directories.h"
+
+#include "common/frames.h"
+#include "common/sounds.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace common {
+
+namespace {
+
+constexpr long long kMinimumFreeBytes = 1024;
+constexpr int kDriveCount = 26;  // A to Z
+constexpr int kPathInputLength = 79;
+
+LogInPromptHooks& logInHooks() {
+  static LogInPromptHooks hooks;
+  return hooks;
+}
+
+int driveOfLetter(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+char letterOfDrive(int drive) {
+  return static_cast<char>('A' + drive);
+}
+
+// Makes "C:\LOGS\" current: its drive, then its directory ("\" for a root).
+// Failing that, the program cannot find its files: it ends.
+void makeCurrent(const std::string& directory) {
+  const int drive = directory.empty() ? -1 : driveOfLetter(directory[0]);
+  if (drive < 0 || directory.size() < 2 || directory[1] != ':') {
+    platform::fatalError(platform::dosError::kPathNotFound);
+  }
+  if (const int error = platform::selectDrive(drive)) platform::fatalError(error);
+  std::string path = directory.substr(2);
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (path.empty()) path = "\\";
+  if (const int error = platform::changeDirectory(path)) platform::fatalError(error);
+}
+
+PromptLines diskFullLines() {
+  if (display().program == Program::logIn) {
+    return {"DISK is FULL!", "Please insert the correct disk or change Disk Drive",
+            validDrivesLine(), "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
+  }
+  return {"Disk/Diskette is FULL", "Please insert the correct disk", validDrivesLine(),
+          "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
+}
+
+void writeAt(int row, std::string_view text) {
+  platform::gotoXY(1, row);
+  platform::write(text);
+}
+
+// The current directory of a drive without its drive letter and colon.
+std::string pathOfDrive(int drive) {
+  const std::string full = platform::currentDirectory(drive);
+  return full.size() > 2 ? full.substr(2) : std::string("\\");
+}
+
+void writeDriveAndPath(int drive, std::string_view path) {
+  highlightColors();
+  platform::write("DRIVE: ");
+  platform::writeChar(static_cast<uint8_t>(letterOfDrive(drive)));
+  platform::writeLn();
+  platform::write(" PATH: ");
+  platform::write(path);
+  normalColors();
+}
+
+void openPromptFrame(Program program) {
+  switch (program) {
+    case Program::logIn:
+      openFrame(18, 6, 58, 17, FrameStyle::single);
+      break;
+    case Program::tallySum:
+      openFrame(18, 6, 58, 16, FrameStyle::single);
+      break;
+    case Program::logOff:
+    case Program::install:
+      openFrame(18, 6, 58, 16, FrameStyle::double_);
+      break;
+  }
+}
+
+}  // namespace
+
+Directories& directories() {
+  static Directories state;
+  return state;
+}
+
+void enterProgramDirectory() {
+  Directories& dirs = directories();
+  dirs.startDirectory = platform::expandPath("");
+  const std::string program = platform::programFilePath();
+  const size_t slash = program.rfind('\\');
+  dirs.programDirectory = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+  makeCurrent(dirs.programDirectory);
+}
+
+void returnToStartDirectory() {
+  makeCurrent(directories().startDirectory);
+}
+
+void waitForDiskSpace() {
+  while (platform::diskFree(platform::currentDrive()) < kMinimumFreeBytes) {
+    if (display().program == Program::logIn) {
+      openFrame(18, 6, 58, 16, FrameStyle::double_);
+      playAlarm();
+      normalColors();
+    }
+    PromptLines lines = diskFullLines();
+    askDriveAndPath(lines);
+    if (lines[0] == "EXIT") return;
+  }
+}
+
+void askDriveAndPath(PromptLines& lines) {
+  const Program program = display().program;
+  Directories& dirs = directories();
+  int driveIndex = platform::currentDrive();
+  openPromptFrame(program);
+  playCall();
+  dirs.programDirectory = pathOfDrive(driveIndex);
+  writeDriveAndPath(driveIndex, dirs.programDirectory);
+  writeAt(3, lines[0]);
+  writeAt(5, lines[1]);
+  writeAt(6, lines[2]);
+  writeAt(8, lines[3]);
+  writeAt(11, lines[4]);
+  platform::write("        Enter \"X\" to exit");
+  if (program == Program::logIn) {
+    platform::writeLn();
+    platform::write("Use ALT-L to change files ");
+  }
+  platform::gotoXY(13, 11);
+  uint8_t key = platform::readKey();
+  bool extended = false;
+  if (key == 0) {
+    // An extended key names no drive; its second code must not reach the
+    // path input as a typed character.
+    extended = true;
+    key = platform::readKey();
+    platform::writeChar(' ');
+  } else if (key >= 32) {
+    platform::writeChar(key);
+  }
+  if (extended && key == platform::key::kAltL && program == Program::logIn) {
+    platform::window(1, 1, 59, 18);
+    platform::clrScr();
+    const LogInPromptHooks& hooks = logInHooks();
+    if (hooks.redrawLegend) hooks.redrawLegend();
+    if (hooks.loadNewFile) hooks.loadNewFile();
+    platform::window(18, 6, 58, 17);
+    normalColors();
+  } else if (!extended && (key == 'X' || key == 'x')) {
+    switch (program) {
+      case Program::tallySum:
+        lines[0] = "EXIT";
+        clearFullScreen();
+        return;
+      case Program::logIn:
+        returnToStartDirectory();
+        exitProgram();
+      case Program::logOff:
+      case Program::install:
+        exitProgram();
+    }
+  }
+  if (!extended) {
+    const int typed = driveOfLetter(static_cast<char>(key));
+    if (typed >= 0) driveIndex = typed;
+  }
+  // An unmapped drive is not selected; the prompt then shows the drive that
+  // stays current.
+  (void)platform::selectDrive(driveIndex);
+  driveIndex = platform::currentDrive();
+  if (program == Program::tallySum) return;
+
+  platform::clrScr();
+  writeDriveAndPath(driveIndex, dirs.programDirectory);
+  platform::writeLn();
+  platform::writeLn("Enter new Path -- Return to keep the same path");
+  platform::writeLn();
+  std::string typed = platform::readLine(kPathInputLength);
+  if (!typed.empty()) {
+    // LOG-IN takes a typed path from the root; the others from the current
+    // directory.
+    if (program == Program::logIn) typed = withLeadingBackslash(typed);
+    const std::string full = platform::expandPath(typed);
+    dirs.programDirectory = full.size() > 2 ? full.substr(2) : std::string("\\");
+    // A directory that cannot be made current is ignored: the caller's retry
+    // fails again and the prompt comes back.
+    (void)platform::changeDirectory(dirs.programDirectory);
+  }
+  if (program == Program::logIn) {
+    platform::window(1, 1, 59, 18);
+    platform::clrScr();
+    if (logInHooks().redrawLegend) logInHooks().redrawLegend();
+  } else {
+    platform::window(17, 5, 59, 17);
+    platform::clrScr();
+  }
+}
+
+std::string validDrivesLine() {
+  std::string letters;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!platform::driveMapped(drive)) continue;
+    if (!letters.empty()) letters += '/';
+    letters += letterOfDrive(drive);
+  }
+  return "Valid Drives:  " + letters + " ";
+}
+
+PromptLines fileNotFoundLines(std::string_view fileName) {
+  return {std::string(fileName) + " File Not found.", "Please insert the correct disk",
+          validDrivesLine(), "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
+}
+
+std::string withLeadingBackslash(std::string_view path) {
+  if (!path.empty() && path.front() == '\\') return std::string(path);
+  return "\\" + std::string(path);
+}
+
+void setLogInPromptHooks(LogInPromptHooks hooks) {
+  logInHooks() = hooks;
+}
+
+}  // namespace common

@@ -1,0 +1,151 @@
+#include "common/frames.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/directories.h"
+#include "platform/console.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace common {
+
+namespace {
+
+struct BoxChars {
+  uint8_t topLeft, horizontal, topRight, vertical, bottomLeft, bottomRight;
+};
+constexpr BoxChars kSingleBox{218, 196, 191, 179, 192, 217};
+constexpr BoxChars kDoubleBox{201, 205, 187, 186, 200, 188};
+
+constexpr int kBorderColor = 7;
+constexpr int kMonoAlertBorderColor = 15;
+
+// A box character at the cursor. In the window's bottom-right cell it is
+// put directly, so that a frame reaching the screen's last cell does not
+// scroll the screen.
+void writeBoxChar(uint8_t c) {
+  const platform::Screen& s = platform::screen();
+  if (s.cursorX == s.winX2 && s.cursorY == s.winY2) {
+    platform::putCell(s.cursorX, s.cursorY, c, s.attr);
+  } else {
+    platform::writeChar(c);
+  }
+}
+
+// The edges of a frame around x1..x2, y1..y2 of the current window; the
+// interior is left alone.
+void drawEdges(int x1, int y1, int x2, int y2, const BoxChars& box) {
+  platform::gotoXY(x1 - 1, y1 - 1);
+  writeBoxChar(box.topLeft);
+  for (int x = x1; x <= x2; ++x) writeBoxChar(box.horizontal);
+  writeBoxChar(box.topRight);
+  for (int y = y1; y <= y2; ++y) {
+    platform::gotoXY(x1 - 1, y);
+    writeBoxChar(box.vertical);
+    platform::gotoXY(x2 + 1, y);
+    writeBoxChar(box.vertical);
+  }
+  platform::gotoXY(x1 - 1, y2 + 1);
+  writeBoxChar(box.bottomLeft);
+  for (int x = x1; x <= x2; ++x) writeBoxChar(box.horizontal);
+  writeBoxChar(box.bottomRight);
+}
+
+void openFrameIn(int x1, int y1, int x2, int y2, const BoxChars& box, int borderColor) {
+  const Display& d = display();
+  platform::textColor(borderColor);
+  platform::window(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
+  platform::clrScr();
+  platform::window(1, 1, d.screenColumns, d.screenRows);
+  drawEdges(x1, y1, x2, y2, box);
+  platform::window(x1, y1, x2, y2);
+  normalColors();
+}
+
+}  // namespace
+
+Display& display() {
+  static Display state;
+  return state;
+}
+
+bool monochrome() {
+  return display().videoMode == 7;
+}
+
+void startDisplay(Program program) {
+  Display& d = display();
+  d.program = program;
+  // The platform's start has found the terminal's mode; selecting it again
+  // clears the screen, as on the PC.
+  d.videoMode = platform::screen().videoMode;
+  platform::setVideoMode(d.videoMode);
+  d.screenColumns = platform::kScreenColumns;
+  d.screenRows = platform::kScreenRows;
+  platform::textBackground(0);
+  normalColors();
+}
+
+void openFrame(int x1, int y1, int x2, int y2, FrameStyle style) {
+  openFrameIn(x1, y1, x2, y2, style == FrameStyle::single ? kSingleBox : kDoubleBox, kBorderColor);
+}
+
+void openAlertFrame(int x1, int y1, int x2, int y2) {
+  openFrameIn(x1, y1, x2, y2, kDoubleBox, monochrome() ? kMonoAlertBorderColor : kBorderColor);
+}
+
+void drawBorder(int x1, int y1, int x2, int y2) {
+  platform::textColor(kBorderColor);
+  drawEdges(x1, y1, x2, y2, kDoubleBox);
+  normalColors();
+}
+
+void clearFullScreen() {
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  platform::clrScr();
+}
+
+void centerHeading(std::string_view text) {
+  text = text.substr(0, std::min<size_t>(text.size(), 255));
+  platform::gotoXY(30 - static_cast<int>(text.size()) / 2, 1);
+  platform::write(text);
+  platform::writeLn();
+}
+
+void highlightColors() {
+  if (monochrome()) {
+    platform::textColor(0);
+    platform::textBackground(7);
+  } else {
+    platform::textColor(11);
+    platform::textBackground(1);
+  }
+}
+
+void normalColors() {
+  platform::textColor(monochrome() ? 2 : 11);
+  platform::textBackground(0);
+}
+
+void exitProgram() {
+  const Display& d = display();
+  platform::window(1, 1, d.screenColumns, d.screenRows);
+  platform::gotoXY(1, d.screenRows);
+  switch (d.program) {
+    case Program::logIn:
+      platform::clrScr();
+      break;
+    case Program::logOff:
+      // The entry total stays on the screen for the user to read.
+      platform::delayMs(500);
+      returnToStartDirectory();
+      break;
+    case Program::tallySum:
+    case Program::install:
+      break;
+  }
+  platform::endProgram(0);
+}
+
+}  // namespace common

@@ -1,0 +1,226 @@
+#include "common/log_files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "common/test_support.h"
+#include "platform/dos.h"
+#include "platform/screen.h"
+
+namespace common {
+namespace {
+
+using records::kLogRecordSize;
+using records::LogRecord;
+
+LogRecord entry(const char* name, const char* use, const char* comment, int logOnSecond) {
+  LogRecord r;
+  r.name.assign(name);
+  r.use.assign(use);
+  r.comment.assign(comment);
+  r.logOnDay = 5;
+  r.logOnMonth = 3;
+  r.logOnYear = 1990;
+  r.logOnHour = 9;
+  r.logOnMinute = 7;
+  r.logOnSecond = static_cast<uint8_t>(logOnSecond);
+  return r;
+}
+
+LogRecord closed(LogRecord r, int logOffMinute) {
+  r.logOffDay = 5;
+  r.logOffMonth = 3;
+  r.logOffYear = 1990;
+  r.logOffHour = 17;
+  r.logOffMinute = static_cast<uint8_t>(logOffMinute);
+  return r;
+}
+
+std::vector<uint8_t> bytesOf(const LogRecord& r) {
+  const records::LogRecordBytes b = records::encodeLogRecord(r);
+  return {b.begin(), b.end()};
+}
+
+// n distinct whole records, then tail bytes of an interrupted write.
+std::vector<uint8_t> ledger(int records, size_t tail) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < records; ++i) {
+    const std::vector<uint8_t> r = bytesOf(closed(entry("Ann     ", "Games   ", "", i), 30));
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  for (size_t i = 0; i < tail; ++i) bytes.push_back(static_cast<uint8_t>(0xA0 + i % 16));
+  return bytes;
+}
+
+class LogFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(suite.enter(), 0); }
+  test_support::TempSuiteDirectory suite;
+};
+
+TEST_F(LogFilesTest, OpenRecordIsWrittenAsOneRecordAndReplaced) {
+  const LogRecord first = entry("Tom     ", "Games   ", "test", 3);
+  ASSERT_EQ(writeOpenRecord(first), 0);
+  EXPECT_EQ(suite.read("logs.tmp"), bytesOf(first));
+  const LogRecord second = entry("Carol   ", "Budget  ", "", 4);
+  ASSERT_EQ(writeOpenRecord(second), 0);
+  EXPECT_EQ(suite.read("logs.tmp"), bytesOf(second));
+}
+
+TEST_F(LogFilesTest, ReadOpenRecordTellsNobodyFromAnUnreadableFile) {
+  const LogRecord open = entry("Tom     ", "Games   ", "test", 3);
+  std::vector<uint8_t> longer = bytesOf(open);
+  longer.resize(100, 'z');
+  struct Case {
+    const char* what;
+    bool present;
+    std::vector<uint8_t> bytes;
+    OpenRecordRead result;
+    int error;
+  };
+  const Case cases[] = {
+      {"absent", false, {}, OpenRecordRead::notOpened, 2},
+      {"empty", true, {}, OpenRecordRead::readError, 100},
+      {"72 bytes", true, std::vector<uint8_t>(72, 1), OpenRecordRead::readError, 100},
+      {"one record", true, bytesOf(open), OpenRecordRead::ok, 0},
+      {"more than a record", true, longer, OpenRecordRead::ok, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(suite.host() / "logs.tmp");
+    if (c.present) suite.write("logs.tmp", c.bytes);
+    LogRecord read;
+    int error = -1;
+    EXPECT_EQ(readOpenRecord(read, error), c.result);
+    EXPECT_EQ(error, c.error);
+    if (c.result == OpenRecordRead::ok) {
+      EXPECT_EQ(bytesOf(read), bytesOf(open));
+    }
+  }
+}
+
+TEST_F(LogFilesTest, EraseOpenRecord) {
+  ASSERT_EQ(writeOpenRecord(entry("Tom     ", "Games   ", "", 3)), 0);
+  EXPECT_EQ(eraseOpenRecord(), 0);
+  EXPECT_FALSE(suite.exists("logs.tmp"));
+  EXPECT_EQ(eraseOpenRecord(), platform::dosError::kFileNotFound);
+}
+
+TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
+  struct Case {
+    bool present;
+    int records;
+    size_t tail;
+  };
+  constexpr Case cases[] = {{false, 0, 0}, {true, 0, 0},  {true, 1, 0}, {true, 4, 0},
+                            {true, 4, 40}, {true, 2, 72}, {true, 0, 1}};
+  const LogRecord record = closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 3), 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "records " << c.records << " tail " << c.tail << (c.present ? "" : " absent"));
+    std::filesystem::remove(suite.host() / "logs.prm");
+    const std::vector<uint8_t> before = ledger(c.records, c.tail);
+    if (c.present) suite.write("logs.prm", before);
+    bool alreadyThere = true;
+    ASSERT_EQ(appendToPermanentLog(record, alreadyThere), 0);
+    EXPECT_FALSE(alreadyThere);
+    const std::vector<uint8_t> after = suite.read("logs.prm");
+    const size_t whole = static_cast<size_t>(c.records) * kLogRecordSize;
+    ASSERT_EQ(after.size(), whole + kLogRecordSize);
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + static_cast<long>(whole), before.begin()))
+        << "the earlier records are unchanged";
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + static_cast<long>(whole), after.end()),
+              bytesOf(record));
+  }
+}
+
+TEST_F(LogFilesTest, AnEntryThatIsAlreadyTheLastRecordIsNotAppendedAgain) {
+  const LogRecord open = entry("SMITH   ", "BUDGET  ", "MONTH END", 3);
+  struct Case {
+    const char* what;
+    std::vector<LogRecord> existing;
+    size_t tail;
+    bool alreadyThere;
+  };
+  const Case cases[] = {
+      // A run killed between its append and its erase: same entry, its
+      // log-off stamp taken a minute earlier.
+      {"last record", {closed(entry("Ann     ", "Games   ", "", 1), 5), closed(open, 19)}, 0, true},
+      {"last record before a tail", {closed(open, 19)}, 30, true},
+      {"only an earlier record",
+       {closed(open, 19), closed(entry("Ann     ", "Games   ", "", 1), 5)},
+       0,
+       false},
+      {"other comment", {closed(entry("SMITH   ", "BUDGET  ", "MONTH", 3), 19)}, 0, false},
+      {"other log-on second",
+       {closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 4), 19)},
+       0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> before;
+    for (const LogRecord& r : c.existing) {
+      const std::vector<uint8_t> b = bytesOf(r);
+      before.insert(before.end(), b.begin(), b.end());
+    }
+    before.resize(before.size() + c.tail, 0x55);
+    suite.write("logs.prm", before);
+    bool alreadyThere = !c.alreadyThere;
+    ASSERT_EQ(appendToPermanentLog(closed(open, 20), alreadyThere), 0);
+    EXPECT_EQ(alreadyThere, c.alreadyThere);
+    const std::vector<uint8_t> after = suite.read("logs.prm");
+    if (c.alreadyThere) {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(after.size(), (c.existing.size() + 1) * kLogRecordSize);
+    }
+  }
+}
+
+TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
+  platform::setVideoMode(3);
+  platform::window(3, 2, 40, 3);
+  platform::write("Today is: Tue, Dec 5, 1989");
+  const platform::Screen before = platform::screen();
+
+  platform::FileLock other;
+  ASSERT_EQ(platform::lockFile(other, kLockFile, false), 0);
+  std::atomic<bool> released = false;
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    released = true;
+    platform::unlockFile(other);
+  });
+  lockLogFiles();
+  EXPECT_TRUE(released) << "the lock was had while another held it";
+  holder.join();
+
+  EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
+  EXPECT_EQ(platform::screen().cursorX, before.cursorX);
+  EXPECT_EQ(platform::screen().cursorY, before.cursorY);
+  EXPECT_EQ(platform::screen().winX1, 3);
+  EXPECT_EQ(platform::screen().winY2, 3);
+
+  platform::FileLock probe;
+  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), platform::dosError::kAccessDenied);
+  unlockLogFiles();
+  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), 0);
+  platform::unlockFile(probe);
+}
+
+TEST_F(LogFilesTest, LockingTwiceInOneRunDoesNotWaitForItself) {
+  lockLogFiles();
+  lockLogFiles();
+  unlockLogFiles();
+  platform::FileLock probe;
+  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), 0);
+  platform::unlockFile(probe);
+}
+
+}  // namespace
+}  // namespace common

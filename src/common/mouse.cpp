@@ -1,0 +1,53 @@
+#include "common/mouse.h"
+
+#include "platform/console.h"
+
+namespace common {
+
+MouseState& mouse() {
+  static MouseState state;
+  return state;
+}
+
+void initMouse() {
+  MouseState& m = mouse();
+  m.mousePresent = platform::mouseDriverPresent();
+  if (!m.mousePresent) return;
+  m.mouseButtons = platform::mouseButtonCount();
+  const MouseRead position = readMouse();
+  m.mouseLastX = position.x;
+  m.mouseLastY = position.y;
+}
+
+MouseRead readMouse() {
+  if (!mouse().mousePresent) return {0, 0, false, false, false};
+  const platform::MouseReading r = platform::readMouseDriver();
+  // Only the left and right buttons count; a middle button is not looked at.
+  const bool left = (r.buttons & 1) != 0;
+  const bool right = (r.buttons & 2) != 0;
+  return {r.x, r.y, left, left && right, right};
+}
+
+void setMousePosition(uint16_t x, uint16_t y) {
+  if (mouse().mousePresent) platform::setMouseDriverPosition(x, y);
+}
+
+void waitForKeyOrClick() {
+  if (!mouse().mousePresent) {
+    (void)platform::readKey();
+    return;
+  }
+  // keyPressed waits a little for a key, which paces both loops.
+  for (;;) {
+    if (platform::keyPressed()) {
+      // An extended key leaves its second code waiting.
+      (void)platform::readKey();
+      return;
+    }
+    if (readMouse().anyButton()) break;
+  }
+  // One press ends one wait: the button must be let go first.
+  while (readMouse().anyButton()) (void)platform::keyPressed();
+}
+
+}  // namespace common

@@ -1,0 +1,92 @@
+#include "common/printer_dialog.h"
+
+#include "common/frames.h"
+#include "common/sounds.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/screen.h"
+
+namespace common {
+
+namespace {
+
+constexpr uint8_t kDc4 = 20;
+
+void (*&giveUpHook())() {
+  static void (*hook)() = nullptr;
+  return hook;
+}
+
+void drawPrinterError(int status) {
+  if (display().program == Program::logOff) {
+    openAlertFrame(41, 4, 78, 12);
+  } else {
+    openFrame(20, 10, 60, 18, FrameStyle::single);
+  }
+  playAlarm();
+  highlightColors();
+  platform::writeLn("A Printer error has occured ");
+  platform::writeLn("You selected output to printer");
+  platform::writeLn();
+  normalColors();
+  platform::writeLn(printerStatusMessage(status));
+  platform::writeLn();
+  platform::writeLn("Correct and Press any key to continue");
+  platform::writeLn("Enter \"X\" to exit and not print");
+  platform::write(": :");
+  platform::writeChar(platform::key::kBackspace);
+  platform::writeChar(platform::key::kBackspace);
+}
+
+}  // namespace
+
+int printerStatus() {
+  int status = platform::printerStatusByte();
+  if (status == kPrinterNotBusy) {
+    // "Not busy" without "selected": a DC4 is sent and a second reading
+    // decides.
+    platform::printerSendByte(kDc4);
+    status = platform::printerStatusByte();
+  }
+  return status;
+}
+
+const char* printerStatusMessage(int status) {
+  switch (status) {
+    case 161:
+      return "Printer is Busy";
+    case 0:
+      return "Printer is OFF LINE";
+    case 64:
+      return "Printer is OFF";
+    case 32:
+      return "Paper is OUT";
+    default:
+      return "An unknown printer error occurred";
+  }
+}
+
+bool awaitPrinter() {
+  for (;;) {
+    const int status = printerStatus();
+    if (status == kPrinterNotBusy || status == kPrinterReady) return true;
+    drawPrinterError(status);
+    const uint8_t key = platform::readKey();
+    if (key == 0) {
+      // An extended key is "any other key"; its second code is dropped so
+      // that it cannot answer the next dialog.
+      (void)platform::readKey();
+      continue;
+    }
+    if (key == 'X' || key == 'x') {
+      if (display().program == Program::logOff && giveUpHook()) giveUpHook()();
+      return false;
+    }
+  }
+}
+
+void setPrinterGiveUp(void (*giveUp)()) {
+  giveUpHook() = giveUp;
+}
+
+}  // namespace common

@@ -1,0 +1,68 @@
+#include "common/printer_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/frames.h"
+#include "common/test_support.h"
+#include "platform/screen.h"
+
+namespace common {
+namespace {
+
+TEST(PrinterDialogTest, MessageByExactStatus) {
+  struct Case {
+    int status;
+    const char* message;
+  };
+  constexpr Case cases[] = {
+      {161, "Printer is Busy"},
+      {0, "Printer is OFF LINE"},
+      {64, "Printer is OFF"},
+      {32, "Paper is OUT"},
+      {16, "An unknown printer error occurred"},  // selected but busy
+      {41, "An unknown printer error occurred"},  // time-out, paper out, I/O error
+      {96, "An unknown printer error occurred"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(printerStatusMessage(c.status), c.message);
+}
+
+// The status bytes come from TALLIX_PRINTER_STATUS, one per reading; the
+// DC4 lands in the TALLIX_PRINTER file.
+TEST(PrinterDialogTest, StatusIsReadAgainAfterADc4OnlyWhenItIsExactly128) {
+  struct Case {
+    const char* statuses;
+    int status;
+    bool dc4;
+  };
+  constexpr Case cases[] = {
+      {"144,0", 144, false},  {"128,144", 144, true}, {"128,0", 0, true},
+      {"128,128", 128, true}, {"16,144", 16, false},  {"0,144", 0, false},
+  };
+  test_support::TempSuiteDirectory suite;
+  const std::string printer = (suite.host() / "printer.out").string();
+  const test_support::ScopedSetting device("TALLIX_PRINTER", printer.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statuses);
+    std::filesystem::remove(printer);
+    const test_support::ScopedSetting statuses("TALLIX_PRINTER_STATUS", c.statuses);
+    EXPECT_EQ(printerStatus(), c.status);
+    EXPECT_EQ(suite.read("printer.out"), c.dc4 ? std::vector<uint8_t>{20} : std::vector<uint8_t>{});
+  }
+}
+
+TEST(PrinterDialogTest, AReadyPrinterShowsNoDialog) {
+  for (const char* statuses : {"144", "128,144", "128,128"}) {
+    SCOPED_TRACE(statuses);
+    const test_support::ScopedSetting setting("TALLIX_PRINTER_STATUS", statuses);
+    platform::screen().videoMode = 3;
+    startDisplay(Program::logOff);
+    const platform::Screen before = platform::screen();
+    EXPECT_TRUE(awaitPrinter());
+    EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
+  }
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,178 @@
+// The DOS clock: host local time, or TALLIX_CLOCK standing still, plus the
+// suite's correction. Setting the date or time never touches the host
+// clock; it keeps an offset in seconds in logs.clk in the suite's directory,
+// read afresh on every reading so that each program of the suite sees it.
+// The offset is taken between civil (calendar) times, so that a change of
+// daylight saving time never shifts it.
+#include <fcntl.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+namespace detail {
+namespace {
+
+constexpr long long kDay = 86400;
+
+struct ClockState {
+  bool unsaved = false;  // the last correction could not be written
+  long long unsavedOffset = 0;
+};
+
+ClockState& clockState() {
+  static ClockState s;
+  return s;
+}
+
+long long daysFromCivil(long long y, int m, int d) {
+  y -= m <= 2;
+  long long era = (y >= 0 ? y : y - 399) / 400;
+  long long yoe = y - era * 400;
+  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(long long z, int& y, int& m, int& d) {
+  z += 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+bool realDate(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kLength[month - 1] + (month == 2 && leap);
+}
+
+// TALLIX_CLOCK="YYYY-MM-DD HH:MM:SS" as civil seconds; false when unset or
+// not such a value.
+bool fixedClock(long long& civil) {
+  const char* setting = std::getenv("TALLIX_CLOCK");
+  if (setting == nullptr) return false;
+  int y, mo, d, h, mi, s, used = -1;
+  if (std::sscanf(setting, "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
+      setting[used] != '\0' || !realDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 ||
+      mi < 0 || s < 0)
+    return false;
+  civil = daysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + s;
+  return true;
+}
+
+// The uncorrected clock as civil seconds.
+long long baseClock(int& hundredths) {
+  long long civil = 0;
+  hundredths = 0;
+  if (fixedClock(civil)) return civil;
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  tm local{};
+  time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  hundredths = static_cast<int>(now.tv_usec / 10000);
+  return daysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * kDay +
+         local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+std::string offsetFile() { return suiteDirectory() + "/logs.clk"; }
+
+long long readOffset() {
+  const ClockState& s = clockState();
+  if (s.unsaved) return s.unsavedOffset;
+  int fd = open(offsetFile().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[32] = {};
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  long long offset = std::strtoll(text, &end, 10);
+  return end == text ? 0 : offset;
+}
+
+// Written beside and renamed over, so a reader sees the old or the new
+// offset, never half of one.
+void writeOffset(long long offset) {
+  std::string path = offsetFile();
+  std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+  std::string text = std::to_string(offset) + "\n";
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool saved =
+      fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) saved = fsync(fd) == 0 && saved;
+  if (fd >= 0) saved = close(fd) == 0 && saved;
+  saved = saved && rename(temporary.c_str(), path.c_str()) == 0;
+  if (!saved) unlink(temporary.c_str());
+  // Without the file the correction still holds for the rest of this run.
+  clockState() = ClockState{!saved, offset};
+}
+
+long long correctedClock(int& hundredths) { return baseClock(hundredths) + readOffset(); }
+
+long long floorDiv(long long a, long long b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+}  // namespace
+
+void resetClockForTests() { clockState() = ClockState{}; }
+
+}  // namespace detail
+
+using detail::kDay;
+
+DosDate getDate() {
+  int hundredths;
+  long long days = detail::floorDiv(detail::correctedClock(hundredths), kDay);
+  DosDate date{};
+  detail::civilFromDays(days, date.year, date.month, date.day);
+  date.dayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1 Jan 1970 was a Thursday
+  return date;
+}
+
+DosTime getTime() {
+  int hundredths;
+  long long civil = detail::correctedClock(hundredths);
+  long long second = civil - detail::floorDiv(civil, kDay) * kDay;
+  return DosTime{static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                 static_cast<int>(second % 60), hundredths};
+}
+
+bool setDate(int year, int month, int day) {
+  if (year < 1980 || year > 2099 || !detail::realDate(year, month, day)) return false;
+  int hundredths;
+  long long base = detail::baseClock(hundredths);
+  long long civil = base + detail::readOffset();
+  long long timeOfDay = civil - detail::floorDiv(civil, kDay) * kDay;
+  detail::writeOffset(detail::daysFromCivil(year, month, day) * kDay + timeOfDay - base);
+  return true;
+}
+
+bool setTime(int hour, int minute, int second, int hundredths) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      hundredths < 0 || hundredths > 99)
+    return false;
+  int unused;
+  long long base = detail::baseClock(unused);
+  long long days = detail::floorDiv(base + detail::readOffset(), kDay);
+  detail::writeOffset(days * kDay + hour * 3600 + minute * 60 + second - base);
+  return true;
+}
+
+}  // namespace platform

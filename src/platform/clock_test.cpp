@@ -1,0 +1,176 @@
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The suite's directory (where logs.clk is kept) is a fresh directory.
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dos-clock-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    suite = pattern;
+    detail::resetDosStateForTests();
+    detail::setSuiteDirectoryForTests(suite);
+    setenv("TALLIX_CLOCK", "1992-02-28 23:59:50", 1);
+  }
+  void TearDown() override {
+    unsetenv("TALLIX_CLOCK");
+    detail::resetDosStateForTests();
+    fs::remove_all(suite);
+  }
+  static std::string stamp() {
+    DosDate d = getDate();
+    DosTime t = getTime();
+    char text[40];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d %d", d.year, d.month, d.day,
+             t.hour, t.minute, t.second, t.hundredths, d.dayOfWeek);
+    return text;
+  }
+
+  std::string suite;
+};
+
+TEST_F(ClockTest, FixedClockStandsStill) {
+  EXPECT_EQ(stamp(), "1992-02-28 23:59:50.00 5");  // a Friday
+  usleep(20 * 1000);
+  EXPECT_EQ(stamp(), "1992-02-28 23:59:50.00 5");
+  struct Case {
+    const char* setting;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1980-01-01 00:00:00", "1980-01-01 00:00:00.00 2"},
+      {"2000-02-29 12:30:05", "2000-02-29 12:30:05.00 2"},
+      {"2099-12-31 23:59:59", "2099-12-31 23:59:59.00 4"},
+  };
+  for (const Case& k : cases) {
+    setenv("TALLIX_CLOCK", k.setting, 1);
+    EXPECT_EQ(stamp(), k.shown) << k.setting;
+  }
+}
+
+TEST_F(ClockTest, SetDateKeepsTheTimeAndIsSeenByTheNextProgram) {
+  ASSERT_TRUE(setDate(1992, 2, 29));
+  EXPECT_EQ(stamp(), "1992-02-29 23:59:50.00 6");
+  EXPECT_TRUE(fs::exists(suite + "/logs.clk"));
+
+  // Another program of the suite: a process of its own, with no memory of
+  // this one's setting, reads the same corrected clock.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    detail::resetDosStateForTests();
+    detail::setSuiteDirectoryForTests(suite);
+    DosDate d = getDate();
+    _exit(d.year == 1992 && d.month == 2 && d.day == 29 && getTime().second == 50 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The correction is a difference: it moves another fixed value alike.
+  setenv("TALLIX_CLOCK", "1999-12-31 08:00:00", 1);
+  EXPECT_EQ(stamp(), "2000-01-01 08:00:00.00 6");
+}
+
+TEST_F(ClockTest, SetTimeKeepsTheDate) {
+  ASSERT_TRUE(setTime(1, 2, 3, 0));
+  EXPECT_EQ(stamp(), "1992-02-28 01:02:03.00 5");
+  ASSERT_TRUE(setDate(2024, 12, 31));
+  ASSERT_TRUE(setTime(23, 59, 59, 0));
+  EXPECT_EQ(stamp(), "2024-12-31 23:59:59.00 2");
+  ASSERT_TRUE(setTime(0, 0, 0, 0));
+  EXPECT_EQ(stamp(), "2024-12-31 00:00:00.00 2");
+}
+
+TEST_F(ClockTest, RefusesWhatDosRefuses) {
+  struct DateCase {
+    int year, month, day;
+    bool taken;
+  };
+  const DateCase dates[] = {
+      {1992, 4, 31, false}, {1992, 0, 10, false}, {1992, 13, 1, false}, {1992, 1, 0, false},
+      {1979, 12, 31, false}, {2100, 1, 1, false}, {1990, 2, 29, false}, {1900, 2, 29, false},
+      {1992, 2, 29, true},  {2000, 2, 29, true},  {1980, 1, 1, true},   {2099, 12, 31, true},
+  };
+  for (const DateCase& k : dates) {
+    ASSERT_TRUE(setDate(1992, 2, 28));
+    std::string before = stamp();
+    EXPECT_EQ(setDate(k.year, k.month, k.day), k.taken) << k.year << "-" << k.month << "-" << k.day;
+    EXPECT_EQ(getDate().day, k.taken ? k.day : 28);
+    if (!k.taken) {
+      EXPECT_EQ(stamp(), before) << k.year << "-" << k.month << "-" << k.day;
+    }
+  }
+  struct TimeCase {
+    int hour, minute, second, hundredths;
+    bool taken;
+  };
+  const TimeCase times[] = {
+      {24, 0, 0, 0, false}, {23, 60, 0, 0, false}, {23, 59, 60, 0, false},
+      {-1, 0, 0, 0, false}, {12, 0, 0, 100, false}, {23, 59, 59, 99, true}, {0, 0, 0, 0, true},
+  };
+  for (const TimeCase& k : times) {
+    std::string before = stamp();
+    EXPECT_EQ(setTime(k.hour, k.minute, k.second, k.hundredths), k.taken)
+        << k.hour << ":" << k.minute;
+    if (!k.taken) {
+      EXPECT_EQ(stamp(), before) << k.hour << ":" << k.minute;
+    }
+  }
+}
+
+TEST_F(ClockTest, HostClockIsCorrectedToo) {
+  unsetenv("TALLIX_CLOCK");
+  ASSERT_TRUE(setDate(2030, 6, 15));
+  DosDate d = getDate();
+  EXPECT_EQ(d.year, 2030);
+  EXPECT_EQ(d.month, 6);
+  EXPECT_TRUE(d.day == 15 || d.day == 16) << d.day;  // midnight may pass in between
+  ASSERT_TRUE(setTime(10, 20, 30, 0));
+  DosTime t = getTime();
+  EXPECT_EQ(t.hour, 10);
+  EXPECT_EQ(t.minute, 20);
+  EXPECT_GE(t.second, 30);
+  EXPECT_LE(t.second, 32);
+}
+
+TEST_F(ClockTest, AnUnreadableSettingMeansTheHostClock) {
+  setenv("TALLIX_CLOCK", "1992-02-30 10:00:00", 1);
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(getDate().year, local.tm_year + 1900);
+  setenv("TALLIX_CLOCK", "1992-02-28 10:00", 1);
+  EXPECT_EQ(getDate().year, local.tm_year + 1900);
+}
+
+TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
+  fs::create_directory(suite + "/logs.clk");  // the rename over it fails
+  ASSERT_TRUE(setDate(1995, 5, 5));
+  EXPECT_EQ(stamp(), "1995-05-05 23:59:50.00 5");
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(suite)) entries += e.exists();
+  EXPECT_EQ(entries, 1);  // no temporary file is left beside it
+  detail::setSuiteDirectoryForTests(suite + "/missing");
+  ASSERT_TRUE(setTime(7, 0, 0, 0));
+  EXPECT_EQ(stamp(), "1995-05-05 07:00:00.00 5");
+}
+
+}  // namespace
+}  // namespace platform

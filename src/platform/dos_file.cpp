@@ -1,0 +1,399 @@
+// Files and devices as DOS gives them, the directory search and the lock
+// file, with operating-system errors turned into DOS error numbers.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/screen.h"
+
+namespace platform {
+namespace detail {
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool parentIsDirectory(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat st;
+  std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool globMatch(std::string_view p, std::string_view n) {
+  size_t pi = 0, ni = 0, starP = std::string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+    } else if (pi < p.size() && (p[pi] == '?' || sameLetters(p.substr(pi, 1), n.substr(ni, 1)))) {
+      ++pi;
+      ++ni;
+    } else if (starP != std::string_view::npos) {
+      pi = starP + 1;
+      ni = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+}  // namespace
+
+int dosErrorFromErrno(int err, Op op, const std::string& host) {
+  switch (err) {
+    case 0: return dosError::kNone;
+    case ENOENT:
+      return host.empty() || parentIsDirectory(host) ? dosError::kFileNotFound
+                                                     : dosError::kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return dosError::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return dosError::kTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case EBUSY:
+    case ETXTBSY: return dosError::kAccessDenied;
+    case ENOMEM: return dosError::kNoMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return dosError::kWriteError;
+    case EROFS: return dosError::kWriteProtected;
+    case ENXIO:
+    case ENODEV: return dosError::kDriveNotReady;
+    case EBADF: return dosError::kAccessDenied;  // e.g. a write to a file opened to read
+    default: break;
+  }
+  if (op == Op::read) return dosError::kReadError;
+  if (op == Op::write) return dosError::kWriteError;
+  return dosError::kAccessDenied;
+}
+
+int deviceOf(std::string_view name) {
+  size_t slash = name.find_last_of("\\/:");
+  // "LPT1:" names the device too: drop the colon before taking the name.
+  if (!name.empty() && name.back() == ':') {
+    name.remove_suffix(1);
+    slash = name.find_last_of("\\/:");
+  }
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  name = name.substr(0, name.find('.'));
+  if (sameLetters(name, "CON")) return dosDevice::kConsole;
+  if (sameLetters(name, "LPT1") || sameLetters(name, "PRN")) return dosDevice::kPrinter;
+  if (sameLetters(name, "NUL")) return dosDevice::kNul;
+  return dosDevice::kFile;
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  if (globMatch(pattern, name)) return true;
+  return pattern.ends_with(".*") && name.find('.') == std::string_view::npos &&
+         globMatch(pattern.substr(0, pattern.size() - 2), name);
+}
+
+}  // namespace detail
+
+using detail::dosErrorFromErrno;
+using detail::Op;
+
+const char* dosErrorText(int code) {
+  switch (code) {
+    case dosError::kNone: return "No error";
+    case dosError::kFileNotFound: return "File not found";
+    case dosError::kPathNotFound: return "Path not found";
+    case dosError::kTooManyFiles: return "Too many open files";
+    case dosError::kAccessDenied: return "Access denied";
+    case dosError::kInvalidHandle: return "Invalid handle";
+    case dosError::kNoMemory: return "Not enough memory";
+    case dosError::kInvalidDrive: return "Invalid drive";
+    case dosError::kNoMoreFiles: return "No more files";
+    case dosError::kReadError: return "Disk read error";
+    case dosError::kWriteError: return "Disk write error";
+    case dosError::kWriteProtected: return "Disk is write protected";
+    case dosError::kDriveNotReady: return "Drive not ready";
+    default: return "Unknown error";
+  }
+}
+
+// ---- Directory search.
+
+int findFirst(std::string_view pattern, bool withDirectories, FileSearch& search,
+              FoundFile& found) {
+  search = FileSearch{};
+  size_t cut = pattern.find_last_of("\\/:");
+  std::string_view directory = cut == std::string_view::npos ? "" : pattern.substr(0, cut + 1);
+  std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  detail::ResolvedPath where;
+  if (int error = detail::resolvePath(directory, where)) return error;
+  std::string host = detail::hostPathOf(where);
+  DIR* dir = opendir(host.c_str());
+  if (dir == nullptr) {
+    int error = dosErrorFromErrno(errno, Op::read, host);
+    return error == dosError::kFileNotFound ? dosError::kPathNotFound : error;
+  }
+  std::vector<FoundFile> entries;
+  while (dirent* e = readdir(dir)) {
+    std::string hostName = e->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!detail::wildcardMatch(name, hostName)) continue;
+    struct stat st;
+    if (stat((host + "/" + hostName).c_str(), &st) != 0) continue;
+    FoundFile f;
+    f.name = detail::dosName(hostName);
+    f.directory = S_ISDIR(st.st_mode);
+    f.size = f.directory ? 0 : static_cast<long long>(st.st_size);
+    if (f.directory && !withDirectories) continue;
+    entries.push_back(f);
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  // Names that differ only in case look alike in DOS form: keep one.
+  auto sameName = [](const FoundFile& a, const FoundFile& b) { return a.name == b.name; };
+  entries.erase(std::unique(entries.begin(), entries.end(), sameName), entries.end());
+  // A subdirectory starts with "." and "..", as on DOS; callers skip them.
+  if (withDirectories && !where.parts.empty()) {
+    for (const char* dots : {"..", "."})
+      if (detail::wildcardMatch(name, dots)) entries.insert(entries.begin(), {dots, 0, true});
+  }
+  search.entries = std::move(entries);
+  return findNext(search, found);
+}
+
+int findNext(FileSearch& search, FoundFile& found) {
+  if (search.next >= search.entries.size()) return dosError::kNoMoreFiles;
+  found = search.entries[search.next++];
+  return dosError::kNone;
+}
+
+// ---- Files.
+
+namespace {
+
+int openDevice(DosFile& file, int device) {
+  file.device = device;
+  int error = device == dosDevice::kPrinter ? detail::openPrinterDevice(file) : 0;
+  if (error) file = DosFile{};
+  return error;
+}
+
+int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
+  std::string host;
+  if (int error = detail::hostPath(name, host)) return error;
+  int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+  if (fd < 0) return dosErrorFromErrno(errno, (flags & O_CREAT) ? Op::write : Op::read, host);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return dosError::kAccessDenied;
+  }
+  file.fd = fd;
+  return dosError::kNone;
+}
+
+}  // namespace
+
+int openFile(DosFile& file, std::string_view name, OpenMode mode) {
+  file = DosFile{};
+  if (int device = detail::deviceOf(name)) return openDevice(file, device);
+  return openHost(file, name, mode == OpenMode::read ? O_RDONLY : O_RDWR, 0);
+}
+
+int createFile(DosFile& file, std::string_view name) {
+  file = DosFile{};
+  if (int device = detail::deviceOf(name)) return openDevice(file, device);
+  return openHost(file, name, O_RDWR | O_CREAT | O_TRUNC, 0666);
+}
+
+int readBytes(DosFile& file, void* buffer, size_t count) {
+  if (file.device == dosDevice::kNul) return count ? dosError::kReadError : dosError::kNone;
+  if (file.device != dosDevice::kFile) return dosError::kAccessDenied;
+  if (file.fd < 0) return dosError::kInvalidHandle;
+  auto* at = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(file.fd, at + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dosErrorFromErrno(errno, Op::read);
+    if (n == 0) return dosError::kReadError;
+    done += static_cast<size_t>(n);
+  }
+  return dosError::kNone;
+}
+
+int writeBytes(DosFile& file, const void* buffer, size_t count) {
+  const auto* at = static_cast<const char*>(buffer);
+  switch (file.device) {
+    case dosDevice::kConsole: platform::write(std::string_view(at, count)); return dosError::kNone;
+    case dosDevice::kNul: return dosError::kNone;
+    case dosDevice::kPrinter:
+      if (file.fd < 0) {
+        file.printed.append(at, count);
+        return dosError::kNone;
+      }
+      break;
+    default:
+      if (file.fd < 0) return dosError::kInvalidHandle;
+  }
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(file.fd, at + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dosErrorFromErrno(errno, Op::write);
+    if (n == 0) return dosError::kWriteError;
+    done += static_cast<size_t>(n);
+  }
+  return dosError::kNone;
+}
+
+int writeText(DosFile& file, std::string_view text) {
+  return writeBytes(file, text.data(), text.size());
+}
+
+int seekTo(DosFile& file, long long position) {
+  if (file.device != dosDevice::kFile) return dosError::kNone;
+  if (file.fd < 0) return dosError::kInvalidHandle;
+  if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0)
+    return dosErrorFromErrno(errno, Op::read);
+  return dosError::kNone;
+}
+
+int fileSize(DosFile& file, long long& size) {
+  size = 0;
+  if (file.device != dosDevice::kFile) return dosError::kNone;
+  if (file.fd < 0) return dosError::kInvalidHandle;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return dosErrorFromErrno(errno, Op::read);
+  size = static_cast<long long>(st.st_size);
+  return dosError::kNone;
+}
+
+int syncFile(DosFile& file) {
+  if (file.fd < 0) return file.device == dosDevice::kFile ? dosError::kInvalidHandle : 0;
+  if (fsync(file.fd) == 0) return dosError::kNone;
+  // A printer device or a pipe has nothing to flush.
+  if (file.device != dosDevice::kFile && (errno == EINVAL || errno == EROFS)) return 0;
+  return dosErrorFromErrno(errno, Op::write);
+}
+
+int closeFile(DosFile& file) {
+  DosFile closing = std::move(file);
+  file = DosFile{};
+  if (closing.device == dosDevice::kPrinter && closing.fd < 0)
+    return detail::spoolPrinted(closing.printed);
+  if (closing.device != dosDevice::kFile && closing.fd < 0) return dosError::kNone;
+  if (closing.fd < 0) return dosError::kInvalidHandle;
+  // The descriptor is gone whatever close says; only a lost write matters.
+  if (close(closing.fd) != 0 && errno != EINTR) return dosErrorFromErrno(errno, Op::write);
+  return dosError::kNone;
+}
+
+int eraseFile(std::string_view name) {
+  if (detail::deviceOf(name)) return dosError::kAccessDenied;
+  std::string host;
+  if (int error = detail::hostPath(name, host)) return error;
+  if (unlink(host.c_str()) == 0) return dosError::kNone;
+  return dosErrorFromErrno(errno, Op::other, host);
+}
+
+int copyFile(std::string_view from, std::string_view to) {
+  if (detail::deviceOf(from)) return dosError::kAccessDenied;
+  std::string source;
+  if (int error = detail::hostPath(from, source)) return error;
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return dosErrorFromErrno(errno, Op::read, source);
+  struct stat st;
+  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(in);
+    return dosError::kAccessDenied;
+  }
+  DosFile out;
+  std::string target;
+  bool created = false;
+  int error = dosError::kNone;
+  if (int device = detail::deviceOf(to)) {
+    error = openDevice(out, device);
+  } else if ((error = detail::hostPath(to, target)) == 0) {
+    struct stat existing;
+    // Copying a file onto itself would truncate it before the first read.
+    if (stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
+        existing.st_ino == st.st_ino) {
+      close(in);
+      return dosError::kAccessDenied;
+    }
+    // A new copy of a program stays runnable: the source's permissions.
+    out.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+    if (out.fd < 0) error = dosErrorFromErrno(errno, Op::write, target);
+    struct stat made;
+    created = out.fd >= 0 && fstat(out.fd, &made) == 0 && S_ISREG(made.st_mode);
+  }
+  char buffer[16384];
+  while (error == 0) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = dosErrorFromErrno(errno, Op::read, source);
+    if (n <= 0) break;
+    error = writeBytes(out, buffer, static_cast<size_t>(n));
+  }
+  close(in);
+  if (out.fd >= 0 || out.device != dosDevice::kFile) {
+    int closed = closeFile(out);
+    if (error == 0) error = closed;
+  }
+  // Like COPY, a copy that failed half-way is not left behind (a device,
+  // such as D:\FULL on /dev, stays where it is).
+  if (error != 0 && created) unlink(target.c_str());
+  return error;
+}
+
+bool fileExists(std::string_view name) {
+  if (detail::deviceOf(name)) return true;
+  std::string host;
+  if (detail::hostPath(name, host) != 0) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// ---- The lock file.
+
+int lockFile(FileLock& lock, std::string_view name, bool wait) {
+  lock = FileLock{};
+  std::string host;
+  if (int error = detail::hostPath(name, host)) return error;
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return dosErrorFromErrno(errno, Op::write, host);
+  while (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? dosError::kAccessDenied : dosErrorFromErrno(err, Op::other, host);
+  }
+  lock.fd = fd;
+  return dosError::kNone;
+}
+
+void unlockFile(FileLock& lock) {
+  if (lock.fd >= 0) close(lock.fd);
+  lock.fd = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,323 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/screen.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dos-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(pattern, real), nullptr);
+    base = real;
+    ASSERT_NE(getcwd(real, sizeof real), nullptr);
+    startCwd = real;
+    fs::create_directories(base + "/Logs");
+    // D is /dev, for a disk that is always full (/dev/full).
+    setenv("TALLIX_DRIVES", ("C=" + base + ";D=/dev").c_str(), 1);
+    unsetenv("TALLIX_PRINTER");
+    ASSERT_EQ(chdir((base + "/Logs").c_str()), 0);
+    detail::resetDosStateForTests();
+  }
+  void TearDown() override {
+    (void)chdir(startCwd.c_str());
+    unsetenv("TALLIX_DRIVES");
+    detail::resetDosStateForTests();
+    fs::remove_all(base);
+  }
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(base + "/Logs/" + name, std::ios::binary) << text;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(base + "/Logs/" + name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  std::string base, startCwd;
+};
+
+TEST_F(DosFileTest, FailingOperationsGiveDosNumbers) {
+  put("short.rec", "abc");
+  put("Plain.txt", "x");
+  fs::create_directories(base + "/Logs/Dir");
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    int error;
+  };
+  DosFile f;
+  const Case cases[] = {
+      {"open a missing file", [&] { return openFile(f, "none.prm", OpenMode::read); },
+       dosError::kFileNotFound},
+      {"open in a missing directory",
+       [&] { return openFile(f, "\\none\\logs.prm", OpenMode::read); }, dosError::kPathNotFound},
+      {"open through a file", [&] { return openFile(f, "plain.txt\\x", OpenMode::read); },
+       dosError::kPathNotFound},
+      {"open on an unmapped drive", [&] { return openFile(f, "Q:\\X", OpenMode::read); },
+       dosError::kInvalidDrive},
+      {"open a directory", [&] { return openFile(f, "DIR", OpenMode::read); },
+       dosError::kAccessDenied},
+      {"create over a directory", [&] { return createFile(f, "dir"); }, dosError::kAccessDenied},
+      {"create in a missing directory", [&] { return createFile(f, "\\none\\new"); },
+       dosError::kPathNotFound},
+      {"read past the end",
+       [&] {
+         char buffer[8];
+         if (openFile(f, "SHORT.REC", OpenMode::read)) return -1;
+         int error = readBytes(f, buffer, sizeof buffer);
+         (void)closeFile(f);
+         return error;
+       },
+       dosError::kReadError},
+      {"write to a file opened to read",
+       [&] {
+         if (openFile(f, "SHORT.REC", OpenMode::read)) return -1;
+         int error = writeText(f, "x");
+         (void)closeFile(f);
+         return error;
+       },
+       dosError::kAccessDenied},
+      {"write to a full disk",
+       [&] {
+         if (openFile(f, "D:\\FULL", OpenMode::readWrite)) return -1;
+         int error = writeText(f, "x");
+         (void)closeFile(f);
+         return error;
+       },
+       dosError::kWriteError},
+      {"read from a closed file",
+       [&] {
+         DosFile closed;
+         char b;
+         return readBytes(closed, &b, 1);
+       },
+       dosError::kInvalidHandle},
+      {"close a closed file", [&] { DosFile closed; return closeFile(closed); },
+       dosError::kInvalidHandle},
+      {"erase a missing file", [&] { return eraseFile("none.tmp"); }, dosError::kFileNotFound},
+      {"erase in a missing directory", [&] { return eraseFile("\\none\\logs.tmp"); },
+       dosError::kPathNotFound},
+      {"erase a directory", [&] { return eraseFile("dir"); }, dosError::kAccessDenied},
+      {"erase a device", [&] { return eraseFile("NUL"); }, dosError::kAccessDenied},
+      {"copy a missing file", [&] { return copyFile("none", "copy"); }, dosError::kFileNotFound},
+      {"copy into a missing directory", [&] { return copyFile("plain.txt", "\\none\\x"); },
+       dosError::kPathNotFound},
+      {"lock in a missing directory",
+       [&] {
+         FileLock lock;
+         return lockFile(lock, "\\none\\logs.lck", false);
+       },
+       dosError::kPathNotFound},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.run(), k.error) << k.what;
+}
+
+TEST_F(DosFileTest, TooManyOpenFiles) {
+  put("logs.prm", "x");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit few{16, 16};
+    setrlimit(RLIMIT_NOFILE, &few);
+    DosFile f;
+    int error = 0;
+    for (int i = 0; i < 32 && error == 0; ++i) error = openFile(f, "logs.prm", OpenMode::read);
+    _exit(error);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), dosError::kTooManyFiles);
+}
+
+TEST_F(DosFileTest, ErrnoTable) {
+  struct Case {
+    int err;
+    detail::Op op;
+    int error;
+  };
+  const Case cases[] = {
+      {ENOTDIR, detail::Op::read, 3},  {EMFILE, detail::Op::read, 4},
+      {ENFILE, detail::Op::write, 4},  {EACCES, detail::Op::write, 5},
+      {EPERM, detail::Op::other, 5},   {EISDIR, detail::Op::write, 5},
+      {ENOMEM, detail::Op::read, 8},   {EIO, detail::Op::read, 100},
+      {EIO, detail::Op::write, 101},   {ENOSPC, detail::Op::write, 101},
+      {EROFS, detail::Op::write, 150}, {ENXIO, detail::Op::write, 152},
+      {ENODEV, detail::Op::read, 152},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(detail::dosErrorFromErrno(k.err, k.op), k.error) << "errno " << k.err;
+  // ENOENT: the file itself (its directory is there) or a directory on the way.
+  EXPECT_EQ(detail::dosErrorFromErrno(ENOENT, detail::Op::read, base + "/x"), 2);
+  EXPECT_EQ(detail::dosErrorFromErrno(ENOENT, detail::Op::read, base + "/none/x"), 3);
+  EXPECT_STREQ(dosErrorText(2), "File not found");
+  EXPECT_STREQ(dosErrorText(101), "Disk write error");
+  EXPECT_STREQ(dosErrorText(152), "Drive not ready");
+}
+
+TEST_F(DosFileTest, RecordsWrittenSoughtAndRead) {
+  DosFile f;
+  ASSERT_EQ(createFile(f, "Logs.Prm"), 0);
+  ASSERT_EQ(writeText(f, "0123456789"), 0);
+  ASSERT_EQ(seekTo(f, 4), 0);
+  ASSERT_EQ(writeText(f, "ab"), 0);
+  ASSERT_EQ(syncFile(f), 0);
+  long long size = 0;
+  ASSERT_EQ(fileSize(f, size), 0);
+  EXPECT_EQ(size, 10);
+  ASSERT_EQ(closeFile(f), 0);
+  EXPECT_EQ(f.fd, -1);
+  EXPECT_EQ(get("Logs.Prm"), "0123ab6789");
+
+  ASSERT_EQ(openFile(f, "LOGS.PRM", OpenMode::read), 0);
+  char buffer[4] = {};
+  ASSERT_EQ(seekTo(f, 8), 0);
+  EXPECT_EQ(readBytes(f, buffer, 4), dosError::kReadError);  // only two were there
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  ASSERT_EQ(closeFile(f), 0);
+}
+
+TEST_F(DosFileTest, CreateReplacesTheFileOfAnyCase) {
+  put("Logs.tmp", "an old entry");
+  DosFile f;
+  ASSERT_EQ(createFile(f, "LOGS.TMP"), 0);
+  ASSERT_EQ(writeText(f, "new"), 0);
+  ASSERT_EQ(closeFile(f), 0);
+  EXPECT_EQ(get("Logs.tmp"), "new");
+  EXPECT_FALSE(fs::exists(base + "/Logs/LOGS.TMP"));
+  EXPECT_TRUE(fileExists("logs.TMP"));
+  EXPECT_FALSE(fileExists("\\LOGS"));  // a directory is no file
+  EXPECT_FALSE(fileExists("none"));
+  EXPECT_EQ(eraseFile("LOGS.tmp"), 0);
+  EXPECT_FALSE(fileExists("logs.tmp"));
+  // The descriptor does not leak into programs that are started later.
+  ASSERT_EQ(openFile(f, "\\LOGS", OpenMode::read), dosError::kAccessDenied);
+  ASSERT_EQ(createFile(f, "x"), 0);
+  EXPECT_TRUE(fcntl(f.fd, F_GETFD) & FD_CLOEXEC);
+  ASSERT_EQ(closeFile(f), 0);
+}
+
+TEST_F(DosFileTest, DeviceNames) {
+  struct Case {
+    const char* name;
+    int device;
+  };
+  const Case cases[] = {
+      {"CON", dosDevice::kConsole},   {"con", dosDevice::kConsole},
+      {"Lpt1", dosDevice::kPrinter},  {"lpt1:", dosDevice::kPrinter},
+      {"PRN", dosDevice::kPrinter},   {"C:\\LOGS\\NUL", dosDevice::kNul},
+      {"nul.txt", dosDevice::kNul},   {"NULL", dosDevice::kFile},
+      {"LPT2", dosDevice::kFile},     {"CONFIG.SYS", dosDevice::kFile},
+      {"C:\\CON\\X", dosDevice::kFile}, {"", dosDevice::kFile},
+  };
+  for (const Case& k : cases) EXPECT_EQ(detail::deviceOf(k.name), k.device) << k.name;
+
+  DosFile f;
+  ASSERT_EQ(createFile(f, "\\none\\nul"), 0);
+  EXPECT_EQ(writeText(f, "thrown away"), 0);
+  EXPECT_EQ(closeFile(f), 0);
+  EXPECT_FALSE(fs::exists(base + "/none"));
+  EXPECT_TRUE(fs::is_empty(base + "/Logs"));
+
+  window(1, 1, kScreenColumns, kScreenRows);
+  gotoXY(1, 1);
+  ASSERT_EQ(openFile(f, "con", OpenMode::readWrite), 0);
+  EXPECT_EQ(writeText(f, "Q7"), 0);
+  EXPECT_EQ(closeFile(f), 0);
+  EXPECT_EQ(screen().cells[0][0].ch, 'Q');
+  EXPECT_EQ(screen().cells[0][1].ch, '7');
+}
+
+TEST_F(DosFileTest, CopyKeepsContentAndRunnability) {
+  put("log-in", "#!/bin/sh\n");
+  fs::permissions(base + "/Logs/log-in", fs::perms::owner_all);
+  fs::create_directories(base + "/Dest");
+  EXPECT_EQ(copyFile("LOG-IN", "C:\\DEST\\LOG-IN"), 0);
+  EXPECT_EQ(get("../Dest/LOG-IN"), "#!/bin/sh\n");
+  EXPECT_TRUE((fs::status(base + "/Dest/LOG-IN").permissions() & fs::perms::owner_exec) !=
+              fs::perms::none);
+  // Onto itself (in another case): refused, and the file stays whole.
+  EXPECT_EQ(copyFile("log-in", "C:\\LOGS\\Log-In"), dosError::kAccessDenied);
+  EXPECT_EQ(get("log-in"), "#!/bin/sh\n");
+  EXPECT_EQ(copyFile("log-in", "NUL"), 0);
+  // A copy that fails half-way leaves nothing behind; a device stays.
+  put("big", std::string(100000, 'b'));
+  EXPECT_EQ(copyFile("big", "D:\\FULL"), dosError::kWriteError);
+  EXPECT_TRUE(fs::exists("/dev/full"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small{20000, 20000};  // files end at 20000 bytes: a disk that fills up
+    setrlimit(RLIMIT_FSIZE, &small);
+    _exit(copyFile("big", "C:\\DEST\\BIG"));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), dosError::kWriteError);
+  EXPECT_FALSE(fs::exists(base + "/Dest/BIG"));
+}
+
+TEST_F(DosFileTest, LockHeldByAnotherProcess) {
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileLock lock;
+    char go = lockFile(lock, "LOGS.LCK", false) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &go, 1);
+    (void)!::read(release[0], &go, 1);
+    usleep(100 * 1000);  // the parent is already waiting by now
+    go = 'u';
+    (void)!::write(ready[1], &go, 1);
+    unlockFile(lock);
+    _exit(0);
+  }
+  char go = 0;
+  ASSERT_EQ(::read(ready[0], &go, 1), 1);
+  ASSERT_EQ(go, 'y');
+  EXPECT_TRUE(fs::exists(base + "/Logs/LOGS.LCK"));  // created when absent
+  FileLock lock;
+  EXPECT_EQ(lockFile(lock, "logs.lck", false), dosError::kAccessDenied);
+  EXPECT_EQ(lock.fd, -1);
+  ASSERT_EQ(::write(release[1], &go, 1), 1);
+  EXPECT_EQ(lockFile(lock, "logs.lck", true), 0);  // waits for the release
+  fcntl(ready[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(::read(ready[0], &go, 1), 1);  // sent just before the release
+  EXPECT_EQ(go, 'u');
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  unlockFile(lock);
+  EXPECT_EQ(lock.fd, -1);
+  EXPECT_EQ(lockFile(lock, "logs.lck", false), 0);
+  unlockFile(lock);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,44 @@
+// tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
+// tallycfg --show FILE | --help
+#include <cstdio>
+#include <string>
+
+#include "tallycfg/tallycfg.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "tallycfg: %s\n", message.c_str());
+  return tallycfg::kBadInput;
+}
+
+int putOut(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) return fail("cannot write to standard output");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tallycfg::Options options;
+  std::string error;
+  if (!tallycfg::parseOptions(argc, argv, options, error)) return fail(error);
+
+  if (options.mode == tallycfg::Mode::help) return putOut(tallycfg::usageText());
+
+  if (options.mode == tallycfg::Mode::show) {
+    records::ConfigRecordBytes bytes;
+    if (!tallycfg::readRecordFile(options.file, bytes, error)) return fail(error);
+    return putOut(tallycfg::showRecord(options.file, records::decodeConfigRecord(bytes.data())));
+  }
+
+  std::string password;
+  if (options.passwordFromStdin && !tallycfg::readPassword(password, error)) return fail(error);
+  records::ConfigRecordBytes bytes =
+      records::encodeConfigRecord(tallycfg::buildRecord(options, password));
+  if (!tallycfg::writeReplacing(options.file, bytes.data(), bytes.size(), error)) {
+    return fail(error);
+  }
+  return 0;
+}

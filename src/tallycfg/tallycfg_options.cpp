@@ -1,0 +1,275 @@
+#include <cstdio>
+#include <string>
+
+#include "common/records/scramble.h"
+#include "tallycfg/tallycfg.h"
+
+namespace tallycfg {
+
+namespace {
+
+constexpr size_t kEntryWidth = 8;
+constexpr size_t kPasswordWidth = 8;
+
+bool printableAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
+
+// LOG-IN shows entries left-aligned in 9-column boxes and counts an entry of
+// eight blanks as unused, so such entries would leave gaps in its lists.
+bool checkEntry(const char* kind, const std::string& text, std::string& error) {
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    error = std::string("empty ") + kind;
+    return false;
+  }
+  if (!printableAscii(text)) {
+    error = std::string(kind) + " " + quoted(text) + " has a character that is not printable ASCII";
+    return false;
+  }
+  if (text.size() > kEntryWidth) {
+    error = std::string(kind) + " " + quoted(text) + " is longer than 8 characters";
+    return false;
+  }
+  if (text[0] == ' ') {
+    error = std::string(kind) + " " + quoted(text) + " starts with a blank";
+    return false;
+  }
+  return true;
+}
+
+bool checkList(const char* kind, const std::vector<std::string>& list, std::string& error) {
+  if (list.empty()) {
+    error = std::string("no --") + kind + " given";
+    return false;
+  }
+  if (list.size() > static_cast<size_t>(records::kListEntries)) {
+    error = std::string("more than 8 ") + kind + "s";
+    return false;
+  }
+  for (const std::string& entry : list) {
+    if (!checkEntry(kind, entry, error)) return false;
+  }
+  return true;
+}
+
+size_t sliceWidth(int use) {
+  records::SliceRange range = records::desktopSliceRange(use);
+  return static_cast<size_t>(range.last - range.first + 1);
+}
+
+bool parseDesktop(const std::string& useText, const std::string& text, Options& options,
+                  std::string& error) {
+  if (useText.size() != 1 || useText[0] < '1' || useText[0] > '6') {
+    error = "--desktop use " + quoted(useText) + " is not 1 to 6";
+    return false;
+  }
+  int use = useText[0] - '0';
+  if (options.desktop[use - 1]) {
+    error = "--desktop " + useText + " given twice";
+    return false;
+  }
+  if (!printableAscii(text)) {
+    error = "desktop commands for use " + useText + " have a character that is not printable ASCII";
+    return false;
+  }
+  if (text.size() > sliceWidth(use)) {
+    error = "desktop commands for use " + useText + " are " + std::to_string(text.size()) +
+            " characters, more than " + std::to_string(sliceWidth(use));
+    return false;
+  }
+  options.desktop[use - 1] = text;
+  return true;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c <= 0x7E) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+  bool fileGiven = false;
+  bool writeOptionGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a TEXT";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--help") {
+      options.mode = Mode::help;
+      return true;
+    } else if (arg == "--show") {
+      options.mode = Mode::show;
+    } else if (arg == "--name" || arg == "--use") {
+      std::string text;
+      if (!value(text)) return false;
+      (arg == "--name" ? options.names : options.uses).push_back(text);
+      writeOptionGiven = true;
+    } else if (arg == "--password-stdin") {
+      options.passwordFromStdin = true;
+      writeOptionGiven = true;
+    } else if (arg == "--desktop") {
+      if (i + 2 >= argc) {
+        error = "--desktop needs K and TEXT";
+        return false;
+      }
+      std::string useText = argv[i + 1], text = argv[i + 2];
+      i += 2;
+      if (!parseDesktop(useText, text, options, error)) return false;
+      writeOptionGiven = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option " + quoted(arg);
+      return false;
+    } else if (fileGiven) {
+      error = "more than one FILE: " + quoted(options.file) + " and " + quoted(arg);
+      return false;
+    } else {
+      options.file = arg;
+      fileGiven = true;
+    }
+  }
+  if (!fileGiven || options.file.empty()) {
+    error = "missing FILE (see tallycfg --help)";
+    return false;
+  }
+  if (options.mode == Mode::show) {
+    if (writeOptionGiven) {
+      error = "--show takes only FILE";
+      return false;
+    }
+    return true;
+  }
+  return checkList("name", options.names, error) && checkList("use", options.uses, error);
+}
+
+// Standard input rather than an argument, so the password never shows in the
+// process list. The text is never echoed, not even in an error.
+bool readPassword(std::string& password, std::string& error) {
+  password.clear();
+  bool anything = false;
+  bool tooLong = false;
+  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    anything = true;
+    if (password.size() <= kPasswordWidth + 1) {
+      password += static_cast<char>(c);
+    } else {
+      tooLong = true;
+    }
+  }
+  if (std::ferror(stdin)) {
+    error = "cannot read the password from standard input";
+    return false;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (!anything && std::feof(stdin)) {
+    error = "no password on standard input";
+    return false;
+  }
+  // All blanks is what Return alone types at the log-on prompt.
+  if (password.find_first_not_of(' ') == std::string::npos) {
+    error = "empty password";
+    return false;
+  }
+  if (tooLong || password.size() > kPasswordWidth) {
+    error = "password is longer than 8 characters";
+    return false;
+  }
+  if (!printableAscii(password)) {
+    error = "password has a character that is not printable ASCII";
+    return false;
+  }
+  return true;
+}
+
+records::ConfigRecord buildRecord(const Options& options, std::string_view password) {
+  using records::CountedString;
+  records::ConfigRecord r;
+  const std::string blanks(kEntryWidth, ' ');
+  for (int i = 0; i < records::kListEntries; ++i) {
+    size_t at = static_cast<size_t>(i);
+    r.names[i] = CountedString<8>::of(
+        at < options.names.size() ? records::padTo(options.names[at], kEntryWidth) : blanks);
+    r.uses[i] = CountedString<8>::of(
+        at < options.uses.size() ? records::padTo(options.uses[at], kEntryWidth) : blanks);
+  }
+
+  if (password.empty()) {
+    r.passwordField = CountedString<9>::of(" ");
+  } else {
+    std::array<uint8_t, 8> stored = records::scramblePassword(password);
+    r.passwordField.length = 9;
+    r.passwordField.chars[0] = 'Y';
+    std::copy(stored.begin(), stored.end(), r.passwordField.chars.begin() + 1);
+  }
+
+  // Blanks throughout, so that each slice is blank where nothing was given.
+  r.desktopCommands.length = 240;
+  r.desktopCommands.chars.fill(' ');
+  bool anyDesktop = false;
+  for (int use = 1; use <= records::kDesktopSlices; ++use) {
+    const std::optional<std::string>& text = options.desktop[use - 1];
+    if (!text) continue;
+    anyDesktop = true;
+    records::SliceRange range = records::desktopSliceRange(use);
+    std::copy(text->begin(), text->end(), r.desktopCommands.chars.begin() + (range.first - 1));
+  }
+  if (anyDesktop) r.desktopCommands.chars[0] = 'Y';
+  return r;
+}
+
+std::string usageText() {
+  return R"(usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
+       tallycfg --show FILE
+       tallycfg --help
+
+Writes FILE as a configuration file for log-in (one record of 422 bytes), or
+shows one. FILE is a path of this system, used as given; it is replaced only
+once the whole record has been written beside it.
+
+  --name TEXT       a name offered at log-on; give it once per name, up to 8,
+                    in the order to be shown
+  --use TEXT        a use offered at log-on, likewise up to 8
+                    Names and uses are 1 to 8 printable ASCII characters, not
+                    starting with a blank; they are stored padded with blanks
+                    to 8. An entry Other1, placed last, lets the person type a
+                    name or use that is not in the list.
+  --password-stdin  lock the file with a password: the first line of standard
+                    input, 1 to 8 printable characters, stored scrambled with
+                    the key TALLIX_SCRAMBLE_KEY (or the built-in key)
+  --desktop K TEXT  commands for use K (1 to 6) that log-in writes to LOGS1.BAT
+                    for the calling batch file; "|" separates lines. Up to 39
+                    characters for use 1, 40 for uses 2 to 6; uses 7 and 8 have
+                    none. Any --desktop switches the batch file on; without one
+                    the commands field is 240 blanks with a blank flag and
+                    log-in writes no LOGS1.BAT.
+  --show FILE       list the names, uses, password, desktop flag and the six
+                    desktop command slices of FILE (each in quotes)
+  --help            print this text
+
+Exit code 0 on success; 2 on bad input or a file that cannot be read or
+written, with a one-line message, and FILE left as it was.
+)";
+}
+
+}  // namespace tallycfg
