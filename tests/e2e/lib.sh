@@ -27,14 +27,29 @@ start_pane() {
   local envs=()
   while [ "$1" != "--" ]; do envs+=("$1"); shift; done
   shift
-  tmux -L "$SOCKET" kill-server 2>/dev/null || true
-  echo "set -g default-terminal ${PANE_TERM:-tmux-256color}" >"$ROOT/tmux.conf"
+  # One server for the whole test, kept alive between sessions.
+  printf 'set -g exit-empty off\nset -g default-terminal %s\n' "${PANE_TERM:-tmux-256color}" \
+    >"$ROOT/tmux.conf"
+  if tmux -L "$SOCKET" has-session 2>/dev/null; then
+    tmux -L "$SOCKET" set -g default-terminal "${PANE_TERM:-tmux-256color}"
+    for s in $(tmux -L "$SOCKET" list-sessions -F '#S'); do tmux -L "$SOCKET" kill-session -t "$s"; done
+  fi
   tmux -L "$SOCKET" -f "$ROOT/tmux.conf" new-session -d -x 80 -y 25 -s e2e \
     "cd '$SUITE' && env TALLIX_DRIVES='C=$ROOT' ${envs[*]} $*; echo \"[exit \$?]\"; sleep 30"
 }
 
-screen_text() { tmux -L "$SOCKET" capture-pane -p -t e2e; }
-screen_colours() { tmux -L "$SOCKET" capture-pane -p -e -t e2e; }
+# start_second_pane NAME ENV... -- COMMAND: one more session on the same server.
+start_second_pane() {
+  local name="$1" envs=()
+  shift
+  while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  shift
+  tmux -L "$SOCKET" new-session -d -x 80 -y 25 -s "$name" \
+    "cd '$SUITE' && env TALLIX_DRIVES='C=$ROOT' ${envs[*]} $*; echo \"[exit \$?]\"; sleep 30"
+}
+
+screen_text() { tmux -L "$SOCKET" capture-pane -p -t "${PANE:-e2e}"; }
+screen_colours() { tmux -L "$SOCKET" capture-pane -p -e -t "${PANE:-e2e}"; }
 
 # wait_for TEXT [SECONDS]: until the pane shows TEXT.
 wait_for() {
@@ -47,8 +62,8 @@ wait_for() {
   fail "waited for '$text'"
 }
 
-keys() { tmux -L "$SOCKET" send-keys -t e2e "$@"; }
-raw() { tmux -L "$SOCKET" send-keys -t e2e -l "$1"; }
+keys() { tmux -L "$SOCKET" send-keys -t "${PANE:-e2e}" "$@"; }
+raw() { tmux -L "$SOCKET" send-keys -t "${PANE:-e2e}" -l "$1"; }
 
 # Bytes of a file as hex, for comparing records.
 hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
