@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/dos.h"
+#include "platform/program_internal.h"
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
 
@@ -382,7 +383,10 @@ int lockFile(FileLock& lock, std::string_view name, bool wait) {
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return dosErrorFromErrno(errno, Op::write, host);
   while (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      endIfStopRequested();  // SIGTERM or SIGHUP while waiting for the other terminal
+      continue;
+    }
     int err = errno;
     close(fd);
     return err == EWOULDBLOCK ? dosError::kAccessDenied : dosErrorFromErrno(err, Op::other, host);

@@ -1,0 +1,88 @@
+#include "common/clock_line.h"
+#include "common/elapsed.h"
+#include "common/frames.h"
+#include "common/printer_dialog.h"
+#include "logoff/logoff.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace logoff {
+
+namespace {
+
+std::string stampText(int month, int day, int year, int hour, int minute, int second) {
+  return common::monthName(month) + " " + std::to_string(day) + "," + std::to_string(year) + "  " +
+         common::twoDigits(hour) + ":" + common::twoDigits(minute) + ":" +
+         common::twoDigits(second);
+}
+
+std::string cut(std::string line) {
+  if (line.size() > kEntryLineCapacity) line.resize(kEntryLineCapacity);
+  return line;
+}
+
+void printLines(const EntryTotalLines& lines) {
+  platform::DosFile printer;
+  if (const int error = platform::createFile(printer, "lpt1")) platform::fatalError(error);
+  for (const std::string& line : lines) {
+    if (const int error = platform::writeText(printer, line + "\r\n")) platform::fatalError(error);
+  }
+  if (const int error = platform::closeFile(printer)) platform::fatalError(error);
+}
+
+}  // namespace
+
+EntryTotalLines entryTotalLines(const records::LogRecord& r, int64_t total) {
+  const int64_t hours = total / 3600;
+  const int64_t minutes = (total - hours * 3600) / 60;
+  const int64_t seconds = total - hours * 3600 - minutes * 60;
+  // " ON:" and "OFF:" end in the same column.
+  return {
+      cut(" TOTAL TIME FOR: " + r.name.str() + "   Use: " + r.use.str()),
+      cut(" " + r.comment.str()),
+      cut("*** Total Secs: " + std::to_string(total)),
+      cut(" Hours: " + std::to_string(hours) + "     Minutes: " + std::to_string(minutes) +
+          "    Seconds: " + std::to_string(seconds)),
+      cut(" ON:  " + stampText(r.logOnMonth, r.logOnDay, r.logOnYear, r.logOnHour, r.logOnMinute,
+                               r.logOnSecond)),
+      cut("OFF:  " + stampText(r.logOffMonth, r.logOffDay, r.logOffYear, r.logOffHour,
+                               r.logOffMinute, r.logOffSecond)),
+  };
+}
+
+bool printRequested(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return false;
+  const std::string& first = arguments.front();
+  return first == "p" || first == "P" || first == "/P";
+}
+
+void showEntryTotal() {
+  const records::LogRecord& record = logOff().openRecord;
+  common::openFrame(2, 8, 44, 14, common::FrameStyle::double_);
+  platform::clrScr();
+  common::normalColors();
+  const int64_t total = common::elapsedSecondsAtLogOff(record);
+  const EntryTotalLines lines = entryTotalLines(record, total);
+  platform::writeLn(lines[0]);
+  platform::writeLn(lines[1]);
+  if (total <= 0) {
+    showDateTimeError(DateTimeErrorCode::notPositiveTime);
+    return;
+  }
+  platform::gotoXY(1, 3);
+  platform::writeLn();
+  platform::writeLn(lines[2]);
+  platform::writeLn(lines[3]);
+  platform::writeLn(lines[4]);
+  // The last row is not ended, or the window would scroll.
+  platform::write(lines[5]);
+
+  if (!printRequested(platform::programArguments())) return;
+  // Returns only with the printer ready; giving up ends the run with the
+  // entry moved all the same.
+  if (!common::awaitPrinter()) return;
+  printLines(lines);
+}
+
+}  // namespace logoff

@@ -1,0 +1,136 @@
+#include "common/clock_line.h"
+#include "common/directories.h"
+#include "common/frames.h"
+#include "common/log_files.h"
+#include "common/printer_dialog.h"
+#include "logoff/logoff.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace logoff {
+
+namespace {
+
+constexpr int kTitleColor = 13;
+constexpr int kReadErrorPauseMs = 2500;
+// A row that no window of LOG-OFF covers, for the one-line messages: at the
+// cursor they would wrap inside the clock window and scroll it away.
+constexpr int kMessageRow = 18;
+
+void toMessageRow() {
+  const common::Display& d = common::display();
+  platform::window(1, 1, d.screenColumns, d.screenRows);
+  platform::gotoXY(1, kMessageRow);
+}
+
+// A wait for another terminal's lock is told on the message row.
+void lock() {
+  toMessageRow();
+  common::lockLogFiles();
+}
+
+// The bell and the message, then the end: both files stay as they were and
+// the directory is not changed back.
+[[noreturn]] void endWithReadError() {
+  common::unlockLogFiles();
+  toMessageRow();
+  platform::writeChar(7);
+  platform::write(" A Read Error on the disk has occurred");
+  platform::delayMs(kReadErrorPauseMs);
+  platform::endProgram(0);
+}
+
+// Giving up the print must not lose the entry.
+void giveUpPrinting() {
+  appendToPermanentLog();
+  eraseOpenRecord();
+  common::exitProgram();
+}
+
+void stampLogOff(records::LogRecord& record, const platform::DosDate& date,
+                 const platform::DosTime& time) {
+  record.logOffDay = static_cast<uint8_t>(date.day);
+  record.logOffMonth = static_cast<uint8_t>(date.month);
+  record.logOffYear = static_cast<uint16_t>(date.year);
+  record.logOffHour = static_cast<uint8_t>(time.hour);
+  record.logOffMinute = static_cast<uint8_t>(time.minute);
+  record.logOffSecond = static_cast<uint8_t>(time.second);
+}
+
+}  // namespace
+
+LogOffState& logOff() {
+  static LogOffState state;
+  return state;
+}
+
+void runLogOff() {
+  common::enterProgramDirectory();
+  common::startDisplay(common::Program::logOff);
+  common::setPrinterGiveUp(giveUpPrinting);
+  showTitle();
+  checkClockAtStartUp();
+  common::showClockLine();
+  closeOpenRecord();
+  common::exitProgram();
+}
+
+void showTitle() {
+  const common::Display& d = common::display();
+  platform::window(1, 1, d.screenColumns, d.screenRows);
+  platform::clrScr();
+  common::openAlertFrame(15, 20, 65, 23);
+  platform::gotoXY(19, 1);
+  platform::textColor(kTitleColor);
+  platform::write("LOGOFF:   Ver 1.2a");
+  common::normalColors();
+}
+
+void closeOpenRecord() {
+  LogOffState& state = logOff();
+  common::waitForDiskSpace();
+  const platform::DosTime time = platform::getTime();
+  const platform::DosDate date = platform::getDate();
+
+  // The lock is held from the read of LOGS.TMP to its erase, so that two
+  // terminals can never both move the same entry; never while the prompt
+  // for a missing LOGS.TMP waits.
+  for (;;) {
+    lock();
+    int error = 0;
+    const common::OpenRecordRead read = common::readOpenRecord(state.openRecord, error);
+    if (read == common::OpenRecordRead::ok) break;
+    if (read == common::OpenRecordRead::readError) endWithReadError();
+    common::unlockLogFiles();
+    common::PromptLines lines = common::fileNotFoundLines("LOGS.TMP");
+    common::askDriveAndPath(lines);
+    common::normalColors();
+  }
+
+  if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
+
+  // Read again: a clock set in a dialog is the one stamped.
+  const platform::DosTime nowTime = platform::getTime();
+  const platform::DosDate nowDate = platform::getDate();
+  stampLogOff(state.openRecord, nowDate, nowTime);
+  common::normalColors();
+  showEntryTotal();
+  appendToPermanentLog();
+  eraseOpenRecord();
+}
+
+void appendToPermanentLog() {
+  bool alreadyThere = false;
+  if (const int error = common::appendToPermanentLog(logOff().openRecord, alreadyThere)) {
+    platform::fatalError(error);
+  }
+}
+
+void eraseOpenRecord() {
+  if (const int error = common::eraseOpenRecord()) platform::fatalError(error);
+  common::unlockLogFiles();
+}
+
+}  // namespace logoff
