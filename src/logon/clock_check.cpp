@@ -1,0 +1,88 @@
+#include <cstdint>
+
+#include "common/clock_line.h"
+#include "common/date_time_entry.h"
+#include "common/frames.h"
+#include "common/sounds.h"
+#include "logon/flow.h"
+#include "logon/flow_internal.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/screen.h"
+
+namespace logon {
+
+namespace {
+
+constexpr int kEarliestPlausibleYear = 1989;
+
+struct ClockWarning {
+  const char* row3;
+  const char* row5;
+  const char* row7;
+};
+
+ClockWarning warningFor(LogOnClockProblem kind) {
+  switch (kind) {
+    case LogOnClockProblem::earlyYearWarning:
+      return {"You have tried to log-on with a system", "date earlier than 1989",
+              "Do you want to Change the system date? "};
+    case LogOnClockProblem::zeroHourWarning:
+      return {"You have tried to log-on with a possible", "system time error.  The hour is OO",
+              "Do you want to Change the system date/    time? "};
+    case LogOnClockProblem::unknownProblem:
+      break;
+  }
+  return {"There is an unknown date/time error", "It is advisable to change the system date",
+          "Do you want to Change the system date? "};
+}
+
+void clearClockDialog() {
+  platform::window(17, 5, 59, 17);
+  platform::clrScr();
+}
+
+}  // namespace
+
+void showLogOnClockError(LogOnClockProblem kind) {
+  common::openFrame(18, 6, 58, 16, common::FrameStyle::double_);
+  common::playAlarm();
+  common::highlightColors();
+  platform::writeLn("A Date/Time error has occured");
+  common::normalColors();
+  const ClockWarning warning = warningFor(kind);
+  platform::gotoXY(1, 3);
+  platform::write(warning.row3);
+  platform::gotoXY(1, 5);
+  platform::write(warning.row5);
+  platform::gotoXY(1, 7);
+  platform::write(warning.row7);
+  const uint8_t key = platform::readKey();
+  // An extended key's second code must not answer the next question.
+  if (key == 0) (void)platform::readKey();
+  if (key == 'Y' || key == 'y') {
+    common::enterSystemDateTime();
+    clearClockDialog();
+  }
+  clearClockDialog();
+}
+
+void checkClockAndShow() {
+  const platform::DosTime time = platform::getTime();
+  const platform::DosDate date = platform::getDate();
+  const common::Display& d = common::display();
+  platform::window(2, 1, d.screenColumns, d.screenRows);
+  platform::gotoXY(1, 1);
+  if (date.year < kEarliestPlausibleYear) {
+    common::highlightColors();
+    platform::writeLn("DATE ERROR");
+    common::normalColors();
+    showLogOnClockError(LogOnClockProblem::earlyYearWarning);
+  }
+  // The first reading decides: a clock set in the year warning does not
+  // spare the hour warning.
+  if (time.hour == 0) showLogOnClockError(LogOnClockProblem::zeroHourWarning);
+  common::showClockLine();
+}
+
+}  // namespace logon

@@ -1,0 +1,131 @@
+#include <array>
+#include <cstdint>
+
+#include "common/directories.h"
+#include "common/frames.h"
+#include "common/records/config_record.h"
+#include "logon/flow.h"
+#include "logon/flow_internal.h"
+#include "logon/state.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace logon {
+
+namespace {
+
+// Polls of about 10 ms each between two tries of an open that no prompt
+// covers.
+constexpr int kRetryPolls = 100;
+
+const char* openErrorMessage(int code) {
+  switch (code) {
+    case platform::dosError::kFileNotFound: return "Configuration File not Found";
+    case platform::dosError::kPathNotFound: return "File not in this directory";
+    case platform::dosError::kTooManyFiles: return " Too many files open";
+    case platform::dosError::kNoMemory: return " Not enought memory";
+    case platform::dosError::kReadError: return " Disk read error";
+    case platform::dosError::kWriteError: return " Disk write error";
+    case platform::dosError::kWriteProtected: return " Disk is write protected";
+    case platform::dosError::kDriveNotReady: return " Drive not ready";
+    default: return "Access DENIED";
+  }
+}
+
+bool promptsForDisk(int code) {
+  return code == platform::dosError::kFileNotFound || code == platform::dosError::kPathNotFound ||
+         code == platform::dosError::kAccessDenied;
+}
+
+// Some open errors (too many files open, not enough memory) never clear by
+// themselves: the retry goes on about once a second, and "X" leaves as it
+// does in the drive prompt.
+void retryOrExit() {
+  platform::gotoXY(1, 2);
+  platform::write("Enter \"X\" to exit");
+  for (int poll = 0; poll < kRetryPolls; ++poll) {
+    if (!platform::keyPressed()) continue;
+    const uint8_t key = platform::readKey();
+    if (key == 0) {
+      (void)platform::readKey();
+    } else if (key == 'X' || key == 'x') {
+      common::returnToStartDirectory();
+      common::exitProgram();
+    }
+    return;
+  }
+}
+
+void showOpenError(int code) {
+  LogOnState& st = logOn();
+  common::openFrame(2, 3, 31, 4, common::FrameStyle::double_);
+  common::highlightColors();
+  platform::write(openErrorMessage(code));
+  common::normalColors();
+  if (!promptsForDisk(code)) {
+    retryOrExit();
+    return;
+  }
+  platform::writeLn();
+  common::PromptLines lines = common::fileNotFoundLines(st.configFileName);
+  common::askDriveAndPath(lines);
+  common::waitForDiskSpace();
+  checkClockAndShow();
+}
+
+void resetLists(LogOnState& st) {
+  const Entry blanks = Entry::of("        ");
+  st.nameList.fill(blanks);
+  st.useList.fill(blanks);
+  st.nameCount = 0;
+  st.useCount = 0;
+}
+
+void takeRecord(LogOnState& st, const records::ConfigRecord& record) {
+  st.nameList = record.names;
+  st.useList = record.uses;
+  st.passwordField = record.passwordField;
+  st.desktopCommands = record.desktopCommands;
+  st.nameCount = records::entriesInUse(st.nameList);
+  st.useCount = records::entriesInUse(st.useList);
+  st.namesRight = 9 * st.nameCount + 8;
+  st.usesRight = 9 * st.useCount + 8;
+}
+
+}  // namespace
+
+void loadConfiguration() {
+  LogOnState& st = logOn();
+  LoadProgress& progress = loadProgress();
+  progress.configLoaded = false;
+  for (;;) {
+    platform::DosFile file;
+    if (const int error = platform::openFile(file, st.configFileName, platform::OpenMode::read)) {
+      showOpenError(error);
+      continue;
+    }
+    resetLists(st);
+    std::array<uint8_t, records::kConfigRecordSize> bytes{};
+    // A file shorter than one record is a read error (100).
+    if (const int error = platform::readBytes(file, bytes.data(), bytes.size())) {
+      platform::fatalError(error);
+    }
+    if (const int error = platform::closeFile(file)) platform::fatalError(error);
+    const records::ConfigRecord record = records::decodeConfigRecord(bytes.data());
+
+    const int loadsBefore = progress.loadsCompleted;
+    if (record.passwordField.chars[0] == 'Y') {
+      st.passwordField = record.passwordField;
+      askPassword();
+    }
+    // A switch of file in the password prompt has loaded the other file.
+    if (progress.loadsCompleted == loadsBefore) takeRecord(st, record);
+    ++progress.loadsCompleted;
+    progress.configLoaded = true;
+    return;
+  }
+}
+
+}  // namespace logon

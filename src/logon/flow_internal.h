@@ -1,0 +1,50 @@
+// Inside LOG-IN's flow: the steps its files share and the pure rules the unit
+// tests check.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records/config_record.h"
+#include "common/records/log_record.h"
+
+namespace logon {
+
+// Where the configuration stands: a pick screen needs a loaded one, and a
+// load nested in the password prompt must not be overwritten by the outer.
+struct LoadProgress {
+  int loadsCompleted = 0;
+  bool configLoaded = false;
+};
+LoadProgress& loadProgress();
+
+enum class LogOnClockProblem { earlyYearWarning = 1, zeroHourWarning = 2, unknownProblem = 3 };
+void showLogOnClockError(LogOnClockProblem kind);
+
+// The dialog for an open entry; returns only after LOG-OFF has run.
+void offerLogOff(const records::LogRecord& record);
+
+// The one-line message of a LOGS.TMP that holds no whole record; ends with 0.
+[[noreturn]] void endWithReadError();
+
+// The ALT-L of LOG-IN's drive and path prompt.
+void loadNewFileFromPrompt();
+
+// A file name gets the extension unless it holds ".cnf" (case-sensitive),
+// then is cut to the capacity of configFileName.
+std::string withConfigExtension(std::string_view name, std::string_view extension);
+// The configuration file named by the command line: "logs.cnf" without one.
+std::string configFileNameFromArguments(const std::vector<std::string>& arguments);
+
+// "Last: Mar 5, 1990 AT 09:07:03"
+std::string lastLogOnText(const records::LogRecord& record);
+
+// The bytes of LOGS1.BAT for a use: its slice with "|" as CR LF, or a single
+// blank for a use that owns none.
+std::string desktopBatchText(const records::CountedString<240>& desktopCommands, int use);
+
+// The typed text padded and scrambled equals characters 2 to 9 of the field
+// (whose length is 8 only when the field's length is 9).
+bool passwordMatches(std::string_view typed, const records::CountedString<9>& passwordField);
+
+}  // namespace logon

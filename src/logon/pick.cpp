@@ -1,0 +1,310 @@
+// The pick screen: the key legend, the name and use boxes with their labels,
+// the comment box, the moves within a list, and the loop over the fields.
+#include "logon/pick.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/directories.h"
+#include "common/frames.h"
+#include "common/mouse.h"
+#include "common/records/counted_string.h"
+#include "logon/flow.h"
+#include "logon/state.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+
+namespace logon {
+
+namespace {
+
+constexpr int kEntryWidth = 9;  // 8 characters and the blank after them
+constexpr int kNameRow = 8, kUseRow = 11;
+// The widest interior that takes 8 entries with their blanks: a 72-column
+// one-row window would scroll its row away on the last blank.
+constexpr int kWidestBoxRight = 74;
+
+struct ListView {
+  std::array<Entry, records::kListEntries>* list;
+  int count;
+  int* selected;
+  int right;  // rightmost interior column
+  int row;
+  std::string_view label;
+};
+
+ListView listView(PickList which) {
+  LogOnState& s = logOn();
+  if (which == PickList::names)
+    return {&s.nameList, s.nameCount, &s.selectedName, std::min(s.namesRight, kWidestBoxRight),
+            kNameRow,    "<- Names"};
+  return {&s.useList, s.useCount, &s.selectedUse, std::min(s.usesRight, kWidestBoxRight),
+          kUseRow,    "<- Uses"};
+}
+
+int entryColumn(int index) {
+  return kEntryWidth * (index - 1) + 1;
+}
+
+void writeEntry(const ListView& v, int index) {
+  platform::gotoXY(entryColumn(index), 1);
+  platform::write(records::padTo((*v.list)[index - 1].str(), 8));
+}
+
+bool hasEntry(const ListView& v, int index) {
+  return index >= 1 && index <= v.count;
+}
+
+void drawListBox(const ListView& v) {
+  common::openFrame(2, v.row, v.right, v.row, common::FrameStyle::single);
+  for (int i = 1; i <= v.count; ++i) {
+    platform::write(records::padTo((*v.list)[i - 1].str(), 8));
+    platform::writeChar(' ');
+  }
+  if (hasEntry(v, *v.selected)) {
+    common::highlightColors();
+    writeEntry(v, *v.selected);
+  }
+  common::normalColors();
+}
+
+// Beside the box where it fits; an 8-entry box leaves no room there, so its
+// label goes into the box's top border, at the right end.
+void writeLabel(const ListView& v) {
+  const int length = static_cast<int>(v.label.size());
+  if (v.right + 1 + length <= common::display().screenColumns)
+    platform::gotoXY(v.right + 2, v.row);
+  else
+    platform::gotoXY(v.right - length, v.row - 1);
+  platform::write(v.label);
+}
+
+void drawCommentBox(bool withText) {
+  common::openFrame(2, 14, 44, 15, common::FrameStyle::single);
+  platform::write("Comments (Press RETURN to Accept)");
+  if (withText) {
+    platform::gotoXY(1, 2);
+    platform::write(logOn().commentText);
+  }
+}
+
+void wholeScreen() {
+  const common::Display& d = common::display();
+  platform::window(1, 1, d.screenColumns, d.screenRows);
+}
+
+// Both boxes and their labels; the name box is left as the window with the
+// cursor behind its selected entry.
+void drawListsAndLabels() {
+  const ListView uses = listView(PickList::uses), names = listView(PickList::names);
+  drawListBox(uses);
+  drawListBox(names);
+  wholeScreen();
+  writeLabel(uses);
+  writeLabel(names);
+  platform::window(2, names.row, names.right, names.row);
+  if (hasEntry(names, *names.selected)) platform::gotoXY(entryColumn(*names.selected) + 8, 1);
+  common::normalColors();
+}
+
+void enterListBox(PickList list) {
+  const ListView v = listView(list);
+  platform::window(2, v.row, v.right, v.row);
+  platform::gotoXY(hasEntry(v, *v.selected) ? entryColumn(*v.selected) : 1, 1);
+}
+
+void legendText(int x, int y, std::string_view key, std::string_view meaning) {
+  platform::gotoXY(x, y);
+  common::highlightColors();
+  platform::write(key);
+  common::normalColors();
+  platform::write(meaning);
+}
+
+}  // namespace
+
+void drawPickScreen() {
+  drawCommentBox(false);
+  drawListsAndLabels();
+}
+
+void redrawPickScreen() {
+  common::normalColors();
+  platform::window(1, 7, common::display().screenColumns, 18);
+  platform::clrScr();
+  drawCommentBox(true);
+  drawListsAndLabels();
+}
+
+void drawKeyLegend() {
+  common::openFrame(39, 2, 77, 5, common::FrameStyle::double_);
+  platform::textColor(common::monochrome() ? 15 : 10);
+  platform::write("USE ARROWS TO PICK CHOICES");
+  legendText(2, 3, "F10", "   Accept/Save");
+  legendText(23, 3, "ALT F10", "");
+  platform::gotoXY(31, 3);
+  platform::write("Save/No");
+  platform::gotoXY(31, 4);
+  platform::write("Desktop");
+  legendText(2, 2, "ESC", "   Abort/No Save");
+  legendText(2, 4, "ALT L", " Load a new file");
+  common::normalColors();
+}
+
+void movePickSelection(PickList list, PickDirection direction) {
+  const ListView v = listView(list);
+  if (v.count < 1) return;
+  int& selected = *v.selected;
+  platform::window(2, v.row, v.right, v.row);
+  common::normalColors();
+  if (hasEntry(v, selected)) writeEntry(v, selected);
+  if (direction == PickDirection::previous)
+    selected = selected <= 1 ? v.count : selected - 1;
+  else
+    selected = selected >= v.count ? 1 : selected + 1;
+  common::highlightColors();
+  writeEntry(v, selected);
+  common::normalColors();
+}
+
+namespace {
+
+namespace key = platform::key;
+
+// A key as the loop sees it: an extended key's second code is not the
+// ordinary character of the same code ("P" is not Down).
+struct PickKey {
+  bool extended = false;
+  uint8_t code = 0;
+  bool operator==(const PickKey&) const = default;
+};
+constexpr PickKey kReturnKey{false, key::kReturn}, kEscapeKey{false, key::kEscape};
+constexpr PickKey kUpKey{true, key::kUp}, kDownKey{true, key::kDown};
+constexpr PickKey kLeftKey{true, key::kLeft}, kRightKey{true, key::kRight};
+constexpr PickKey kF10Key{true, key::kF10}, kAltF10Key{true, key::kAltF10};
+constexpr PickKey kAltLKey{true, key::kAltL};
+
+constexpr int kMouseStep = 8;  // driver units; one character cell
+constexpr int kMouseRepeatMs = 250, kMouseSettleMs = 125;
+
+PickKey readPickKey() {
+  const uint8_t first = platform::readKey();
+  if (first != 0) return {false, first};
+  return {true, platform::readKey()};
+}
+
+// Whole keys, so that no second code is left behind to be read as a character.
+void dropWaitingKeys(int upTo) {
+  for (int i = 0; i < upTo && platform::keyPressed(); ++i) readPickKey();
+}
+
+// Sideways movement beyond the step, or a button, as a key.
+bool mouseInput(PickFlags& flags, PickKey& result) {
+  common::MouseState& m = common::mouse();
+  if (!m.mousePresent) return false;
+  if (flags.mouseSettle) {
+    platform::delayMs(kMouseSettleMs);
+    flags.mouseSettle = false;
+  }
+  const common::MouseRead r = common::readMouse();
+  const int x = r.x, lastX = m.mouseLastX;
+  const bool left = x > 0 && x + kMouseStep < lastX;
+  const bool right = x > 0 && !left && x - kMouseStep > lastX;
+  const bool button = r.anyButton();
+  if (button) platform::delayMs(kMouseRepeatMs);
+  if (!left && !right && !button) return false;
+  result = left ? kLeftKey : right ? kRightKey : kReturnKey;
+  m.mouseLastX = r.x;
+  m.mouseLastY = r.y;
+  return true;
+}
+
+bool containsOther(const Entry& entry) {
+  return entry.str().find("Other1") != std::string::npos;
+}
+
+// An "Other1" that is not the last entry of its list stops the accept
+// without a prompt; repeating a pending accept then would never end.
+bool acceptStopsWithoutPrompt() {
+  const LogOnState& s = logOn();
+  const bool name =
+      containsOther(s.nameList[std::clamp(s.selectedName, 1, records::kListEntries) - 1]);
+  const bool use =
+      containsOther(s.useList[std::clamp(s.selectedUse, 1, records::kListEntries) - 1]);
+  if (!name && !use) return false;
+  const bool asksName = name && s.selectedName == s.nameCount;
+  const bool asksUse = use && s.selectedUse == s.useCount;
+  return !asksName && !asksUse;
+}
+
+PickKey nextInput(PickFlags& flags) {
+  for (;;) {
+    if (flags.acceptPending && acceptStopsWithoutPrompt()) flags.acceptPending = false;
+    if (flags.acceptPending) return kF10Key;
+    PickKey result;
+    if (mouseInput(flags, result)) return result;
+    if (flags.loadFilePending) return kAltLKey;
+    if (platform::keyPressed()) {
+      result = readPickKey();
+      dropWaitingKeys(3);
+      return result;
+    }
+  }
+}
+
+void enterField(PickField field) {
+  enterListBox(field == PickField::useField ? PickList::uses : PickList::names);
+}
+
+void runCommentField(PickFlags& flags) {
+  platform::window(2, 18, 45, 19);
+  editComment(flags);
+  dropWaitingKeys(1);
+}
+
+}  // namespace
+
+void runPickLoop() {
+  PickFlags flags;
+  PickField field = PickField::nameField;
+  enterField(field);
+  for (;;) {
+    const PickKey k = nextInput(flags);
+    if (k == kAltLKey) {
+      askNewConfigFile();
+      flags.loadFilePending = false;
+    }
+    const PickList list = field == PickField::useField ? PickList::uses : PickList::names;
+    if (k == kLeftKey || k == kRightKey) {
+      movePickSelection(list, k == kLeftKey ? PickDirection::previous : PickDirection::next);
+      continue;
+    }
+    if (k == kDownKey || k == kReturnKey) {
+      if (field == PickField::nameField) {
+        field = PickField::useField;
+      } else {
+        runCommentField(flags);
+        field = PickField::nameField;
+      }
+    } else if (k == kUpKey) {
+      if (field == PickField::nameField) runCommentField(flags);
+      field = PickField::nameField;
+    } else if (k == kF10Key || k == kAltF10Key) {
+      if (k == kAltF10Key) flags.noDesktop = true;
+      field = PickField::nameField;
+      enterField(field);
+      acceptEntry(flags.acceptPending, flags.noDesktop);
+    } else if (k == kEscapeKey) {
+      common::returnToStartDirectory();
+      common::exitProgram();
+    } else {
+      field = PickField::nameField;
+    }
+    enterField(field);
+  }
+}
+
+}  // namespace logon

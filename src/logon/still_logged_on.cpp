@@ -1,0 +1,120 @@
+#include <cstdint>
+#include <string>
+
+#include "common/directories.h"
+#include "common/frames.h"
+#include "common/log_files.h"
+#include "logon/flow.h"
+#include "logon/flow_internal.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace logon {
+
+namespace {
+
+constexpr uint8_t kBellCharacter = 7;
+constexpr int kReadErrorPauseMs = 2500;
+// LOG-OFF lies beside LOG-IN; on this system its file has no extension.
+constexpr const char* kLogOffProgram = "log-off";
+
+const char* startErrorMessage(int code) {
+  switch (code) {
+    case platform::dosError::kFileNotFound: return "Log-off File not Found";
+    case platform::dosError::kPathNotFound: return "Log-off not in this directory";
+    case platform::dosError::kTooManyFiles: return "Too many files open";
+    case platform::dosError::kNoMemory: return "Not enought memory";
+    case platform::dosError::kReadError: return "Disk read error";
+    case platform::dosError::kWriteError: return "Disk write error";
+    case platform::dosError::kDriveNotReady: return "Drive not ready";
+    default: return "Disk is write protected";
+  }
+}
+
+void askLogOffFirst(const records::LogRecord& record) {
+  common::openFrame(24, 8, 58, 12, common::FrameStyle::single);
+  platform::gotoXY(4, 1);
+  common::highlightColors();
+  platform::writeChar(kBellCharacter);
+  platform::write(record.name.str());
+  platform::write(" is already ");
+  platform::textColor(0 + platform::kBlink);
+  platform::writeChar(kBellCharacter);
+  platform::write("logged on");
+  common::normalColors();
+  platform::gotoXY(4, 2);
+  platform::write(lastLogOnText(record));
+  platform::gotoXY(1, 4);
+  platform::write("Do you want to LOG-OFF first? ");
+  platform::write("Y / N");
+  platform::gotoXY(1, 5);
+  platform::write("(Press Return for No)");
+  platform::gotoXY(25, 5);
+  platform::write("N");
+  platform::gotoXY(25, 5);
+}
+
+[[noreturn]] void endAfterStartError(int code) {
+  common::highlightColors();
+  platform::writeLn();
+  platform::writeLn(startErrorMessage(code));
+  platform::writeLn("Press Return to continue");
+  common::normalColors();
+  if (platform::readKey() == 0) (void)platform::readKey();
+  common::returnToStartDirectory();
+  common::exitProgram();
+}
+
+}  // namespace
+
+void endWithReadError() {
+  // On rows of its own, so that it does not run through the clock window or
+  // the pick screen.
+  const common::Display& d = common::display();
+  platform::window(1, 5, d.screenColumns, 18);
+  common::normalColors();
+  platform::clrScr();
+  platform::writeChar(kBellCharacter);
+  platform::write(" A Read Error on the disk has occurred");
+  platform::delayMs(kReadErrorPauseMs);
+  platform::endProgram(0);
+}
+
+void offerLogOff(const records::LogRecord& record) {
+  askLogOffFirst(record);
+  const uint8_t key = platform::readKey();
+  if (key != 'Y' && key != 'y') {
+    common::returnToStartDirectory();
+    common::exitProgram();
+  }
+  const std::string logOff = platform::expandPath("") + kLogOffProgram;
+  if (const int error = platform::runProgram(logOff, {})) endAfterStartError(error);
+  showLogOnTitle();
+  checkClockAndShow();
+  const common::Display& d = common::display();
+  platform::window(1, 5, d.screenColumns, 18);
+  platform::clrScr();
+}
+
+void checkStillLoggedOn() {
+  // An entry is never replaced while it is open: after LOG-OFF has run, the
+  // check starts again, and asks again if LOG-OFF left the entry open.
+  for (;;) {
+    common::waitForDiskSpace();
+    records::LogRecord pending;
+    int error = 0;
+    // Held only for the read: never across a key or LOG-OFF's run.
+    common::lockLogFiles();
+    const common::OpenRecordRead read = common::readOpenRecord(pending, error);
+    common::unlockLogFiles();
+    if (read == common::OpenRecordRead::notOpened) break;
+    if (read == common::OpenRecordRead::readError) endWithReadError();
+    loadConfiguration();
+    offerLogOff(pending);
+  }
+  loadConfiguration();
+}
+
+}  // namespace logon

@@ -1,0 +1,78 @@
+// The typed entries: a name or a use typed in place of the "Other1"
+// placeholder when it is accepted.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "common/frames.h"
+#include "common/records/counted_string.h"
+#include "logon/pick.h"
+#include "logon/state.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+
+namespace logon {
+
+namespace {
+
+constexpr std::string_view kPlaceholder = "Other1";
+constexpr int kEntryLength = 8;
+
+bool holdsPlaceholder(const Entry& entry) {
+  return entry.str().find(kPlaceholder) != std::string::npos;
+}
+
+struct PromptTexts {
+  std::string_view selected, request, field;
+};
+
+// Asks until a text is confirmed or none is given; the confirmed text, padded
+// to 8, replaces the entry for the rest of the run (the file keeps Other1).
+void askTypedEntry(const PromptTexts& texts, Entry& entry) {
+  for (;;) {
+    common::openFrame(18, 10, 58, 16, common::FrameStyle::double_);
+    platform::writeLn(texts.selected);
+    platform::writeLn(texts.request);
+    platform::writeLn();
+    platform::write(texts.field);
+    const std::string typed = platform::readLine(kEntryLength);
+    if (typed.empty()) break;
+    const std::string padded = records::padTo(typed, kEntryLength);
+    platform::writeLn();
+    platform::write("Is this correct? [Y]");
+    uint8_t answer = platform::readKey();
+    if (answer == 0) {
+      platform::readKey();  // an extended key is a no
+    } else if (answer == 'Y' || answer == 'y' || answer == platform::key::kReturn) {
+      entry.assign(padded);
+      break;
+    }
+  }
+  redrawPickScreen();
+}
+
+}  // namespace
+
+bool checkOtherEntries() {
+  LogOnState& s = logOn();
+  const Entry& name = s.nameList[std::clamp(s.selectedName, 1, records::kListEntries) - 1];
+  const Entry& use = s.useList[std::clamp(s.selectedUse, 1, records::kListEntries) - 1];
+  if (!holdsPlaceholder(name) && !holdsPlaceholder(use)) return true;
+  if (s.selectedName == s.nameCount && holdsPlaceholder(name)) askTypedName();
+  if (s.selectedUse == s.useCount && holdsPlaceholder(use)) askTypedUse();
+  return false;
+}
+
+void askTypedName() {
+  LogOnState& s = logOn();
+  askTypedEntry({"You selected OTHER1 for the name", "Please enter a name", "Name: "},
+                s.nameList[s.selectedName - 1]);
+}
+
+void askTypedUse() {
+  LogOnState& s = logOn();
+  askTypedEntry({"You selected OTHER1 for the use", "Please enter a use", "Use: "},
+                s.useList[s.selectedUse - 1]);
+}
+
+}  // namespace logon

@@ -1,0 +1,141 @@
+// LOG-IN reading its configuration file: the name from the command line, a
+// file that is missing or too short, and the drive and path prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = harness::fs;
+using harness::Options;
+using harness::RunResult;
+using harness::ScreenShot;
+
+const std::string kStep = "{mouse 0 0 0}";
+
+RunResult runWith(const harness::Suite& s, std::vector<std::string> args, const std::string& keys,
+                  Options o = {}) {
+  o.args = std::move(args);
+  return s.run("log-in", kStep + keys, o);
+}
+
+std::string nameInLogsTmp(const harness::Suite& s) {
+  const auto log = harness::readLog(s.read("logs.tmp"));
+  return log.empty() ? "" : log[0].name.str();
+}
+
+TEST(LogInConfig, FileNamedOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;      // written by tallycfg, below C:\LOGS
+    const char* notFound;  // the name the prompt reports, or nullptr when read
+  };
+  const Case cases[] = {
+      {{}, "logs.cnf", nullptr},
+      {{"LAB"}, "LAB.cnf", nullptr},
+      {{"lab.cnf"}, "lab.cnf", nullptr},
+      {{"LAB"}, "LAB", "LAB.cnf"},
+      // The test for ".cnf" is case-sensitive.
+      {{"C:\\X\\LAB.CNF"}, "../X/LAB.CNF", "C:\\X\\LAB.CNF.cnf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    harness::Suite s;
+    fs::create_directories(s.root / "X");
+    s.config({"--name", "Lab", "--use", "Work"}, "", c.file);
+    const RunResult r =
+        runWith(s, c.args, c.notFound ? "{snap shown}X" : "{snap shown}{F10}" + kStep);
+    const ScreenShot* shown = r.find("shown");
+    ASSERT_NE(shown, nullptr) << r.output;
+    if (c.notFound) {
+      EXPECT_TRUE(shown->contains("Configuration File not Found")) << shown->dump();
+      EXPECT_TRUE(shown->contains(std::string(c.notFound) + " File Not found.")) << shown->dump();
+      EXPECT_FALSE(s.exists("logs.tmp"));
+    } else {
+      EXPECT_TRUE(shown->contains("Lab      ")) << shown->dump();
+      EXPECT_EQ(nameInLogsTmp(s), "Lab     ");
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+  }
+}
+
+TEST(LogInConfig, MissingFileLeadsToThePromptAndXEndsInTheStartDirectory) {
+  harness::Suite s;
+  fs::create_directories(s.root / "WORK");
+  Options o;
+  o.cwd = "WORK";
+  const RunResult r = runWith(s, {}, "{snap prompt}X", o);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const ScreenShot* p = r.find("prompt");
+  ASSERT_NE(p, nullptr);
+  // The message in its own double frame, the prompt beside it.
+  EXPECT_EQ(p->ch(1, 2), 0xC9) << p->dump();
+  EXPECT_EQ(p->text(2, 3, 28), "Configuration File not Found");
+  EXPECT_EQ(p->attr(2, 3), 0x1B);
+  EXPECT_TRUE(p->contains("logs.cnf File Not found."));
+  EXPECT_TRUE(p->contains("Use ALT-L to change files"));
+  EXPECT_EQ(p->dir, "C:\\LOGS");
+  EXPECT_EQ(r.last().dir, "C:\\WORK");
+  EXPECT_FALSE(s.exists("logs.tmp"));
+}
+
+TEST(LogInConfig, PromptFindsTheFileInAnotherDirectory) {
+  harness::Suite s;
+  fs::create_directories(s.root / "CFG");
+  s.config({"--name", "Ann", "--use", "Mail"}, "", "../CFG/LOGS.CNF");
+  // Return keeps drive C; the path is taken from the root.
+  const RunResult r = runWith(s, {}, "\nCFG\n{snap pick}{F10}" + kStep);
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  ASSERT_NE(r.find("pick"), nullptr);
+  EXPECT_EQ(r.find("pick")->dir, "C:\\CFG");
+  EXPECT_TRUE(r.find("pick")->contains("Ann      "));
+  EXPECT_EQ(r.last().dir, "C:\\LOGS");
+}
+
+TEST(LogInConfig, AltLInThePromptLoadsAnotherFile) {
+  harness::Suite s;
+  s.config({"--name", "Lab", "--use", "Work"}, "", "LAB.CNF");
+  const RunResult r = runWith(s, {}, "{AltL}LAB\n{snap pick}{F10}" + kStep);
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  ASSERT_NE(r.find("pick"), nullptr);
+  EXPECT_TRUE(r.find("pick")->contains("<- Names")) << r.find("pick")->dump();
+  EXPECT_EQ(nameInLogsTmp(s), "Lab     ");
+}
+
+TEST(LogInConfig, AltLWithNoNameGoesBackToThePrompt) {
+  harness::Suite s;
+  // No file name, then Return at the path question: the file is tried
+  // again, and the prompt comes back.
+  const RunResult r = runWith(s, {}, "{AltL}\n\n{snap again}X");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* again = r.find("again");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->contains("logs.cnf File Not found.")) << again->dump();
+  EXPECT_FALSE(again->contains("<- Names"));
+  EXPECT_FALSE(s.exists("logs.tmp"));
+}
+
+TEST(LogInConfig, FileShorterThanOneRecordEndsWithError100) {
+  harness::Suite s;
+  s.write("LOGS.CNF", std::vector<uint8_t>(421, ' '));
+  const RunResult r = runWith(s, {}, "");
+  EXPECT_EQ(r.exitCode, 100) << r.output;
+  EXPECT_NE(r.output.find("100"), std::string::npos) << r.output;
+  EXPECT_FALSE(s.exists("logs.tmp"));
+}
+
+TEST(LogInConfig, OpenErrorWithoutPromptOffersX) {
+  harness::Suite s;
+  // Drive Q is not mapped: no disk prompt can help.
+  const RunResult r = runWith(s, {"Q:\\LAB"}, "{snap error}X");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* e = r.find("error");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->text(2, 4, 17), "Enter \"X\" to exit") << e->dump();
+  EXPECT_FALSE(e->contains("File Not found."));
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// LOG-IN finding an open entry in LOGS.TMP: the dialog, LOG-OFF run as its
+// child, the ways out, and an entry that must never be replaced while open.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = harness::fs;
+using harness::Options;
+using harness::RunResult;
+using harness::ScreenShot;
+
+const std::string kStep = "{mouse 0 0 0}";
+
+const records::LogRecord kTom = harness::makeRecord("Tom", "Games", "", 5, 3, 1990, 9, 7, 3);
+const records::LogRecord kAnn = harness::makeRecord("Ann", "Mail", "late", 5, 3, 1990, 8, 0, 0);
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A LOG-OFF that ends at once and leaves LOGS.TMP as it is.
+void replaceLogOffWithOneThatFails(const harness::Suite& s) {
+  fs::remove(s.dir / "log-off");
+  std::ofstream(s.dir / "log-off") << "#!/bin/sh\nexit 0\n";
+  fs::permissions(s.dir / "log-off", fs::perms::owner_all);
+}
+
+class LogInLoggedOn : public ::testing::Test {
+ protected:
+  harness::Suite suite;
+  void SetUp() override {
+    suite.config({"--name", "Tom", "--use", "Games"});
+    suite.write("LOGS.TMP", harness::bytesOf(kTom));
+  }
+  RunResult run(const std::string& keys, Options o = {}) const {
+    return suite.run("log-in", kStep + keys, o);
+  }
+};
+
+TEST_F(LogInLoggedOn, DialogNamesWhoAndSinceWhenAndReturnDeclines) {
+  harness::fs::create_directories(suite.root / "WORK");
+  Options o;
+  o.cwd = "WORK";
+  const RunResult r = run("{snap dialog}\n", o);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const ScreenShot* d = r.find("dialog");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ch(23, 7), 0xDA) << d->dump();
+  EXPECT_EQ(d->text(27, 8, 29), "Tom      is already logged on");
+  EXPECT_EQ(d->attr(27, 8), 0x1B);
+  EXPECT_EQ(d->attr(39, 8), 0x1B);
+  // "logged on" blinks in black on the highlight's blue.
+  EXPECT_EQ(d->attr(47, 8), 0x90);
+  EXPECT_EQ(d->attr(55, 8), 0x90);
+  EXPECT_EQ(d->text(27, 9, 29), "Last: Mar 5, 1990 AT 09:07:03");
+  EXPECT_EQ(d->attr(27, 9), 0x0B);
+  EXPECT_EQ(d->text(24, 11, 35), "Do you want to LOG-OFF first? Y / N");
+  EXPECT_EQ(d->text(24, 12, 25), "(Press Return for No)   N");
+  EXPECT_EQ(d->cursorX, 48);
+  EXPECT_EQ(d->cursorY, 12);
+  EXPECT_EQ(d->bells, 2);
+  EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(kTom));
+  EXPECT_FALSE(suite.exists("logs.prm"));
+  EXPECT_EQ(r.last().dir, "C:\\WORK");
+}
+
+TEST_F(LogInLoggedOn, LogOffMissing) {
+  fs::remove(suite.dir / "log-off");
+  const RunResult r = run("y{snap message}x");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const ScreenShot* m = r.find("message");
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->contains("Log-off File not Found")) << m->dump();
+  EXPECT_TRUE(m->contains("Press Return to continue"));
+  EXPECT_EQ(m->attr(24, m->rowOf("Log-off File not Found")), 0x1B);
+  EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(kTom));
+}
+
+TEST_F(LogInLoggedOn, EmptyLogsTmpIsAReadError) {
+  suite.write("LOGS.TMP", {});
+  const RunResult r = run("");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const ScreenShot& e = r.last();
+  EXPECT_EQ(e.label, "exit 0");
+  EXPECT_TRUE(e.contains(" A Read Error on the disk has occurred")) << e.dump();
+  EXPECT_EQ(e.pausedMs, 2500);
+  EXPECT_EQ(e.bells, 1);
+  EXPECT_TRUE(suite.read("LOGS.TMP").empty());
+}
+
+TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
+  if (!fs::exists(suite.dir / "log-off")) GTEST_SKIP() << "no headless log-off";
+  suite.config({"--name", "Ann", "--use", "Mail"}, "abc");
+  suite.write("LOGS.TMP", harness::bytesOf(kTom));
+  Options o;
+  o.clock = "1990-03-05 10:00:00";
+  // Password, the dialog, LOG-OFF, the password again, the pick screen.
+  const RunResult r = run("abc\n{snap dialog}Y{snap again}abc\n{snap pick}{F10}" + kStep, o);
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  ASSERT_NE(r.find("dialog"), nullptr);
+  EXPECT_TRUE(r.find("dialog")->contains("is already"));
+  bool logOffRan = false;
+  for (const ScreenShot& s : r.screens) logOffRan = logOffRan || s.program == "log-off";
+  EXPECT_TRUE(logOffRan);
+  const ScreenShot* again = r.find("again");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->contains("Enter Password: ")) << again->dump();
+  EXPECT_TRUE(again->contains("TALLIX Ver 2.0"));
+  EXPECT_TRUE(again->contains("Time is:  10:00:00"));
+  const ScreenShot* p = r.find("pick");
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->contains("Ann      ")) << p->dump();
+
+  records::LogRecord closed = kTom;
+  closed.logOffDay = 5;
+  closed.logOffMonth = 3;
+  closed.logOffYear = 1990;
+  closed.logOffHour = 10;
+  EXPECT_EQ(suite.read("logs.prm"), harness::bytesOf(closed));
+  EXPECT_EQ(suite.read("logs.tmp"),
+            harness::bytesOf(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 10, 0, 0)));
+}
+
+TEST_F(LogInLoggedOn, EntryLeftOpenByLogOffIsOfferedAgainNotReplaced) {
+  replaceLogOffWithOneThatFails(suite);
+  const RunResult r = run("Y{snap again}Y{snap third}\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  for (const char* label : {"again", "third"}) {
+    const ScreenShot* a = r.find(label);
+    ASSERT_NE(a, nullptr) << label;
+    EXPECT_EQ(a->text(27, 8, 29), "Tom      is already logged on") << a->dump();
+  }
+  EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(kTom));
+}
+
+// LOG-IN with its keys from a pipe, so that the test can act between keys.
+class LiveRun {
+ public:
+  LiveRun(const harness::Suite& s, const std::string& clock) : screens_(s.root / "live-screens") {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("TALLIX_DRIVES", ("C=" + s.root.string()).c_str(), 1);
+      setenv("TALLIX_CLOCK", clock.c_str(), 1);
+      setenv("TALLIX_SCREEN_LOG", screens_.c_str(), 1);
+      setenv("TALLIX_HEADLESS_MOUSE", "1", 1);
+      for (const char* v : {"NO_COLOR", "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"}) unsetenv(v);
+      dup2(fds[0], 0);
+      close(fds[0]);
+      close(fds[1]);
+      int out = open("/dev/null", O_WRONLY);
+      dup2(out, 1);
+      dup2(out, 2);
+      if (chdir(s.dir.c_str()) != 0) _exit(97);
+      execl((s.dir / "log-in").c_str(), "log-in", static_cast<char*>(nullptr));
+      _exit(96);
+    }
+    close(fds[0]);
+    keys_ = fds[1];
+  }
+  ~LiveRun() {
+    if (keys_ >= 0) close(keys_);
+    if (pid_ > 0 && !finished_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void send(const std::string& keys) {
+    if (write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+  }
+  // Waits until the screen with this label has been recorded.
+  bool waitForScreen(const std::string& label) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (readText(screens_).find("screen log-in " + label + "\n") != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  int finish() {
+    close(keys_);
+    keys_ = -1;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    finished_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string screens() const { return readText(screens_); }
+
+ private:
+  fs::path screens_;
+  pid_t pid_ = -1;
+  int keys_ = -1;
+  bool finished_ = false;
+};
+
+std::string hexOf(const std::string& text) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+TEST(LogInAccept, EntryWrittenByAnotherTerminalMeanwhileIsNotReplaced) {
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  LiveRun live(s, "1990-03-05 09:07:03");
+  live.send(kStep + "{snap pick}");
+  ASSERT_TRUE(live.waitForScreen("pick"));
+  // Another terminal logs Ann on while this one shows its pick screen.
+  s.write("LOGS.TMP", harness::bytesOf(kAnn));
+  live.send("{F10}" + kStep + "{snap dialog}\n");
+  EXPECT_EQ(live.finish(), 0);
+  const std::string screens = live.screens();
+  EXPECT_NE(screens.find("screen log-in dialog\n"), std::string::npos);
+  EXPECT_NE(screens.find(hexOf("Ann      is already logged on")), std::string::npos);
+  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kAnn));
+}
+
+}  // namespace
