@@ -75,6 +75,10 @@ records::LogRecord makeRecord(const std::string& name, const std::string& use,
                               int hour, int minute, int second);
 std::vector<uint8_t> bytesOf(const records::LogRecord& record);
 
+// A pause of the person at the keyboard: the next key is not yet waiting
+// when the program looks, so it is not dropped as type-ahead.
+inline const std::string kIdle = "{idle}";
+
 // Code page 437 box characters, for comparing rows.
 inline constexpr char kSingleTopLeft = '\xDA', kDoubleTopLeft = '\xC9';
 

@@ -13,7 +13,7 @@ using harness::Options;
 using harness::RunResult;
 using harness::ScreenShot;
 
-const std::string kStep = "{mouse 0 0 0}";
+const std::string kStep = harness::kIdle;
 
 // The dialog's interior: columns 18 to 58, rows 6 to 16.
 std::string dialogRow(const ScreenShot& s, int row) { return s.text(18, 5 + row, 41); }

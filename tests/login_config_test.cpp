@@ -14,7 +14,7 @@ using harness::Options;
 using harness::RunResult;
 using harness::ScreenShot;
 
-const std::string kStep = "{mouse 0 0 0}";
+const std::string kStep = harness::kIdle;
 
 RunResult runWith(const harness::Suite& s, std::vector<std::string> args, const std::string& keys,
                   Options o = {}) {

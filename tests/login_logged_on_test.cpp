@@ -23,7 +23,7 @@ using harness::Options;
 using harness::RunResult;
 using harness::ScreenShot;
 
-const std::string kStep = "{mouse 0 0 0}";
+const std::string kStep = harness::kIdle;
 
 const records::LogRecord kTom = harness::makeRecord("Tom", "Games", "", 5, 3, 1990, 9, 7, 3);
 const records::LogRecord kAnn = harness::makeRecord("Ann", "Mail", "late", 5, 3, 1990, 8, 0, 0);

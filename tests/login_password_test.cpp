@@ -14,7 +14,7 @@ using harness::Options;
 using harness::RunResult;
 using harness::ScreenShot;
 
-const std::string kStep = "{mouse 0 0 0}";
+const std::string kStep = harness::kIdle;
 
 void lock(harness::Suite& s, const std::string& password) {
   s.config({"--name", "Tom", "--use", "Games"}, password);

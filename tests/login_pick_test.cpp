@@ -18,13 +18,11 @@ constexpr uint8_t kHighlight = 0x1B;  // light cyan on blue
 constexpr uint8_t kNormal = 0x0B;     // light cyan on black
 constexpr int kNameRow = 8, kUseRow = 11, kCommentRow = 15;
 
-// The pick loop drops keys that wait behind the one it reads, as type-ahead.
-// A mouse reading that changes nothing keeps the script's next key from
-// waiting already. The mouse reading takes the script's next position only
-// when it comes next; the check for a waiting key first records snapshots
-// and then takes one position as well. So a gap follows every key and
-// snapshot, and a position that may meet the key check first is given twice.
-const std::string kGap = "{mouse 0 0 0}";
+// The pick loop drops keys that wait behind the one it reads, as type-ahead,
+// so a pause follows every key. The mouse reading takes the script's next
+// position only when it comes next; the check for a waiting key takes one as
+// well, so a position that may meet the key check first is given twice.
+const std::string kGap = harness::kIdle;
 
 std::string mouseAt(int x, int y, int buttons) {
   const std::string one =

@@ -15,7 +15,7 @@ using harness::ScreenShot;
 
 // A mouse reading that does not move: the scripted keys after it are not
 // yet waiting, so the pick loop's drop of waiting keys cannot eat them.
-const std::string kStep = "{mouse 0 0 0}";
+const std::string kStep = harness::kIdle;
 std::string pick(const std::string& key) { return key + kStep; }
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }

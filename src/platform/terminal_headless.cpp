@@ -2,7 +2,8 @@
 // a script: plain characters are themselves ("\n" is Return), and braces name
 // keys and commands: {F10} {AltF10} {AltL} {Esc} {Enter} {Up} ... (keys.cpp),
 // {mouse X Y B} sets the driver's position and buttons, {snap LABEL} records
-// the screen, {{} is a brace. Standard input is read a byte at a time, so a
+// the screen, {idle} is a pause of the person typing (a poll for a waiting
+// key finds none, so type-ahead is not dropped), {{} is a brace. Standard input is read a byte at a time, so a
 // child program started by the suite reads on where its parent stopped.
 // Screens go to the file named by TALLIX_SCREEN_LOG. When the script runs out
 // while the program waits for a key, the screen is recorded and the program
@@ -25,7 +26,7 @@
 namespace platform::terminal {
 
 namespace {
-enum class TokenKind { none, keys, mouse, snap };
+enum class TokenKind { none, keys, mouse, snap, idle };
 struct Token {
   TokenKind kind = TokenKind::none;
   std::deque<uint8_t> bytes;
@@ -86,6 +87,10 @@ Token parseBraces(int& raw) {
     t.kind = TokenKind::mouse;
     t.mouse = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
                static_cast<uint16_t>(buttons)};
+    return t;
+  }
+  if (name == "idle") {
+    t.kind = TokenKind::idle;
     return t;
   }
   if (name == "snap" || name.rfind("snap ", 0) == 0) {
@@ -190,6 +195,11 @@ std::optional<uint8_t> pollKey(int waitMs) {
     if (gLookahead.kind == TokenKind::keys) {
       gKeyBytes = std::move(gLookahead.bytes);
       gLookahead = Token{};
+      continue;
+    }
+    if (gLookahead.kind == TokenKind::idle) {
+      gLookahead = Token{};
+      if (waitMs >= 0) return std::nullopt;
       continue;
     }
     if (gEndOfScript) {
