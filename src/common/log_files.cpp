@@ -39,12 +39,17 @@ OpenRecordRead readOpenRecord(records::LogRecord& record, int& dosError) {
 }
 
 int writeOpenRecord(const records::LogRecord& record) {
+  // Written beside it and renamed over it: a program killed half-way leaves
+  // no empty or partial LOGS.TMP that would stop every later run.
   platform::DosFile file;
-  if (const int error = platform::createFile(file, kOpenLogFile)) return error;
+  if (const int error = platform::createFile(file, kOpenLogWorkFile)) return error;
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   int error = platform::writeBytes(file, bytes.data(), bytes.size());
   if (!error) error = platform::syncFile(file);
-  return closeAfter(file, error);
+  error = closeAfter(file, error);
+  if (!error) error = platform::renameFile(kOpenLogWorkFile, kOpenLogFile);
+  if (error) (void)platform::eraseFile(kOpenLogWorkFile);
+  return error;
 }
 
 int eraseOpenRecord() {

@@ -9,6 +9,7 @@ namespace common {
 inline constexpr const char* kOpenLogFile = "logs.tmp";
 inline constexpr const char* kPermanentLogFile = "logs.prm";
 inline constexpr const char* kLockFile = "logs.lck";
+inline constexpr const char* kOpenLogWorkFile = "logs.tm$";  // LOGS.TMP while it is written
 
 // Open error (nobody logged on) or 100 when LOGS.TMP holds no whole record.
 enum class OpenRecordRead { ok, notOpened, readError };

@@ -69,6 +69,15 @@ TEST_F(LogFilesTest, OpenRecordIsWrittenAsOneRecordAndReplaced) {
   const LogRecord second = entry("Carol   ", "Budget  ", "", 4);
   ASSERT_EQ(writeOpenRecord(second), 0);
   EXPECT_EQ(suite.read("logs.tmp"), bytesOf(second));
+  EXPECT_FALSE(suite.exists(kOpenLogWorkFile));
+}
+
+TEST_F(LogFilesTest, OpenRecordReplacesTheFileWhateverItsSpelling) {
+  suite.write("LOGS.TMP", {});  // an empty file left by a crash elsewhere
+  const LogRecord open = entry("Tom     ", "Games   ", "", 3);
+  ASSERT_EQ(writeOpenRecord(open), 0);
+  EXPECT_EQ(suite.read("LOGS.TMP"), bytesOf(open));
+  EXPECT_FALSE(suite.exists("logs.tmp"));
 }
 
 TEST_F(LogFilesTest, ReadOpenRecordTellsNobodyFromAnUnreadableFile) {

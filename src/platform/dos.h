@@ -79,6 +79,8 @@ enum class OpenMode { read, readWrite };
 [[nodiscard]] int closeFile(DosFile& file);
 [[nodiscard]] int eraseFile(std::string_view name);
 [[nodiscard]] int copyFile(std::string_view from, std::string_view to);
+// Replaces `to` in one step (synced), so a reader sees the old or the new file.
+[[nodiscard]] int renameFile(std::string_view from, std::string_view to);
 bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent). With wait false a

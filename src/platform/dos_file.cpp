@@ -316,6 +316,22 @@ int eraseFile(std::string_view name) {
   return dosErrorFromErrno(errno, Op::other, host);
 }
 
+int renameFile(std::string_view from, std::string_view to) {
+  if (detail::deviceOf(from) || detail::deviceOf(to)) return dosError::kAccessDenied;
+  std::string source, target;
+  if (int error = detail::hostPath(from, source)) return error;
+  if (int error = detail::hostPath(to, target)) return error;
+  if (rename(source.c_str(), target.c_str()) != 0) return dosErrorFromErrno(errno, Op::write, source);
+  // The new name must survive a crash too, so the directory is synced.
+  const std::string folder = target.substr(0, target.find_last_of('/') + 1);
+  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return dosError::kNone;
+}
+
 int copyFile(std::string_view from, std::string_view to) {
   if (detail::deviceOf(from)) return dosError::kAccessDenied;
   std::string source;
