@@ -195,6 +195,10 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
   return r;
 }
 
+std::vector<ScreenShot> readScreens(const fs::path& screenLog) {
+  return parseScreens(readAll(screenLog));
+}
+
 std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes) {
   std::vector<records::LogRecord> out;
   for (size_t i = 0; i + records::kLogRecordSize <= bytes.size(); i += records::kLogRecordSize)

@@ -68,6 +68,9 @@ struct Suite {
                 const Options& options = {}) const;
 };
 
+// The screens a headless run wrote to its TALLIX_SCREEN_LOG file.
+std::vector<ScreenShot> readScreens(const fs::path& screenLog);
+
 // The records of a log file.
 std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes);
 records::LogRecord makeRecord(const std::string& name, const std::string& use,

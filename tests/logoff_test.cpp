@@ -342,14 +342,19 @@ TEST_F(LogOff, ElapsedTimeCountsCalendarDays) {
        " Hours: 1     Minutes: 10    Seconds: 0"},
       {5, 3, 1990, 10, 0, 0, "1990-03-07 11:00:00", "n", "*** Total Secs: 176400",
        " Hours: 49     Minutes: 0    Seconds: 0"},
+      // Six weeks open: the hours line fills the window's width exactly.
+      {21, 1, 1990, 18, 0, 0, "1990-03-04 10:10:10", "n", "*** Total Secs: 3600610",
+       " Hours: 1000     Minutes: 10    Seconds: 10"},
   };
   for (const Case& c : kCases) {
     openEntry(harness::makeRecord("A", "U", "", c.onDay, c.onMonth, c.onYear, c.onHour, c.onMinute,
                                   c.onSecond));
     const RunResult r = run(c.keys, c.clock);
     ASSERT_EQ(r.exitCode, 0) << c.secs << r.last().dump();
+    EXPECT_EQ(totalRow(r.last(), 1).substr(0, 16), " TOTAL TIME FOR:") << "no scrolling";
     EXPECT_EQ(totalRow(r.last(), 4), padded(c.secs, 43));
     EXPECT_EQ(totalRow(r.last(), 5), padded(c.split, 43));
+    EXPECT_EQ(totalRow(r.last(), 6).substr(0, 5), " ON: ");
   }
 }
 
@@ -560,37 +565,80 @@ TEST_F(LogOff, TwoRunsStartedTogetherAppendOnce) {
   }
 }
 
-TEST_F(LogOff, ASecondRunWaitsForTheLockAndThenFindsNoEntry) {
-  const harness::fs::path work = suite.root / ".pair";
-  harness::fs::create_directories(work);
-  const harness::fs::path pipe = work / "keys1";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  std::ofstream(work / "keys2") << "{snap prompt}X";
-  // The first stops at the later-date question with the lock held.
-  openEntry(harness::makeRecord("A", "U", "", 8, 12, 1989, 8, 0, 0));
-  Reaped first{startLogOff(suite, pipe, work / "screens1", "1989-12-09 10:00:00")};
-  const int keys = open(pipe.c_str(), O_WRONLY);  // waits for the first to open it
-  ASSERT_GE(keys, 0);
+// Waits until a run's screens file holds a screen with this label.
+const ScreenShot* screenAppears(const harness::fs::path& screens, const std::string& label) {
+  static std::vector<ScreenShot> shots;
+  for (int i = 0; i < 2000; ++i) {
+    shots = harness::readScreens(screens);
+    for (const ScreenShot& s : shots)
+      if (s.label == label) return &s;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return nullptr;
+}
+
+// Two runs with their keys through pipes, the first stopped at the
+// later-date question with the lock held.
+struct LockedPair {
+  harness::fs::path work;
+  int keys1 = -1, keys2 = -1;
+  Reaped first, second;
+};
+
+void startLockedPair(const harness::Suite& suite, LockedPair& p) {
+  p.work = suite.root / ".pair";
+  harness::fs::create_directories(p.work);
+  ASSERT_EQ(mkfifo((p.work / "keys1").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((p.work / "keys2").c_str(), 0600), 0);
+  p.first.pid = startLogOff(suite, p.work / "keys1", p.work / "screens1", "1989-12-09 10:00:00");
+  p.keys1 = open((p.work / "keys1").c_str(), O_WRONLY);  // waits for the run to open it
+  ASSERT_GE(p.keys1, 0);
   const harness::fs::path lockFile = suite.dir / "logs.lck";
   for (int i = 0; i < 2000 && !lockHeldElsewhere(lockFile); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(lockHeldElsewhere(lockFile));
+  p.second.pid = startLogOff(suite, p.work / "keys2", p.work / "screens2", "1989-12-09 10:00:00");
+  p.keys2 = open((p.work / "keys2").c_str(), O_WRONLY);
+  ASSERT_GE(p.keys2, 0);
+  const std::string snap = "{snap waiting}";
+  ASSERT_EQ(write(p.keys2, snap.data(), snap.size()), static_cast<ssize_t>(snap.size()));
+  ASSERT_NE(screenAppears(p.work / "screens2", "waiting"), nullptr);
+}
 
-  Reaped second{startLogOff(suite, work / "keys2", work / "screens2", "1989-12-09 10:00:00")};
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int status = 0;
-  EXPECT_EQ(waitpid(second.pid, &status, WNOHANG), 0) << "the second must wait for the lock";
+TEST_F(LogOff, ASecondRunWaitsForTheLockAndThenFindsNoEntry) {
+  openEntry(harness::makeRecord("A", "U", "", 8, 12, 1989, 8, 0, 0));
+  LockedPair p;
+  startLockedPair(suite, p);
+  const ScreenShot* waiting = screenAppears(p.work / "screens2", "waiting");
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(waiting->rowOf("Waiting for another terminal to finish with the log files"), 17)
+      << waiting->dump();
+  EXPECT_EQ(waiting->text(1, 18, 17), "Enter \"X\" to exit");
   EXPECT_TRUE(suite.exists("LOGS.TMP"));
 
-  ASSERT_EQ(write(keys, "n", 1), 1);
-  close(keys);
-  EXPECT_EQ(first.exitCode(), 0);
-  EXPECT_EQ(second.exitCode(), 0);
+  ASSERT_EQ(write(p.keys1, "n", 1), 1);
+  close(p.keys1);
+  EXPECT_EQ(p.first.exitCode(), 0);
+  const std::string keys = "{snap prompt}X";
+  ASSERT_EQ(write(p.keys2, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  close(p.keys2);
+  EXPECT_EQ(p.second.exitCode(), 0);
   EXPECT_EQ(harness::readLog(prm()).size(), 1u);
   EXPECT_FALSE(suite.exists("LOGS.TMP"));
-  const std::string screens = readText(work / "screens2");
-  EXPECT_NE(screens.find("screen log-off prompt"), std::string::npos)
-      << "the second found no entry";
+  EXPECT_NE(screenAppears(p.work / "screens2", "prompt"), nullptr) << "the second found no entry";
+}
+
+TEST_F(LogOff, XLeavesTheWaitForTheLock) {
+  const LogRecord open = harness::makeRecord("A", "U", "", 8, 12, 1989, 8, 0, 0);
+  openEntry(open);
+  LockedPair p;
+  startLockedPair(suite, p);
+  ASSERT_EQ(write(p.keys2, "x", 1), 1);
+  close(p.keys2);
+  EXPECT_EQ(p.second.exitCode(), 0) << "left while the first still holds the lock";
+  EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(open));
+  EXPECT_FALSE(suite.exists("LOGS.PRM"));
+  close(p.keys1);
 }
 
 }  // namespace

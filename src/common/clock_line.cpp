@@ -39,8 +39,7 @@ std::string clockDateText(Program program, int dayOfWeek, int month, int day, in
 }
 
 void showClockLine() {
-  const platform::DosTime time = platform::getTime();
-  const platform::DosDate date = platform::getDate();
+  const auto [date, time] = platform::readClock();
   const Program program = display().program;
   if (program == Program::logOff) {
     openFrame(3, 2, 40, 3, FrameStyle::double_);

@@ -118,8 +118,7 @@ TypedTime parseTypedTime(const std::string& typed) {
 }
 
 void enterSystemDateTime() {
-  const platform::DosTime time = platform::getTime();
-  const platform::DosDate date = platform::getDate();
+  const auto [date, time] = platform::readClock();
   platform::gotoXY(1, 1);
   platform::clrScr();
   platform::writeLn();

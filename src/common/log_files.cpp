@@ -1,7 +1,10 @@
 #include "common/log_files.h"
 
+#include "common/directories.h"
+#include "common/frames.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/program.h"
 #include "platform/screen.h"
 
 namespace common {
@@ -9,6 +12,10 @@ namespace common {
 namespace {
 
 using records::kLogRecordSize;
+constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
+constexpr int kLockPollMs = 100;
+constexpr int kReadErrorRow = 18;
+constexpr int kReadErrorPauseMs = 2500;
 
 struct LockState {
   platform::FileLock lock;
@@ -88,24 +95,51 @@ int appendToPermanentLog(const records::LogRecord& record, bool& alreadyThere) {
   return closeAfter(file, error);
 }
 
+void endWithReadError() {
+  unlockLogFiles();
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  normalColors();
+  platform::gotoXY(1, kReadErrorRow);
+  platform::writeChar(7);
+  platform::write(" A Read Error on the disk has occurred");
+  platform::delayMs(kReadErrorPauseMs);
+  // The shell goes on below the screen, not over it.
+  platform::gotoXY(1, platform::kScreenRows);
+  platform::endProgram(0);
+}
+
 void lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return;
-  const int error = platform::lockFile(state.lock, kLockFile, false);
-  if (error == 0) {
-    state.held = true;
-    return;
-  }
+  int error = platform::lockFile(state.lock, kLockFile, false);
   // A lock file that cannot be made (a read-only directory) leaves the files
   // unguarded; their own operations then report what is wrong.
-  if (error != platform::dosError::kAccessDenied) return;
+  if (error != platform::dosError::kLockViolation) {
+    state.held = error == 0;
+    return;
+  }
   // Another terminal is at the log files: say so rather than hang silently,
-  // then put the screen back as it was once the lock is had.
+  // offer the way out, and put the screen back as it was once the lock is had.
   const platform::Screen saved = platform::screen();
-  if (platform::whereX() != 1) platform::writeLn();
-  platform::write("Waiting for another terminal to finish with the log files");
-  platform::showScreen();
-  state.held = platform::lockFile(state.lock, kLockFile, true) == 0;
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  normalColors();
+  platform::gotoXY(1, kLockMessageRow);
+  platform::writeLn("Waiting for another terminal to finish with the log files");
+  platform::write("Enter \"X\" to exit ");
+  while ((error = platform::lockFile(state.lock, kLockFile, false)) ==
+         platform::dosError::kLockViolation) {
+    if (platform::keyPressed()) {
+      const uint8_t key = platform::readKey();
+      if (key == 0) {
+        (void)platform::readKey();
+      } else if (key == 'X' || key == 'x') {
+        returnToStartDirectory();
+        exitProgram();
+      }
+    }
+    platform::delayMs(kLockPollMs);
+  }
+  state.held = error == 0;
   const uint64_t generation = platform::screen().generation;
   platform::screen() = saved;
   platform::screen().generation = generation + 1;

@@ -20,8 +20,13 @@ OpenRecordRead readOpenRecord(records::LogRecord& record, int& dosError);
 // (and nothing written) when the last record is the same entry.
 [[nodiscard]] int appendToPermanentLog(const records::LogRecord& record, bool& alreadyThere);
 
+// LOGS.TMP holds no whole record: the bell and the message on row 18 (under
+// no window), 2.5 s, and exit code 0. No file is changed and the start
+// directory is not made current again.
+[[noreturn]] void endWithReadError();
+
 // The exclusive lock on the suite's log files; while another terminal holds
-// it, a line at the cursor says so until the lock is had.
+// it, rows 17 and 18 say so until the lock is had, and "X" ends the program.
 void lockLogFiles();
 void unlockLogFiles();
 

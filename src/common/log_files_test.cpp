@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
 #include "common/test_support.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
@@ -199,15 +201,33 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
 
   platform::FileLock other;
   ASSERT_EQ(platform::lockFile(other, kLockFile, false), 0);
-  std::atomic<bool> released = false;
+  std::atomic<bool> released = false, locked = false;
   std::thread holder([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     released = true;
     platform::unlockFile(other);
   });
+  // The wait looks for keys: a person who types nothing, through a pipe on
+  // standard input, until the lock is had.
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const int savedInput = dup(0);
+  dup2(keys[0], 0);
+  close(keys[0]);
+  std::thread person([&] {
+    while (!locked) {
+      if (write(keys[1], "{idle}", 6) != 6) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(keys[1]);
+  });
   lockLogFiles();
+  locked = true;
   EXPECT_TRUE(released) << "the lock was had while another held it";
   holder.join();
+  person.join();
+  dup2(savedInput, 0);
+  close(savedInput);
 
   EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
   EXPECT_EQ(platform::screen().cursorX, before.cursorX);
@@ -216,7 +236,7 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
   EXPECT_EQ(platform::screen().winY2, 3);
 
   platform::FileLock probe;
-  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), platform::dosError::kAccessDenied);
+  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), platform::dosError::kLockViolation);
   unlockLogFiles();
   EXPECT_EQ(platform::lockFile(probe, kLockFile, false), 0);
   platform::unlockFile(probe);

@@ -17,11 +17,6 @@ std::string stampText(int month, int day, int year, int hour, int minute, int se
          common::twoDigits(second);
 }
 
-std::string cut(std::string line) {
-  if (line.size() > kEntryLineCapacity) line.resize(kEntryLineCapacity);
-  return line;
-}
-
 void printLines(const EntryTotalLines& lines) {
   platform::DosFile printer;
   if (const int error = platform::createFile(printer, "lpt1")) platform::fatalError(error);
@@ -31,6 +26,13 @@ void printLines(const EntryTotalLines& lines) {
   if (const int error = platform::closeFile(printer)) platform::fatalError(error);
 }
 
+// Each line on its own row of the window, cut at its right edge: a line
+// that reached the edge and then ended would scroll the window.
+void showLine(int row, const std::string& line) {
+  platform::gotoXY(1, row);
+  platform::write(line.substr(0, kEntryWindowColumns));
+}
+
 }  // namespace
 
 EntryTotalLines entryTotalLines(const records::LogRecord& r, int64_t total) {
@@ -38,16 +40,18 @@ EntryTotalLines entryTotalLines(const records::LogRecord& r, int64_t total) {
   const int64_t minutes = (total - hours * 3600) / 60;
   const int64_t seconds = total - hours * 3600 - minutes * 60;
   // " ON:" and "OFF:" end in the same column.
+  // Not cut: an entry left open for weeks has a longer hours line, and paper
+  // must show every digit.
   return {
-      cut(" TOTAL TIME FOR: " + r.name.str() + "   Use: " + r.use.str()),
-      cut(" " + r.comment.str()),
-      cut("*** Total Secs: " + std::to_string(total)),
-      cut(" Hours: " + std::to_string(hours) + "     Minutes: " + std::to_string(minutes) +
-          "    Seconds: " + std::to_string(seconds)),
-      cut(" ON:  " + stampText(r.logOnMonth, r.logOnDay, r.logOnYear, r.logOnHour, r.logOnMinute,
-                               r.logOnSecond)),
-      cut("OFF:  " + stampText(r.logOffMonth, r.logOffDay, r.logOffYear, r.logOffHour,
-                               r.logOffMinute, r.logOffSecond)),
+      " TOTAL TIME FOR: " + r.name.str() + "   Use: " + r.use.str(),
+      " " + r.comment.str(),
+      "*** Total Secs: " + std::to_string(total),
+      " Hours: " + std::to_string(hours) + "     Minutes: " + std::to_string(minutes) +
+          "    Seconds: " + std::to_string(seconds),
+      " ON:  " + stampText(r.logOnMonth, r.logOnDay, r.logOnYear, r.logOnHour, r.logOnMinute,
+                           r.logOnSecond),
+      "OFF:  " + stampText(r.logOffMonth, r.logOffDay, r.logOffYear, r.logOffHour,
+                           r.logOffMinute, r.logOffSecond),
   };
 }
 
@@ -64,19 +68,14 @@ void showEntryTotal() {
   common::normalColors();
   const int64_t total = common::elapsedSecondsAtLogOff(record);
   const EntryTotalLines lines = entryTotalLines(record, total);
-  platform::writeLn(lines[0]);
-  platform::writeLn(lines[1]);
+  showLine(1, lines[0]);
+  showLine(2, lines[1]);
   if (total <= 0) {
     showDateTimeError(DateTimeErrorCode::notPositiveTime);
     return;
   }
-  platform::gotoXY(1, 3);
-  platform::writeLn();
-  platform::writeLn(lines[2]);
-  platform::writeLn(lines[3]);
-  platform::writeLn(lines[4]);
-  // The last row is not ended, or the window would scroll.
-  platform::write(lines[5]);
+  // Row 3 stays empty on the screen.
+  for (int i = 2; i < 6; ++i) showLine(i + 2, lines[i]);
 
   if (!printRequested(platform::programArguments())) return;
   // Returns only with the printer ready; giving up ends the run with the

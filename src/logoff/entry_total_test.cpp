@@ -49,6 +49,8 @@ TEST(EntryTotalLines, TotalsSplitIntoHoursMinutesSeconds) {
       {3600, "*** Total Secs: 3600", " Hours: 1     Minutes: 0    Seconds: 0"},
       {172799, "*** Total Secs: 172799", " Hours: 47     Minutes: 59    Seconds: 59"},
       {1000000, "*** Total Secs: 1000000", " Hours: 277     Minutes: 46    Seconds: 40"},
+      // An entry left open for over a year: every digit kept for paper.
+      {36000010, "*** Total Secs: 36000010", " Hours: 10000     Minutes: 0    Seconds: 10"},
   };
   for (const Case& c : kCases) {
     const EntryTotalLines lines = entryTotalLines(stamped(9, 8, 0, 0, 9, 9, 0, 0), c.total);

@@ -14,34 +14,6 @@ namespace logoff {
 namespace {
 
 constexpr int kTitleColor = 13;
-constexpr int kReadErrorPauseMs = 2500;
-// A row that no window of LOG-OFF covers, for the one-line messages: at the
-// cursor they would wrap inside the clock window and scroll it away.
-constexpr int kMessageRow = 18;
-
-void toMessageRow() {
-  const common::Display& d = common::display();
-  platform::window(1, 1, d.screenColumns, d.screenRows);
-  platform::gotoXY(1, kMessageRow);
-}
-
-// A wait for another terminal's lock is told on the message row.
-void lock() {
-  toMessageRow();
-  common::lockLogFiles();
-}
-
-// The bell and the message, then the end: both files stay as they were and
-// the directory is not changed back.
-[[noreturn]] void endWithReadError() {
-  common::unlockLogFiles();
-  toMessageRow();
-  platform::writeChar(7);
-  platform::write(" A Read Error on the disk has occurred");
-  platform::delayMs(kReadErrorPauseMs);
-  platform::endProgram(0);
-}
-
 // Giving up the print must not lose the entry.
 void giveUpPrinting() {
   appendToPermanentLog();
@@ -91,18 +63,17 @@ void showTitle() {
 void closeOpenRecord() {
   LogOffState& state = logOff();
   common::waitForDiskSpace();
-  const platform::DosTime time = platform::getTime();
-  const platform::DosDate date = platform::getDate();
+  const auto [date, time] = platform::readClock();
 
   // The lock is held from the read of LOGS.TMP to its erase, so that two
   // terminals can never both move the same entry; never while the prompt
   // for a missing LOGS.TMP waits.
   for (;;) {
-    lock();
+    common::lockLogFiles();
     int error = 0;
     const common::OpenRecordRead read = common::readOpenRecord(state.openRecord, error);
     if (read == common::OpenRecordRead::ok) break;
-    if (read == common::OpenRecordRead::readError) endWithReadError();
+    if (read == common::OpenRecordRead::readError) common::endWithReadError();
     common::unlockLogFiles();
     common::PromptLines lines = common::fileNotFoundLines("LOGS.TMP");
     common::askDriveAndPath(lines);
@@ -112,9 +83,8 @@ void closeOpenRecord() {
   if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
 
   // Read again: a clock set in a dialog is the one stamped.
-  const platform::DosTime nowTime = platform::getTime();
-  const platform::DosDate nowDate = platform::getDate();
-  stampLogOff(state.openRecord, nowDate, nowTime);
+  const platform::DosClock now = platform::readClock();
+  stampLogOff(state.openRecord, now.date, now.time);
   common::normalColors();
   showEntryTotal();
   appendToPermanentLog();

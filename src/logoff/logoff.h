@@ -47,9 +47,9 @@ int recordCheckCode(const records::LogRecord& record, const platform::DosDate& d
                     const platform::DosTime& time);
 
 // ---- Entry total.
-inline constexpr size_t kEntryLineCapacity = 44;
+inline constexpr size_t kEntryWindowColumns = 43;  // the total window's width
 using EntryTotalLines = std::array<std::string, 6>;
-// The six lines of a stamped record with its total; each cut to 44.
+// The six lines of a stamped record with its total, as printed.
 EntryTotalLines entryTotalLines(const records::LogRecord& record, int64_t totalSeconds);
 // Exactly "p", "P" or "/P" as the first argument.
 bool printRequested(const std::vector<std::string>& arguments);

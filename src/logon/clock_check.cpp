@@ -68,8 +68,7 @@ void showLogOnClockError(LogOnClockProblem kind) {
 }
 
 void checkClockAndShow() {
-  const platform::DosTime time = platform::getTime();
-  const platform::DosDate date = platform::getDate();
+  const auto [date, time] = platform::readClock();
   const common::Display& d = common::display();
   platform::window(2, 1, d.screenColumns, d.screenRows);
   platform::gotoXY(1, 1);

@@ -34,8 +34,7 @@ const Entry& selectedEntry(const std::array<Entry, records::kListEntries>& list,
 }
 
 void stampOpenRecord(LogOnState& st) {
-  const platform::DosTime time = platform::getTime();
-  const platform::DosDate date = platform::getDate();
+  const auto [date, time] = platform::readClock();
   records::LogRecord& r = st.openRecordOut;
   r = records::LogRecord{};
   r.name = selectedEntry(st.nameList, st.selectedName);
@@ -120,7 +119,7 @@ void writeOpenRecord() {
     const common::OpenRecordRead read = common::readOpenRecord(existing, readError);
     if (read == common::OpenRecordRead::notOpened) break;
     common::unlockLogFiles();
-    if (read == common::OpenRecordRead::readError) endWithReadError();
+    if (read == common::OpenRecordRead::readError) common::endWithReadError();
     offerLogOff(existing);
   }
   stampOpenRecord(st);

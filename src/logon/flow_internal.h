@@ -24,9 +24,6 @@ void showLogOnClockError(LogOnClockProblem kind);
 // The dialog for an open entry; returns only after LOG-OFF has run.
 void offerLogOff(const records::LogRecord& record);
 
-// The one-line message of a LOGS.TMP that holds no whole record; ends with 0.
-[[noreturn]] void endWithReadError();
-
 // The ALT-L of LOG-IN's drive and path prompt.
 void loadNewFileFromPrompt();
 

@@ -16,7 +16,6 @@ namespace logon {
 namespace {
 
 constexpr uint8_t kBellCharacter = 7;
-constexpr int kReadErrorPauseMs = 2500;
 // LOG-OFF lies beside LOG-IN; on this system its file has no extension.
 constexpr const char* kLogOffProgram = "log-off";
 
@@ -69,19 +68,6 @@ void askLogOffFirst(const records::LogRecord& record) {
 
 }  // namespace
 
-void endWithReadError() {
-  // On rows of its own, so that it does not run through the clock window or
-  // the pick screen.
-  const common::Display& d = common::display();
-  platform::window(1, 5, d.screenColumns, 18);
-  common::normalColors();
-  platform::clrScr();
-  platform::writeChar(kBellCharacter);
-  platform::write(" A Read Error on the disk has occurred");
-  platform::delayMs(kReadErrorPauseMs);
-  platform::endProgram(0);
-}
-
 void offerLogOff(const records::LogRecord& record) {
   askLogOffFirst(record);
   const uint8_t key = platform::readKey();
@@ -110,7 +96,7 @@ void checkStillLoggedOn() {
     const common::OpenRecordRead read = common::readOpenRecord(pending, error);
     common::unlockLogFiles();
     if (read == common::OpenRecordRead::notOpened) break;
-    if (read == common::OpenRecordRead::readError) endWithReadError();
+    if (read == common::OpenRecordRead::readError) common::endWithReadError();
     loadConfiguration();
     offerLogOff(pending);
   }

@@ -75,6 +75,16 @@ bool fixedClock(long long& civil) {
   return true;
 }
 
+}  // namespace
+
+std::string clockSettingProblem() {
+  long long civil;
+  if (std::getenv("TALLIX_CLOCK") == nullptr || fixedClock(civil)) return {};
+  return "TALLIX_CLOCK must be a date and time as YYYY-MM-DD HH:MM:SS";
+}
+
+namespace {
+
 // The uncorrected clock as civil seconds.
 long long baseClock(int& hundredths) {
   long long civil = 0;
@@ -137,22 +147,21 @@ void resetClockForTests() { clockState() = ClockState{}; }
 
 using detail::kDay;
 
-DosDate getDate() {
-  int hundredths;
-  long long days = detail::floorDiv(detail::correctedClock(hundredths), kDay);
-  DosDate date{};
-  detail::civilFromDays(days, date.year, date.month, date.day);
-  date.dayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1 Jan 1970 was a Thursday
-  return date;
-}
-
-DosTime getTime() {
+DosClock readClock() {
   int hundredths;
   long long civil = detail::correctedClock(hundredths);
-  long long second = civil - detail::floorDiv(civil, kDay) * kDay;
-  return DosTime{static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
-                 static_cast<int>(second % 60), hundredths};
+  long long days = detail::floorDiv(civil, kDay);
+  long long second = civil - days * kDay;
+  DosClock now{};
+  detail::civilFromDays(days, now.date.year, now.date.month, now.date.day);
+  now.date.dayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1 Jan 1970 was a Thursday
+  now.time = DosTime{static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                     static_cast<int>(second % 60), hundredths};
+  return now;
 }
+
+DosDate getDate() { return readClock().date; }
+DosTime getTime() { return readClock().time; }
 
 bool setDate(int year, int month, int day) {
   if (year < 1980 || year > 2099 || !detail::realDate(year, month, day)) return false;

@@ -11,7 +11,7 @@ namespace platform {
 namespace dosError {
 inline constexpr int kNone = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
                      kAccessDenied = 5, kNoMemory = 8, kInvalidDrive = 15, kNoMoreFiles = 18,
-                     kReadError = 100, kWriteError = 101, kWriteProtected = 150,
+                     kLockViolation = 33, kReadError = 100, kWriteError = 101, kWriteProtected = 150,
                      kDriveNotReady = 152;
 inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
 }
@@ -27,6 +27,13 @@ struct DosTime {
 };
 DosDate getDate();
 DosTime getTime();
+// Date and time of one instant: a stamp taken as two readings could put
+// 23:59:59 on the next day's date.
+struct DosClock {
+  DosDate date;
+  DosTime time;
+};
+DosClock readClock();
 // What DOS checks: a real date from 1980 to 2099; hour < 24, minute and
 // second < 60. A refused value changes nothing and is not reported.
 bool setDate(int year, int month, int day);
@@ -84,7 +91,7 @@ enum class OpenMode { read, readWrite };
 bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent). With wait false a
-// lock held elsewhere gives error 5 at once.
+// lock held elsewhere gives error 33 at once.
 struct FileLock {
   int fd = -1;
 };

@@ -127,6 +127,7 @@ const char* dosErrorText(int code) {
     case dosError::kNoMemory: return "Not enough memory";
     case dosError::kInvalidDrive: return "Invalid drive";
     case dosError::kNoMoreFiles: return "No more files";
+    case dosError::kLockViolation: return "Lock violation";
     case dosError::kReadError: return "Disk read error";
     case dosError::kWriteError: return "Disk write error";
     case dosError::kWriteProtected: return "Disk is write protected";
@@ -405,7 +406,7 @@ int lockFile(FileLock& lock, std::string_view name, bool wait) {
     }
     int err = errno;
     close(fd);
-    return err == EWOULDBLOCK ? dosError::kAccessDenied : dosErrorFromErrno(err, Op::other, host);
+    return err == EWOULDBLOCK ? dosError::kLockViolation : dosErrorFromErrno(err, Op::other, host);
   }
   lock.fd = fd;
   return dosError::kNone;

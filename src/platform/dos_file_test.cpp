@@ -303,7 +303,7 @@ TEST_F(DosFileTest, LockHeldByAnotherProcess) {
   ASSERT_EQ(go, 'y');
   EXPECT_TRUE(fs::exists(base + "/Logs/LOGS.LCK"));  // created when absent
   FileLock lock;
-  EXPECT_EQ(lockFile(lock, "logs.lck", false), dosError::kAccessDenied);
+  EXPECT_EQ(lockFile(lock, "logs.lck", false), dosError::kLockViolation);
   EXPECT_EQ(lock.fd, -1);
   ASSERT_EQ(::write(release[1], &go, 1), 1);
   EXPECT_EQ(lockFile(lock, "logs.lck", true), 0);  // waits for the release

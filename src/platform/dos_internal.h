@@ -39,6 +39,9 @@ void setSuiteDirectoryForTests(const std::string& directory);
 
 // Every program-wide state of the DOS services back to its first-use form.
 void resetDosStateForTests();
+// What is wrong with TALLIX_CLOCK or TALLIX_DRIVES; empty when nothing is.
+std::string clockSettingProblem();
+std::string drivesSettingProblem();
 void resetClockForTests();
 void resetPrinterForTests();
 

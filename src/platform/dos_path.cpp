@@ -96,6 +96,26 @@ void mapDrives(DriveState& s) {
   if (!any) s.drives[2].root = "/";
 }
 
+}  // namespace
+
+std::string drivesSettingProblem() {
+  const char* setting = std::getenv("TALLIX_DRIVES");
+  if (setting == nullptr) return {};
+  std::string_view text = setting;
+  for (size_t i = 0; i <= text.size();) {
+    size_t j = std::min(text.find(';', i), text.size());
+    std::string part = trimmed(text.substr(i, j - i));
+    i = j + 1;
+    if (part.empty() && j == text.size()) break;
+    if (part.size() < 3 || part[1] != '=' || !std::isalpha(static_cast<unsigned char>(part[0])) ||
+        part[2] != '/')
+      return "TALLIX_DRIVES must map letters to absolute paths, as C=/srv/pc;D=/mnt/data";
+  }
+  return {};
+}
+
+namespace {
+
 // The drive whose root is the longest prefix of host; -1 for none.
 int driveHolding(const std::string& host, std::vector<std::string>& below) {
   const DriveState& s = state();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/program_internal.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -26,6 +27,13 @@ const std::vector<std::string>& programArguments() { return gArguments; }
 
 void startProgram(int argc, char** argv) {
   gArguments.assign(argv + 1, argv + argc);
+  // A mistyped setting would stamp entries with the wrong time or put the
+  // files elsewhere: say so and stop before anything happens.
+  for (const std::string& problem : {detail::clockSettingProblem(), detail::drivesSettingProblem()}) {
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::exit(2);
+  }
   // Installed before the terminal starts, so that ours are the handlers;
   // every wait polls and ends the program cleanly.
   struct sigaction action = {};
@@ -56,6 +64,9 @@ void endProgram(int exitCode) {
 
 void fatalError(int dosErrorCode) {
   if (gStarted) {
+    // The message goes below the last screen, not over it.
+    screen().cursorX = 1;
+    screen().cursorY = kScreenRows;
     terminal::snapshotOnExit(dosErrorCode);
     terminal::finish(true);
   }
