@@ -65,4 +65,16 @@ for term in tmux-256color xterm-256color; do
   wait_for "[exit 0]"
   od -An -c "$SUITE/logs.tmp" | head -1 | grep -q 'A   n   n' || fail "$term: mouse did not step to Ann"
 done
-echo "login e2e: 4 passed, 0 failed"
+# SIGTERM and SIGHUP end LOG-IN cleanly: the terminal back to the shell,
+# nothing written.
+for signal in TERM HUP; do
+  rm -f "$SUITE/logs.tmp"
+  start_pane "$CLOCK" -- ./log-in
+  wait_for "USE ARROWS TO PICK CHOICES"
+  shell=$(tmux -L "$SOCKET" display -p -t e2e '#{pane_pid}')
+  pkill -$signal -P "$shell" -x log-in
+  code=$((128 + $(kill -l $signal)))
+  wait_for "[exit $code]"
+  [ -e "$SUITE/logs.tmp" ] && fail "SIG$signal wrote LOGS.TMP"
+done
+echo "login e2e: 5 passed, 0 failed"
