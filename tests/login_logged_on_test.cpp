@@ -105,6 +105,15 @@ TEST_F(LogInLoggedOn, EmptyLogsTmpIsAReadError) {
   EXPECT_TRUE(suite.read("LOGS.TMP").empty());
 }
 
+TEST_F(LogInLoggedOn, LogsTmpThatCannotBeOpenedIsNeverReplaced) {
+  fs::remove(suite.dir / "LOGS.TMP");
+  fs::create_directory(suite.dir / "LOGS.TMP");
+  const RunResult r = run("{F10}");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(r.last().contains(" A Read Error on the disk has occurred")) << r.last().dump();
+  EXPECT_TRUE(fs::is_directory(suite.dir / "LOGS.TMP"));
+}
+
 TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
   if (!fs::exists(suite.dir / "log-off")) GTEST_SKIP() << "no headless log-off";
   suite.config({"--name", "Ann", "--use", "Mail"}, "abc");

@@ -22,6 +22,7 @@ TEST(Settings, AMistypedSettingEndsTheProgramAtOnce) {
       {"log-off", "1990-03-05 24:00:00", "", "TALLIX_CLOCK must be"},
       {"log-in", "1990-03-05 09:07:03", "C:/tmp", "TALLIX_DRIVES must"},
       {"log-off", "1990-03-05 09:07:03", "C=relative", "TALLIX_DRIVES must"},
+      {"log-in", "1990-03-05 09:07:03", "C=/proc", "no drive that holds this program"},
   };
   for (const Case& c : kCases) {
     harness::Options o;

@@ -158,8 +158,9 @@ void askDriveAndPath(PromptLines& lines) {
     const LogInPromptHooks& hooks = logInHooks();
     if (hooks.redrawLegend) hooks.redrawLegend();
     if (hooks.loadNewFile) hooks.loadNewFile();
-    platform::window(18, 6, 58, 17);
-    normalColors();
+    // No file was loaded: the prompt goes on in its own frame, which the
+    // clear above took away.
+    openFrame(18, 6, 58, 17, FrameStyle::single);
   } else if (!extended && (key == 'X' || key == 'x')) {
     switch (program) {
       case Program::tallySum:

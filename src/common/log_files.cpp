@@ -37,7 +37,10 @@ int closeAfter(platform::DosFile& file, int error) {
 OpenRecordRead readOpenRecord(records::LogRecord& record, int& dosError) {
   platform::DosFile file;
   dosError = platform::openFile(file, kOpenLogFile, platform::OpenMode::read);
-  if (dosError) return OpenRecordRead::notOpened;
+  // Only a missing file means nobody is logged on: one that is there but
+  // cannot be opened still holds somebody's entry.
+  if (dosError == platform::dosError::kFileNotFound) return OpenRecordRead::notOpened;
+  if (dosError) return OpenRecordRead::readError;
   records::LogRecordBytes bytes{};
   dosError = closeAfter(file, platform::readBytes(file, bytes.data(), bytes.size()));
   if (dosError) return OpenRecordRead::readError;

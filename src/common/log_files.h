@@ -11,7 +11,8 @@ inline constexpr const char* kPermanentLogFile = "logs.prm";
 inline constexpr const char* kLockFile = "logs.lck";
 inline constexpr const char* kOpenLogWorkFile = "logs.tm$";  // LOGS.TMP while it is written
 
-// Open error (nobody logged on) or 100 when LOGS.TMP holds no whole record.
+// notOpened: there is no LOGS.TMP (nobody logged on). readError: it holds no
+// whole record or cannot be opened or read (dosError says why).
 enum class OpenRecordRead { ok, notOpened, readError };
 OpenRecordRead readOpenRecord(records::LogRecord& record, int& dosError);
 [[nodiscard]] int writeOpenRecord(const records::LogRecord& record);

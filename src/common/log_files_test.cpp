@@ -114,6 +114,16 @@ TEST_F(LogFilesTest, ReadOpenRecordTellsNobodyFromAnUnreadableFile) {
   }
 }
 
+TEST_F(LogFilesTest, AnOpenEntryThatCannotBeOpenedIsNotNobody) {
+  // Something named LOGS.TMP that cannot be read as a file: not "nobody
+  // logged on", or the next log-on would replace it.
+  std::filesystem::create_directory(suite.host() / "logs.tmp");
+  LogRecord read;
+  int error = 0;
+  EXPECT_EQ(readOpenRecord(read, error), OpenRecordRead::readError);
+  EXPECT_NE(error, 0);
+}
+
 TEST_F(LogFilesTest, EraseOpenRecord) {
   ASSERT_EQ(writeOpenRecord(entry("Tom     ", "Games   ", "", 3)), 0);
   EXPECT_EQ(eraseOpenRecord(), 0);

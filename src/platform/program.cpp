@@ -29,8 +29,12 @@ void startProgram(int argc, char** argv) {
   gArguments.assign(argv + 1, argv + argc);
   // A mistyped setting would stamp entries with the wrong time or put the
   // files elsewhere: say so and stop before anything happens.
-  for (const std::string& problem : {detail::clockSettingProblem(), detail::drivesSettingProblem()}) {
-    if (problem.empty()) continue;
+  std::string problem = detail::clockSettingProblem();
+  if (problem.empty()) problem = detail::drivesSettingProblem();
+  // The suite's files are those of the program's own directory.
+  if (problem.empty() && programFilePath().empty())
+    problem = "TALLIX_DRIVES maps no drive that holds this program's directory";
+  if (!problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     std::exit(2);
   }
