@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/records/log_record.h"
+#include "platform/dos.h"
 
 namespace common {
 
@@ -10,6 +11,27 @@ inline constexpr const char* kOpenLogFile = "logs.tmp";
 inline constexpr const char* kPermanentLogFile = "logs.prm";
 inline constexpr const char* kLockFile = "logs.lck";
 inline constexpr const char* kOpenLogWorkFile = "logs.tm$";  // LOGS.TMP while it is written
+
+// One of a record's two stamps, as its fields.
+struct StampFields {
+  uint8_t records::LogRecord::*day;
+  uint8_t records::LogRecord::*month;
+  uint16_t records::LogRecord::*year;
+  uint8_t records::LogRecord::*hour;
+  uint8_t records::LogRecord::*minute;
+  uint8_t records::LogRecord::*second;
+};
+inline constexpr StampFields kLogOnStamp = {
+    &records::LogRecord::logOnDay,  &records::LogRecord::logOnMonth,
+    &records::LogRecord::logOnYear, &records::LogRecord::logOnHour,
+    &records::LogRecord::logOnMinute, &records::LogRecord::logOnSecond};
+inline constexpr StampFields kLogOffStamp = {
+    &records::LogRecord::logOffDay,  &records::LogRecord::logOffMonth,
+    &records::LogRecord::logOffYear, &records::LogRecord::logOffHour,
+    &records::LogRecord::logOffMinute, &records::LogRecord::logOffSecond};
+// Fills a stamp from one reading of the clock; hundredths are not kept.
+void stampRecord(records::LogRecord& record, const StampFields& stamp,
+                 const platform::DosClock& now);
 
 // notOpened: there is no LOGS.TMP (nobody logged on). readError: it holds no
 // whole record or cannot be opened or read (dosError says why).

@@ -14,21 +14,12 @@ namespace logoff {
 namespace {
 
 constexpr int kTitleColor = 13;
+
 // Giving up the print must not lose the entry.
 void giveUpPrinting() {
   appendToPermanentLog();
   eraseOpenRecord();
   common::exitProgram();
-}
-
-void stampLogOff(records::LogRecord& record, const platform::DosDate& date,
-                 const platform::DosTime& time) {
-  record.logOffDay = static_cast<uint8_t>(date.day);
-  record.logOffMonth = static_cast<uint8_t>(date.month);
-  record.logOffYear = static_cast<uint16_t>(date.year);
-  record.logOffHour = static_cast<uint8_t>(time.hour);
-  record.logOffMinute = static_cast<uint8_t>(time.minute);
-  record.logOffSecond = static_cast<uint8_t>(time.second);
 }
 
 }  // namespace
@@ -83,8 +74,7 @@ void closeOpenRecord() {
   if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
 
   // Read again: a clock set in a dialog is the one stamped.
-  const platform::DosClock now = platform::readClock();
-  stampLogOff(state.openRecord, now.date, now.time);
+  common::stampRecord(state.openRecord, common::kLogOffStamp, platform::readClock());
   common::normalColors();
   showEntryTotal();
   appendToPermanentLog();

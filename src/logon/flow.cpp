@@ -34,18 +34,12 @@ const Entry& selectedEntry(const std::array<Entry, records::kListEntries>& list,
 }
 
 void stampOpenRecord(LogOnState& st) {
-  const auto [date, time] = platform::readClock();
   records::LogRecord& r = st.openRecordOut;
   r = records::LogRecord{};
   r.name = selectedEntry(st.nameList, st.selectedName);
   r.use = selectedEntry(st.useList, st.selectedUse);
   r.comment.assign(st.commentText);
-  r.logOnHour = static_cast<uint8_t>(time.hour);
-  r.logOnMinute = static_cast<uint8_t>(time.minute);
-  r.logOnSecond = static_cast<uint8_t>(time.second);
-  r.logOnYear = static_cast<uint16_t>(date.year);
-  r.logOnMonth = static_cast<uint8_t>(date.month);
-  r.logOnDay = static_cast<uint8_t>(date.day);
+  common::stampRecord(r, common::kLogOnStamp, platform::readClock());
 }
 
 }  // namespace
