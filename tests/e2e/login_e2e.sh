@@ -24,16 +24,19 @@ wait_for "[exit 5]"
 # The 39 characters of use 1's slice, "|" as CR LF.
 [ "$(cat "$SUITE/LOGS1.BAT")" = "$(printf 'CD \\GAMES\r\nGAMEMENU%21s' '')" ] || fail "LOGS1.BAT: $(od -c "$SUITE/LOGS1.BAT")"
 
-# ALT F10 leaves LOGS1.BAT alone; Right picks the second name.
-rm -f "$SUITE/logs.tmp" "$SUITE/LOGS1.BAT"
-start_pane "$CLOCK" -- ./log-in
-wait_for "USE ARROWS TO PICK CHOICES"
-keys Right
-sleep 0.2
-keys M-F10
-wait_for "[exit 0]"
-[ -e "$SUITE/LOGS1.BAT" ] && fail "ALT F10 wrote LOGS1.BAT"
-od -An -c "$SUITE/logs.tmp" | head -1 | grep -q 'A   n   n' || fail "ALT F10 record for Ann"
+# ALT F10 leaves LOGS1.BAT alone; Right picks the second name. Under TERM
+# screen, terminfo does not know ALT F10: the program teaches it.
+for term in tmux-256color screen; do
+  rm -f "$SUITE/logs.tmp" "$SUITE/LOGS1.BAT"
+  PANE_TERM=$term start_pane "$CLOCK" -- ./log-in
+  wait_for "USE ARROWS TO PICK CHOICES"
+  keys Right
+  sleep 0.2
+  keys M-F10
+  wait_for "[exit 0]"
+  [ -e "$SUITE/LOGS1.BAT" ] && fail "$term: ALT F10 wrote LOGS1.BAT"
+  od -An -c "$SUITE/logs.tmp" | head -1 | grep -q 'A   n   n' || fail "$term: ALT F10 record for Ann"
+done
 
 # ALT L loads another configuration file; ESC leaves without saving.
 rm -f "$SUITE/logs.tmp"
