@@ -350,6 +350,8 @@ TEST_F(LogInPick, TypedEntryAnswers) {
       {"{F10}Christopher1\n\nSpreadsheet\n\n{F10}", "Christop", "Spreadsh"},
       // An empty answer keeps Other1, and the next F10 asks again.
       {"{F10}\n\n{F10}Dan\nYEd\nY{F10}", "Dan", "Ed"},
+      // Blanks alone are no name: eight blanks mean an unused entry.
+      {"{F10}   \n\n{F10}Dan\nYEd\nY{F10}", "Dan", "Ed"},
       // Any other answer asks again.
       {"{F10}Dam\nNDan\nYEd\n{Down}Ed\nY{F10}", "Dan", "Ed"},
   };

@@ -36,7 +36,8 @@ void askTypedEntry(const PromptTexts& texts, Entry& entry) {
     platform::writeLn();
     platform::write(texts.field);
     const std::string typed = platform::readLine(kEntryLength);
-    if (typed.empty()) break;
+    // Blanks alone are no entry: eight blanks mean "unused" in the lists.
+    if (typed.find_first_not_of(' ') == std::string::npos) break;
     const std::string padded = records::padTo(typed, kEntryLength);
     platform::writeLn();
     platform::write("Is this correct? [Y]");
