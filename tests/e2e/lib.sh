@@ -2,15 +2,17 @@
 # Each test sources this with BIN (the folder of the built programs) set.
 set -euo pipefail
 
-SOCKET="tallix-e2e-$$"
 ROOT=$(mktemp -d /tmp/tallix-e2e-XXXXXX)
 SUITE="$ROOT/LOGS"
+TMUX_SOCKET="$ROOT/tmux.sock"  # inside ROOT, so that the clean-up removes it
 mkdir -p "$SUITE"
 cp "$BIN/log-in" "$BIN/log-off" "$SUITE/"
 export LANG=C.UTF-8 TERM=xterm-256color
 
+t() { tmux -S "$TMUX_SOCKET" "$@"; }
+
 cleanup() {
-  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  t kill-server 2>/dev/null || true
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
@@ -22,48 +24,59 @@ fail() {
   exit 1
 }
 
-# start_pane ENV... -- COMMAND: a fresh 80 x 25 session running COMMAND in the suite.
-start_pane() {
+pane_command() {
   local envs=()
   while [ "$1" != "--" ]; do envs+=("$1"); shift; done
   shift
+  echo "cd '$SUITE' && env TALLIX_DRIVES='C=$ROOT' ${envs[*]} $*; echo \"[exit \$?]\"; sleep 60"
+}
+
+# start_pane ENV... -- COMMAND: a fresh 80 x 25 session (or PANE_SIZE=WxH)
+# running COMMAND in the suite, under TERM PANE_TERM.
+start_pane() {
+  local term="${PANE_TERM:-tmux-256color}" size="${PANE_SIZE:-80x25}"
   # One server for the whole test, kept alive between sessions.
-  printf 'set -g exit-empty off\nset -g default-terminal %s\n' "${PANE_TERM:-tmux-256color}" \
-    >"$ROOT/tmux.conf"
-  if tmux -L "$SOCKET" has-session 2>/dev/null; then
-    tmux -L "$SOCKET" set -g default-terminal "${PANE_TERM:-tmux-256color}"
-    for s in $(tmux -L "$SOCKET" list-sessions -F '#S'); do tmux -L "$SOCKET" kill-session -t "$s"; done
+  printf 'set -g exit-empty off\nset -g default-terminal %s\n' "$term" >"$ROOT/tmux.conf"
+  if t has-session 2>/dev/null; then
+    t set -g default-terminal "$term"
+    for s in $(t list-sessions -F '#S'); do t kill-session -t "$s"; done
   fi
-  tmux -L "$SOCKET" -f "$ROOT/tmux.conf" new-session -d -x 80 -y 25 -s e2e \
-    "cd '$SUITE' && env TALLIX_DRIVES='C=$ROOT' ${envs[*]} $*; echo \"[exit \$?]\"; sleep 30"
+  t -f "$ROOT/tmux.conf" new-session -d -x "${size%x*}" -y "${size#*x}" -s e2e "$(pane_command "$@")"
 }
 
 # start_second_pane NAME ENV... -- COMMAND: one more session on the same server.
 start_second_pane() {
-  local name="$1" envs=()
+  local name="$1"
   shift
-  while [ "$1" != "--" ]; do envs+=("$1"); shift; done
-  shift
-  tmux -L "$SOCKET" new-session -d -x 80 -y 25 -s "$name" \
-    "cd '$SUITE' && env TALLIX_DRIVES='C=$ROOT' ${envs[*]} $*; echo \"[exit \$?]\"; sleep 30"
+  t new-session -d -x 80 -y 25 -s "$name" "$(pane_command "$@")"
 }
 
-screen_text() { tmux -L "$SOCKET" capture-pane -p -t "${PANE:-e2e}"; }
-screen_colours() { tmux -L "$SOCKET" capture-pane -p -e -t "${PANE:-e2e}"; }
+screen_text() { t capture-pane -p -t "${PANE:-e2e}"; }
+screen_colours() { t capture-pane -p -e -t "${PANE:-e2e}"; }
+pane_flag() { t display -p -t "${PANE:-e2e}" "#{$1}"; }
 
-# wait_for TEXT [SECONDS]: until the pane shows TEXT.
-wait_for() {
-  local text="$1" limit="${2:-10}" i=0
+# wait_until SECONDS COMMAND...: until COMMAND succeeds.
+wait_until() {
+  local limit="$1" i=0
+  shift
   while [ $i -lt $((limit * 20)) ]; do
-    screen_text | grep -qF -- "$text" && return 0
+    "$@" && return 0
     sleep 0.05
     i=$((i + 1))
   done
-  fail "waited for '$text'"
+  return 1
 }
+shows() { screen_text | grep -qF -- "$1"; }
+shows_colours() { screen_colours | grep -q -- "$1"; }
+cursor_row_is() { [ "$(pane_flag cursor_y)" = "$(($1 - 1))" ]; }
 
-keys() { tmux -L "$SOCKET" send-keys -t "${PANE:-e2e}" "$@"; }
-raw() { tmux -L "$SOCKET" send-keys -t "${PANE:-e2e}" -l "$1"; }
+# wait_for TEXT [SECONDS]: until the pane shows TEXT.
+wait_for() { wait_until "${2:-10}" shows "$1" || fail "waited for '$1'"; }
+
+keys() { t send-keys -t "${PANE:-e2e}" "$@"; }
+raw() { t send-keys -t "${PANE:-e2e}" -l "$1"; }
 
 # Bytes of a file as hex, for comparing records.
 hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
+# field FILE OFFSET LENGTH: bytes of a record file, e.g. the name is at 1, 8.
+field() { dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null; }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# LOG-IN in a real terminal: keys as terminals send them, the mouse, colours.
+# LOG-IN in a real terminal: keys as terminals send them, the mouse, colours,
+# a terminal too small, signals.
 BIN="$1"
 source "$(dirname "$0")/lib.sh"
 
@@ -7,22 +8,24 @@ source "$(dirname "$0")/lib.sh"
   --desktop 1 'CD \GAMES|GAMEMENU' >/dev/null
 "$BIN/tallycfg" "$SUITE/OTHER.CNF" --name Zed --use Letters >/dev/null
 CLOCK='TALLIX_CLOCK="1990-03-05 09:07:03"'
+HIGHLIGHT='44m'   # the blue background of the highlight, right before the entry
 tom_games=08546f6d20202020200503c607090703000000000000000847616d65732020200000000000000000000000000000000000000000000000000000000000000000000000000000000000
-tom_games=${tom_games:0:146}
+name_is() { [ "$(field "$SUITE/logs.tmp" 1 8)" = "$1" ]; }
+use_is() { [ "$(field "$SUITE/logs.tmp" 24 8)" = "$1" ]; }
 
 # F10 accepts: the 73 bytes of the record, the desktop batch file, exit code 5.
 start_pane "$CLOCK" -- ./log-in
 wait_for "USE ARROWS TO PICK CHOICES"
-screen_text | grep -qF "TALLIX Ver 2.0" || fail "title window"
-screen_text | grep -qF "╔═══" || fail "double-line frame"
-screen_text | grep -qF "┌───" || fail "single-line frame"
-# The highlighted first name: light cyan on blue.
-screen_colours | grep -q $'\e\[96m\e\[44mTom' || fail "highlighted name colours"
+shows "TALLIX Ver 2.0" || fail "title window"
+shows "╔═══" || fail "double-line frame"
+shows "┌───" || fail "single-line frame"
+shows_colours "${HIGHLIGHT}Tom" || fail "highlighted name colours"
 keys F10
 wait_for "[exit 5]"
 [ "$(hex "$SUITE/logs.tmp")" = "$tom_games" ] || fail "LOGS.TMP bytes: $(hex "$SUITE/logs.tmp")"
 # The 39 characters of use 1's slice, "|" as CR LF.
-[ "$(cat "$SUITE/LOGS1.BAT")" = "$(printf 'CD \\GAMES\r\nGAMEMENU%21s' '')" ] || fail "LOGS1.BAT: $(od -c "$SUITE/LOGS1.BAT")"
+[ "$(cat "$SUITE/LOGS1.BAT")" = "$(printf 'CD \\GAMES\r\nGAMEMENU%21s' '')" ] ||
+  fail "LOGS1.BAT: $(od -c "$SUITE/LOGS1.BAT")"
 
 # ALT F10 leaves LOGS1.BAT alone; Right picks the second name. Under TERM
 # screen, terminfo does not know ALT F10: the program teaches it.
@@ -31,11 +34,11 @@ for term in tmux-256color screen; do
   PANE_TERM=$term start_pane "$CLOCK" -- ./log-in
   wait_for "USE ARROWS TO PICK CHOICES"
   keys Right
-  sleep 0.2
+  wait_until 5 shows_colours "${HIGHLIGHT}Ann" || fail "$term: Right"
   keys M-F10
   wait_for "[exit 0]"
   [ -e "$SUITE/LOGS1.BAT" ] && fail "$term: ALT F10 wrote LOGS1.BAT"
-  od -An -c "$SUITE/logs.tmp" | head -1 | grep -q 'A   n   n' || fail "$term: ALT F10 record for Ann"
+  name_is "Ann     " || fail "$term: ALT F10 record for Ann"
 done
 
 # ALT L loads another configuration file; ESC leaves without saving.
@@ -46,38 +49,67 @@ keys M-l
 wait_for "File Name:"
 keys OTHER Enter
 wait_for "Zed"
-screen_text | grep -qF "Letters" || fail "uses of OTHER.CNF"
+shows "Letters" || fail "uses of OTHER.CNF"
 keys Escape
 wait_for "[exit 0]"
 [ -e "$SUITE/logs.tmp" ] && fail "ESC wrote LOGS.TMP"
 
 # The mouse, in both report forms: a move right by two cells steps to the
-# next name, a click acts as Return (on to the uses), F10 accepts.
+# next name, a click acts as Return (on to the uses), where Right and ALT F10
+# pick and accept the second use.
 for term in tmux-256color xterm-256color; do
   rm -f "$SUITE/logs.tmp"
   PANE_TERM=$term start_pane "$CLOCK" -- ./log-in
   wait_for "USE ARROWS TO PICK CHOICES"
   if [ $term = tmux-256color ]; then
-    raw $'\e[MC""'; sleep 0.3; raw $'\e[MC$"'; sleep 0.3     # motion to column 3
-    raw $'\e[M $"'; sleep 0.4; raw $'\e[M#$"'; sleep 0.3     # press and release
+    move() { raw $'\e[MC'"$(printf "\\x$(printf %x $((32 + $1)))")"'"'; }
+    click() { raw $'\e[M $"\e[M#$"'; }
   else
-    raw $'\e[<35;1;2M'; sleep 0.3; raw $'\e[<35;3;2M'; sleep 0.3
-    raw $'\e[<0;3;2M'; sleep 0.4; raw $'\e[<0;3;2m'; sleep 0.3
+    move() { raw $'\e[<35;'"$1"';2M'; }
+    click() { raw $'\e[<0;3;2M\e[<0;3;2m'; }
   fi
+  move 1
+  sleep 0.1
+  move 3
+  wait_until 5 shows_colours "${HIGHLIGHT}Ann" || fail "$term: the mouse did not step to Ann"
+  click
+  wait_until 5 cursor_row_is 11 || fail "$term: the click did not move to the uses"
+  keys Right
+  wait_until 5 shows_colours "${HIGHLIGHT}Budget" || fail "$term: Right in the uses"
   keys M-F10
   wait_for "[exit 0]"
-  od -An -c "$SUITE/logs.tmp" | head -1 | grep -q 'A   n   n' || fail "$term: mouse did not step to Ann"
+  name_is "Ann     " && use_is "Budget  " || fail "$term: record $(field "$SUITE/logs.tmp" 0 32)"
 done
-# SIGTERM and SIGHUP end LOG-IN cleanly: the terminal back to the shell,
-# nothing written.
+
+# Monochrome under NO_COLOR: no colour codes at all, the highlight reversed.
+rm -f "$SUITE/logs.tmp"
+start_pane "$CLOCK" NO_COLOR=1 -- ./log-in
+wait_for "USE ARROWS TO PICK CHOICES"
+screen_colours | grep -q $'\e\\[[0-9;]*\\(3[0-7]\\|4[0-7]\\|9[0-7]\\)m' && fail "colours under NO_COLOR"
+shows_colours $'\e\\[7mTom' || fail "reverse highlight under NO_COLOR"
+keys Escape
+wait_for "[exit 0]"
+
+# A terminal smaller than 80 x 25 gets a message and a wait, then the screen.
+PANE_SIZE=70x20 start_pane "$CLOCK" -- ./log-in
+wait_for "80 x 25"
+t resize-window -t e2e -x 80 -y 25
+wait_for "USE ARROWS TO PICK CHOICES"
+keys Escape
+wait_for "[exit 0]"
+
+# SIGTERM and SIGHUP end LOG-IN cleanly: the terminal back to the shell
+# (normal screen, no mouse reports), nothing written.
 for signal in TERM HUP; do
   rm -f "$SUITE/logs.tmp"
   start_pane "$CLOCK" -- ./log-in
   wait_for "USE ARROWS TO PICK CHOICES"
-  shell=$(tmux -L "$SOCKET" display -p -t e2e '#{pane_pid}')
+  [ "$(pane_flag alternate_on)" = 1 ] || fail "the program draws on the alternate screen"
+  shell=$(pane_flag pane_pid)
   pkill -$signal -P "$shell" -x log-in
-  code=$((128 + $(kill -l $signal)))
-  wait_for "[exit $code]"
+  wait_for "[exit $((128 + $(kill -l $signal)))]"
+  [ "$(pane_flag alternate_on)$(pane_flag mouse_any_flag)" = 00 ] ||
+    fail "SIG$signal left the terminal in the program's modes"
   [ -e "$SUITE/logs.tmp" ] && fail "SIG$signal wrote LOGS.TMP"
 done
-echo "login e2e: 5 passed, 0 failed"
+exit 0

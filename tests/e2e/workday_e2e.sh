@@ -26,7 +26,7 @@ stamps=$(od -An -v -tx1 -j9 -N14 "$SUITE/logs.prm" | tr -d ' \n')
 start_pane 'TALLIX_CLOCK="1990-03-06 08:00:00"' -- ./log-in
 wait_for "USE ARROWS TO PICK CHOICES"
 keys Right
-sleep 0.2
+wait_until 5 shows_colours '44mAnn' || fail "Right"
 keys F10
 wait_for "[exit 0]"
 start_pane 'TALLIX_CLOCK="1990-03-06 09:15:00"' -- ./log-in
@@ -39,22 +39,21 @@ wait_for "USE ARROWS TO PICK CHOICES"
 keys Escape
 wait_for "[exit 0]"
 
-# Two terminals log off the same entry at once: it is appended once, and the
-# second finds no open entry.
+# Two terminals log off the same entry at once: the first holds the lock at
+# its clock question, the second says it waits, and the entry is appended
+# once; the second then finds no open entry.
 start_pane 'TALLIX_CLOCK="1990-03-06 10:00:00"' -- ./log-in
 wait_for "USE ARROWS TO PICK CHOICES"
 keys F10
 wait_for "[exit 0]"
-start_pane 'TALLIX_CLOCK="1990-03-06 11:00:00"' -- ./log-off
-start_second_pane other 'TALLIX_CLOCK="1990-03-06 11:00:00"' -- ./log-off
-for pane in e2e other; do
-  for i in $(seq 100); do
-    s=$(PANE=$pane screen_text)
-    if grep -qF "[exit 0]" <<<"$s"; then break; fi
-    if grep -qF "File Not found" <<<"$s"; then PANE=$pane keys X; fi
-    sleep 0.1
-  done
-  grep -qF "[exit 0]" <<<"$(PANE=$pane screen_text)" || PANE=$pane fail "pane $pane did not end"
-done
+start_pane 'TALLIX_CLOCK="1990-03-07 11:00:00"' -- ./log-off
+wait_for "DATE LATER"
+start_second_pane other 'TALLIX_CLOCK="1990-03-07 11:00:00"' -- ./log-off
+PANE=other wait_for "Waiting for another terminal to finish with the log files"
+keys n
+wait_for "[exit 0]"
+PANE=other wait_for "LOGS.TMP File Not found."
+PANE=other keys X
+PANE=other wait_for "[exit 0]"
 [ "$(records)" = 3 ] || fail "two LOG-OFF runs gave $(records) records, not 3"
-echo "workday e2e: 3 passed, 0 failed"
+exit 0
