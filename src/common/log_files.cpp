@@ -124,7 +124,7 @@ void endWithReadError() {
 void lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return;
-  int error = platform::lockFile(state.lock, kLockFile, false);
+  int error = platform::lockFile(state.lock, kLockFile);
   // A lock file that cannot be made (a read-only directory) leaves the files
   // unguarded; their own operations then report what is wrong.
   if (error != platform::dosError::kLockViolation) {
@@ -139,13 +139,11 @@ void lockLogFiles() {
   platform::gotoXY(1, kLockMessageRow);
   platform::writeLn("Waiting for another terminal to finish with the log files");
   platform::write("Enter \"X\" to exit ");
-  while ((error = platform::lockFile(state.lock, kLockFile, false)) ==
+  while ((error = platform::lockFile(state.lock, kLockFile)) ==
          platform::dosError::kLockViolation) {
     if (platform::keyPressed()) {
-      const uint8_t key = platform::readKey();
-      if (key == 0) {
-        (void)platform::readKey();
-      } else if (key == 'X' || key == 'x') {
+      const uint8_t key = platform::readAnswerKey();
+      if (key == 'X' || key == 'x') {
         returnToStartDirectory();
         exitProgram();
       }

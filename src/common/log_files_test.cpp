@@ -210,7 +210,7 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
   const platform::Screen before = platform::screen();
 
   platform::FileLock other;
-  ASSERT_EQ(platform::lockFile(other, kLockFile, false), 0);
+  ASSERT_EQ(platform::lockFile(other, kLockFile), 0);
   std::atomic<bool> released = false, locked = false;
   std::thread holder([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -246,9 +246,9 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
   EXPECT_EQ(platform::screen().winY2, 3);
 
   platform::FileLock probe;
-  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), platform::dosError::kLockViolation);
+  EXPECT_EQ(platform::lockFile(probe, kLockFile), platform::dosError::kLockViolation);
   unlockLogFiles();
-  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), 0);
+  EXPECT_EQ(platform::lockFile(probe, kLockFile), 0);
   platform::unlockFile(probe);
 }
 
@@ -257,7 +257,7 @@ TEST_F(LogFilesTest, LockingTwiceInOneRunDoesNotWaitForItself) {
   lockLogFiles();
   unlockLogFiles();
   platform::FileLock probe;
-  EXPECT_EQ(platform::lockFile(probe, kLockFile, false), 0);
+  EXPECT_EQ(platform::lockFile(probe, kLockFile), 0);
   platform::unlockFile(probe);
 }
 

@@ -71,13 +71,7 @@ bool awaitPrinter() {
     const int status = printerStatus();
     if (status == kPrinterNotBusy || status == kPrinterReady) return true;
     drawPrinterError(status);
-    const uint8_t key = platform::readKey();
-    if (key == 0) {
-      // An extended key is "any other key"; its second code is dropped so
-      // that it cannot answer the next dialog.
-      (void)platform::readKey();
-      continue;
-    }
+    const uint8_t key = platform::readAnswerKey();
     if (key == 'X' || key == 'x') {
       if (display().program == Program::logOff && giveUpHook()) giveUpHook()();
       return false;

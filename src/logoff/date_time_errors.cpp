@@ -53,17 +53,6 @@ constexpr DateTimeErrorText kUnknown = {
     3,
     AnswerKind::key};
 
-// One key, not shown; an extended key's second code goes with it so that it
-// cannot answer anything later.
-uint8_t readAnswerKey() {
-  const uint8_t key = platform::readKey();
-  if (key == 0) {
-    (void)platform::readKey();
-    return 0;
-  }
-  return key;
-}
-
 // A typed line, echoed; its first character is the answer.
 uint8_t readAnswerLine() {
   const std::string line = platform::readLine(kQuestionInputLength);
@@ -92,7 +81,7 @@ void showDateTimeError(int code) {
     platform::gotoXY(1, 3 + 2 * i);
     platform::write(text.lines[i]);
   }
-  const uint8_t answer = text.answer == AnswerKind::line ? readAnswerLine() : readAnswerKey();
+  const uint8_t answer = text.answer == AnswerKind::line ? readAnswerLine() : platform::readAnswerKey();
   if (code == static_cast<int>(DateTimeErrorCode::notPositiveTime)) return;
   if (answer == 'Y' || answer == 'y') common::enterSystemDateTime();
 }

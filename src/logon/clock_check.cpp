@@ -57,9 +57,7 @@ void showLogOnClockError(LogOnClockProblem kind) {
   platform::write(warning.row5);
   platform::gotoXY(1, 7);
   platform::write(warning.row7);
-  const uint8_t key = platform::readKey();
-  // An extended key's second code must not answer the next question.
-  if (key == 0) (void)platform::readKey();
+  const uint8_t key = platform::readAnswerKey();
   if (key == 'Y' || key == 'y') {
     common::enterSystemDateTime();
     clearClockDialog();

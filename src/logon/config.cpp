@@ -47,10 +47,8 @@ void retryOrExit() {
   platform::write("Enter \"X\" to exit");
   for (int poll = 0; poll < kRetryPolls; ++poll) {
     if (!platform::keyPressed()) continue;
-    const uint8_t key = platform::readKey();
-    if (key == 0) {
-      (void)platform::readKey();
-    } else if (key == 'X' || key == 'x') {
+    const uint8_t key = platform::readAnswerKey();
+    if (key == 'X' || key == 'x') {
       common::returnToStartDirectory();
       common::exitProgram();
     }

@@ -61,7 +61,7 @@ void askLogOffFirst(const records::LogRecord& record) {
   platform::writeLn(startErrorMessage(code));
   platform::writeLn("Press Return to continue");
   common::normalColors();
-  if (platform::readKey() == 0) (void)platform::readKey();
+  (void)platform::readAnswerKey();
   common::returnToStartDirectory();
   common::exitProgram();
 }

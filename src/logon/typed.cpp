@@ -41,10 +41,8 @@ void askTypedEntry(const PromptTexts& texts, Entry& entry) {
     const std::string padded = records::padTo(typed, kEntryLength);
     platform::writeLn();
     platform::write("Is this correct? [Y]");
-    uint8_t answer = platform::readKey();
-    if (answer == 0) {
-      platform::readKey();  // an extended key is a no
-    } else if (answer == 'Y' || answer == 'y' || answer == platform::key::kReturn) {
+    const uint8_t answer = platform::readAnswerKey();
+    if (answer == 'Y' || answer == 'y' || answer == platform::key::kReturn) {
       entry.assign(padded);
       break;
     }

@@ -108,12 +108,17 @@ long long readOffset() {
   int fd = open(offsetFile().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   char text[32] = {};
-  ssize_t n = read(fd, text, sizeof text - 1);
+  ssize_t n;
+  while ((n = read(fd, text, sizeof text - 1)) < 0 && errno == EINTR) {
+  }
   close(fd);
   if (n <= 0) return 0;
   char* end = nullptr;
   long long offset = std::strtoll(text, &end, 10);
-  return end == text ? 0 : offset;
+  // A damaged file must not throw every stamp centuries away.
+  constexpr long long kLargest = 200LL * 366 * kDay;
+  if (end == text || offset > kLargest || offset < -kLargest) return 0;
+  return offset;
 }
 
 // Written beside and renamed over, so a reader sees the old or the new

@@ -12,6 +12,18 @@ namespace platform {
 namespace {
 std::deque<uint8_t> gWaiting;  // bytes of keys already taken from the terminal
 constexpr int kPollMs = 10;
+
+// The character before the cursor, also when the line wrapped onto the row
+// below it.
+void eraseBehindCursor() {
+  const Screen& s = screen();
+  if (s.cursorX > s.winX1) {
+    write("\b \b");
+  } else if (s.cursorY > s.winY1) {
+    putCell(s.winX2, s.cursorY - 1, ' ', s.attr);
+    gotoXY(s.winX2 - s.winX1 + 1, s.cursorY - s.winY1);
+  }
+}
 }  // namespace
 
 void showScreen() { terminal::pause(0); }
@@ -38,6 +50,12 @@ uint8_t readKey() {
   }
 }
 
+uint8_t readAnswerKey() {
+  const uint8_t key = readKey();
+  if (key == 0) (void)readKey();
+  return key;
+}
+
 std::string readLine(int maxLength) {
   std::string line;
   for (;;) {
@@ -53,7 +71,7 @@ std::string readLine(int maxLength) {
     if (c == key::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        write("\b \b");
+        eraseBehindCursor();
       }
       continue;
     }

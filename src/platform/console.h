@@ -18,6 +18,9 @@ inline constexpr uint8_t kF10 = 68, kAltF10 = 113, kAltL = 38, kShiftTab = 15;
 void showScreen();   // draws the screen model now (before a long step)
 bool keyPressed();   // a key is waiting; shows the screen first
 uint8_t readKey();   // waits; shows the screen first
+// One key for a one-letter answer: an extended key is read whole and gives
+// 0, so that its second code cannot answer anything later.
+uint8_t readAnswerKey();
 
 // Reads a line with echo at the cursor: Backspace erases, Return ends (and
 // moves to the next line), at most maxLength characters are taken.

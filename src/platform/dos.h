@@ -86,16 +86,17 @@ enum class OpenMode { read, readWrite };
 [[nodiscard]] int closeFile(DosFile& file);
 [[nodiscard]] int eraseFile(std::string_view name);
 [[nodiscard]] int copyFile(std::string_view from, std::string_view to);
-// Replaces `to` in one step (synced), so a reader sees the old or the new file.
+// Replaces `to` in one step, the directory synced, so a reader sees the old
+// or the new file (the caller syncs the new file's data first).
 [[nodiscard]] int renameFile(std::string_view from, std::string_view to);
 bool fileExists(std::string_view name);
 
-// An exclusive lock on a lock file (created when absent). With wait false a
-// lock held elsewhere gives error 33 at once.
+// An exclusive lock on a lock file (created when absent); a lock held
+// elsewhere gives error 33 at once (callers poll, so a person can leave).
 struct FileLock {
   int fd = -1;
 };
-[[nodiscard]] int lockFile(FileLock& lock, std::string_view name, bool wait);
+[[nodiscard]] int lockFile(FileLock& lock, std::string_view name);
 void unlockFile(FileLock& lock);
 
 // ---- Programs.

@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "platform/dos.h"
-#include "platform/program_internal.h"
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
 
@@ -198,16 +197,30 @@ int openDevice(DosFile& file, int device) {
   return error;
 }
 
+// The directory entry of a new or renamed file must survive a crash too.
+void syncDirectoryOf(const std::string& host) {
+  const std::string folder = host.substr(0, host.find_last_of('/') + 1);
+  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  fsync(dir);
+  close(dir);
+}
+
+// Plain files only: a name typed by the user must not open a FIFO (which
+// would hang), a device or a directory.
 int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
   std::string host;
   if (int error = detail::hostPath(name, host)) return error;
-  int fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+  const bool existed = access(host.c_str(), F_OK) == 0;
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
   if (fd < 0) return dosErrorFromErrno(errno, (flags & O_CREAT) ? Op::write : Op::read, host);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return dosError::kAccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if ((flags & O_CREAT) && !existed) syncDirectoryOf(host);
   file.fd = fd;
   return dosError::kNone;
 }
@@ -323,13 +336,7 @@ int renameFile(std::string_view from, std::string_view to) {
   if (int error = detail::hostPath(from, source)) return error;
   if (int error = detail::hostPath(to, target)) return error;
   if (rename(source.c_str(), target.c_str()) != 0) return dosErrorFromErrno(errno, Op::write, source);
-  // The new name must survive a crash too, so the directory is synced.
-  const std::string folder = target.substr(0, target.find_last_of('/') + 1);
-  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  syncDirectoryOf(target);
   return dosError::kNone;
 }
 
@@ -337,10 +344,10 @@ int copyFile(std::string_view from, std::string_view to) {
   if (detail::deviceOf(from)) return dosError::kAccessDenied;
   std::string source;
   if (int error = detail::hostPath(from, source)) return error;
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) return dosErrorFromErrno(errno, Op::read, source);
   struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
     return dosError::kAccessDenied;
   }
@@ -393,17 +400,14 @@ bool fileExists(std::string_view name) {
 
 // ---- The lock file.
 
-int lockFile(FileLock& lock, std::string_view name, bool wait) {
+int lockFile(FileLock& lock, std::string_view name) {
   lock = FileLock{};
   std::string host;
   if (int error = detail::hostPath(name, host)) return error;
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return dosErrorFromErrno(errno, Op::write, host);
-  while (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-    if (errno == EINTR) {
-      endIfStopRequested();  // SIGTERM or SIGHUP while waiting for the other terminal
-      continue;
-    }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
     int err = errno;
     close(fd);
     return err == EWOULDBLOCK ? dosError::kLockViolation : dosErrorFromErrno(err, Op::other, host);

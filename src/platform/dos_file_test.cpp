@@ -101,14 +101,16 @@ TEST_F(DosFileTest, FailingOperationsGiveDosNumbers) {
          return error;
        },
        dosError::kAccessDenied},
-      {"write to a full disk",
+      // Only plain files open: a typed name must not reach a device or hang
+      // on a FIFO.
+      {"open a device", [&] { return openFile(f, "D:\\FULL", OpenMode::readWrite); },
+       dosError::kAccessDenied},
+      {"open a FIFO",
        [&] {
-         if (openFile(f, "D:\\FULL", OpenMode::readWrite)) return -1;
-         int error = writeText(f, "x");
-         (void)closeFile(f);
-         return error;
+         if (mkfifo((base + "/Logs/fifo").c_str(), 0600) != 0) return -1;
+         return openFile(f, "fifo", OpenMode::read);
        },
-       dosError::kWriteError},
+       dosError::kAccessDenied},
       {"read from a closed file",
        [&] {
          DosFile closed;
@@ -129,7 +131,7 @@ TEST_F(DosFileTest, FailingOperationsGiveDosNumbers) {
       {"lock in a missing directory",
        [&] {
          FileLock lock;
-         return lockFile(lock, "\\none\\logs.lck", false);
+         return lockFile(lock, "\\none\\logs.lck");
        },
        dosError::kPathNotFound},
   };
@@ -289,10 +291,9 @@ TEST_F(DosFileTest, LockHeldByAnotherProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     FileLock lock;
-    char go = lockFile(lock, "LOGS.LCK", false) == 0 ? 'y' : 'n';
+    char go = lockFile(lock, "LOGS.LCK") == 0 ? 'y' : 'n';
     (void)!::write(ready[1], &go, 1);
     (void)!::read(release[0], &go, 1);
-    usleep(100 * 1000);  // the parent is already waiting by now
     go = 'u';
     (void)!::write(ready[1], &go, 1);
     unlockFile(lock);
@@ -303,18 +304,19 @@ TEST_F(DosFileTest, LockHeldByAnotherProcess) {
   ASSERT_EQ(go, 'y');
   EXPECT_TRUE(fs::exists(base + "/Logs/LOGS.LCK"));  // created when absent
   FileLock lock;
-  EXPECT_EQ(lockFile(lock, "logs.lck", false), dosError::kLockViolation);
+  EXPECT_EQ(lockFile(lock, "logs.lck"), dosError::kLockViolation);
   EXPECT_EQ(lock.fd, -1);
   ASSERT_EQ(::write(release[1], &go, 1), 1);
-  EXPECT_EQ(lockFile(lock, "logs.lck", true), 0);  // waits for the release
-  fcntl(ready[0], F_SETFL, O_NONBLOCK);
-  EXPECT_EQ(::read(ready[0], &go, 1), 1);  // sent just before the release
+  ASSERT_EQ(::read(ready[0], &go, 1), 1);  // sent just before the release
   EXPECT_EQ(go, 'u');
+  int error;
+  while ((error = lockFile(lock, "logs.lck")) == dosError::kLockViolation) usleep(1000);
+  EXPECT_EQ(error, 0);
   int status = 0;
   EXPECT_EQ(waitpid(child, &status, 0), child);
   unlockFile(lock);
   EXPECT_EQ(lock.fd, -1);
-  EXPECT_EQ(lockFile(lock, "logs.lck", false), 0);
+  EXPECT_EQ(lockFile(lock, "logs.lck"), 0);
   unlockFile(lock);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }

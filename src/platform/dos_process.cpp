@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/program_internal.h"
 #include "platform/dos_internal.h"
 #include "platform/terminal.h"
 
@@ -89,6 +90,7 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments)
   int err = pid < 0 ? forkErrno : execError(report[0]);
   if (pid < 0) close(report[0]);
   if (pid > 0) waitFor(pid);
+  endAfterChildIfStopRequested();
   terminal::reclaimAfterChild();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

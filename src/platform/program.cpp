@@ -42,6 +42,7 @@ void startProgram(int argc, char** argv) {
   // every wait polls and ends the program cleanly.
   struct sigaction action = {};
   action.sa_handler = onStopSignal;
+  action.sa_flags = SA_RESTART;  // a stop ends the program at its next wait, not in a write
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
@@ -53,26 +54,37 @@ void startProgram(int argc, char** argv) {
 
 bool stopRequested() { return gStopSignal != 0; }
 
-void endIfStopRequested() {
-  if (gStopSignal != 0) endProgram(128 + gStopSignal);
-}
-
-void endProgram(int exitCode) {
+// Every way out: the terminal restored and the last screen left visible.
+// Where the program did not choose the cursor's place, the shell goes on
+// below the screen rather than over it.
+[[noreturn]] void leave(int exitCode, bool belowTheScreen, bool showScreen = true) {
   if (gStarted) {
-    terminal::snapshotOnExit(exitCode);
-    terminal::finish(true);
+    if (belowTheScreen) {
+      screen().cursorX = 1;
+      screen().cursorY = kScreenRows;
+    }
+    terminal::finish(exitCode, showScreen);
   }
   std::fflush(stdout);
   std::exit(exitCode);
 }
 
+void endIfStopRequested() {
+  if (gStopSignal != 0) leave(128 + gStopSignal, true);
+}
+
+void endAfterChildIfStopRequested() {
+  // The child's last screen stays: the parent's is not drawn again.
+  if (gStopSignal != 0) leave(128 + gStopSignal, false, false);
+}
+
+void endProgram(int exitCode) { leave(exitCode, false); }
+
 void fatalError(int dosErrorCode) {
   if (gStarted) {
-    // The message goes below the last screen, not over it.
     screen().cursorX = 1;
     screen().cursorY = kScreenRows;
-    terminal::snapshotOnExit(dosErrorCode);
-    terminal::finish(true);
+    terminal::finish(dosErrorCode, true);
   }
   std::printf("\r\nError %d: %s\r\n", dosErrorCode, dosErrorText(dosErrorCode));
   std::fflush(stdout);

@@ -10,8 +10,10 @@
 namespace platform::terminal {
 
 void start();                  // before the first key or drawing
-void finish(bool showScreen);  // restore the terminal; print the last screen
-std::optional<uint8_t> pollKey(int waitMs);  // a byte of a PC key, if any
+// Restores the terminal and prints the last screen; the headless terminal
+// records it with the exit code.
+void finish(int exitCode, bool showScreen);
+std::optional<uint8_t> pollKey(int waitMs);  // a byte of a PC key, if one comes in waitMs
 void ringBell();
 void pause(int milliseconds);  // 0: just draw the screen
 int preferredVideoMode();      // 7 for a monochrome terminal or NO_COLOR
@@ -20,6 +22,5 @@ MouseReading mouse();
 void setMouseReference(uint16_t x, uint16_t y);
 void releaseForChild();        // the child program gets the terminal
 void reclaimAfterChild();
-void snapshotOnExit(int exitCode);  // headless: record the final screen
 
 }  // namespace platform::terminal

@@ -182,9 +182,9 @@ void start() {
   gMousePresent = !(m && std::strcmp(m, "0") == 0);
 }
 
-void finish(bool) {}
+void finish(int exitCode, bool) { writeSnapshot("exit " + std::to_string(exitCode)); }
 
-std::optional<uint8_t> pollKey(int waitMs) {
+std::optional<uint8_t> pollKey(int) {
   for (;;) {
     if (!gKeyBytes.empty()) {
       uint8_t b = gKeyBytes.front();
@@ -199,14 +199,13 @@ std::optional<uint8_t> pollKey(int waitMs) {
     }
     if (gLookahead.kind == TokenKind::idle) {
       gLookahead = Token{};
-      if (waitMs >= 0) return std::nullopt;
-      continue;
+      return std::nullopt;
     }
     if (gEndOfScript) {
       writeSnapshot("keys-exhausted");
       std::exit(99);
     }
-    if (waitMs >= 0) return std::nullopt;
+    return std::nullopt;
   }
 }
 
@@ -245,6 +244,5 @@ void releaseForChild() {
 
 void reclaimAfterChild() { gEndOfScript = false; }
 
-void snapshotOnExit(int exitCode) { writeSnapshot("exit " + std::to_string(exitCode)); }
 
 }  // namespace platform::terminal

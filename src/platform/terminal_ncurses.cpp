@@ -34,7 +34,7 @@ struct CursesKey {
 constexpr CursesKey kCursesKeys[] = {
     {KEY_UP, 72},    {KEY_DOWN, 80},  {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_HOME, 71},
     {KEY_END, 79},   {KEY_PPAGE, 73}, {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},
-    {KEY_BTAB, 15},  {KEY_F(58), 113}, {kAltF10Code, 113},
+    {KEY_BTAB, 15},  {kAltF10Code, 113},
 };
 
 // PC colour number to the terminal's (the PC swaps red and blue).
@@ -63,20 +63,23 @@ attr_t cellAttributes(uint8_t attr, short& pair) {
   int fg = attr & 0x0f, bg = (attr >> 4) & 7;
   attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
   pair = 0;
-  if (!gColour || screen().videoMode == 7) {
+  // Mode 7, or a pair the terminal does not have: the monochrome attributes.
+  const bool wide = COLORS >= 16;
+  const int wanted = wide ? 1 + fg + 16 * bg : 1 + (fg & 7) + 8 * bg;
+  if (screen().videoMode == 7 || wanted >= COLOR_PAIRS) {
     if (bg != 0) a |= A_REVERSE;
     if (fg & 8) a |= A_BOLD;
     return a;
   }
-  if (COLORS >= 16) {
+  if (wide) {
     if (gPairs[fg][bg] == 0) {
-      short n = static_cast<short>(1 + fg + 16 * bg);
+      short n = static_cast<short>(wanted);
       init_pair(n, static_cast<short>(kPcToCurses[fg & 7] + ((fg & 8) ? 8 : 0)), kPcToCurses[bg]);
       gPairs[fg][bg] = n;
     }
   } else {
     if (gPairs[fg & 7][bg] == 0) {
-      short n = static_cast<short>(1 + (fg & 7) + 8 * bg);
+      short n = static_cast<short>(wanted);
       init_pair(n, kPcToCurses[fg & 7], kPcToCurses[bg]);
       gPairs[fg & 7][bg] = n;
     }
@@ -121,19 +124,29 @@ void drawCell(int row, int col, const Cell& c) {
   mvaddch(row, col, ch | a | COLOR_PAIR(pair));
 }
 
+bool tooSmall() { return LINES < kScreenRows || COLS < kScreenColumns; }
+
+// Below 80 x 25 the program waits, whatever it was about to do, until the
+// terminal is large enough; keys and mouse reports meanwhile are dropped.
+void waitWhileTooSmall() {
+  if (!tooSmall()) return;
+  gTooSmall = true;
+  while (tooSmall() && !stopRequested()) {
+    erase();
+    mvaddstr(0, 0, "TALLIX needs a terminal of at least 80 x 25.");
+    mvaddstr(1, 0, "Please make this one larger.");
+    refresh();
+    timeout(100);
+    wint_t ch;
+    if (get_wch(&ch) != ERR) gReleasePending = false;
+  }
+  gMouseState.buttons = 0;
+}
+
 void present() {
   if (!gActive) return;
-  bool small = LINES < kScreenRows || COLS < kScreenColumns;
-  if (small) {
-    if (!gTooSmall) {
-      erase();
-      mvaddstr(0, 0, "TALLIX needs a terminal of at least 80 x 25.");
-      mvaddstr(1, 0, "Please make this one larger.");
-      refresh();
-    }
-    gTooSmall = true;
-    return;
-  }
+  waitWhileTooSmall();
+  if (tooSmall()) return;  // a stop arrived while waiting
   if (gTooSmall) gForceRedraw = true;
   gTooSmall = false;
   const Screen& s = screen();
@@ -199,6 +212,7 @@ void translate(int result, wint_t ch) {
     return;  // keys the PC has no code for
   }
   if (ch == 127) return gPending.push_back(8);
+  if (ch == 0) return queueExtended(3);  // Ctrl-Space, as the PC's Ctrl-2
   if (ch < 32) return gPending.push_back(static_cast<uint8_t>(ch));
   int c = unicodeToCp437(static_cast<char32_t>(ch));
   if (c > 0) gPending.push_back(static_cast<uint8_t>(c));
@@ -214,7 +228,7 @@ void printScreenAfterEnd() {
       if (cell.attr != last) {
         int fg = cell.attr & 0x0f, bg = (cell.attr >> 4) & 7;
         out += "\033[0";
-        if (gColour && s.videoMode != 7 && !noColorSetting()) {
+        if (s.videoMode != 7) {
           out += ";" + std::to_string((fg & 8 ? 90 : 30) + kPcToSgr[fg & 7]);
           out += ";" + std::to_string(40 + kPcToSgr[bg]);
         } else {
@@ -278,7 +292,7 @@ void start() {
   startCurses();
 }
 
-void finish(bool showScreen) {
+void finish(int, bool showScreen) {
   if (!gActive) return;
   enableMouseMotion(false);
   endwin();
@@ -294,17 +308,12 @@ std::optional<uint8_t> pollKey(int waitMs) {
       return b;
     }
     present();
-    timeout(waitMs < 0 ? 100 : waitMs);
+    timeout(waitMs);
     wint_t ch = 0;
     int result = get_wch(&ch);
-    if (result == ERR) {
-      if (waitMs >= 0 || stopRequested()) return std::nullopt;
-      continue;
-    }
-    bool wasSmall = gTooSmall;
+    if (result == ERR) return std::nullopt;
     translate(result, ch);
-    if (wasSmall) gPending.clear();  // keys typed at the size message are not for the program
-    if (gPending.empty() && waitMs >= 0) return std::nullopt;
+    if (gPending.empty()) return std::nullopt;
   }
 }
 
@@ -357,6 +366,5 @@ void reclaimAfterChild() {
   present();
 }
 
-void snapshotOnExit(int) {}
 
 }  // namespace platform::terminal
