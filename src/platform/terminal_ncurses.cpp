@@ -290,6 +290,8 @@ void start() {
     std::exit(1);
   }
   startCurses();
+  // Nothing happens before the person can see it.
+  waitWhileTooSmall();
 }
 
 void finish(int, bool showScreen) {

@@ -21,6 +21,21 @@ screen_text | grep -qF " Hours: 8     Minutes: 30    Seconds: 0" || fail "hours 
 stamps=$(od -An -v -tx1 -j9 -N14 "$SUITE/logs.prm" | tr -d ' \n')
 [ "$stamps" = 0503c6070900000503c607111e00 ] || fail "stamps $stamps"
 
+# In a terminal too small LOG-OFF waits before it does anything, so that the
+# person sees the total of what it moves.
+start_pane 'TALLIX_CLOCK="1990-03-05 18:00:00"' -- ./log-in
+wait_for "USE ARROWS TO PICK CHOICES"
+keys F10
+wait_for "[exit 0]"
+PANE_SIZE=60x20 start_pane 'TALLIX_CLOCK="1990-03-05 18:30:00"' -- ./log-off
+wait_for "80 x 25"
+sleep 0.5
+[ -e "$SUITE/logs.tmp" ] || fail "LOG-OFF went on in a terminal too small"
+t resize-window -t e2e -x 80 -y 25
+wait_for "[exit 0]"
+screen_text | grep -qF "*** Total Secs: 1800" || fail "total after the terminal grew"
+[ "$(records)" = 2 ] || fail "LOGS.PRM should hold 2 records"
+
 # Next morning somebody forgot to log off: LOG-IN finds the open entry, runs
 # LOG-OFF as its child on "Y", then shows its own pick screen.
 start_pane 'TALLIX_CLOCK="1990-03-06 08:00:00"' -- ./log-in
@@ -34,7 +49,7 @@ wait_for "logged on"
 screen_text | grep -qF "Last: Mar 6, 1990 AT 08:00:00" || fail "who is logged on"
 keys y
 wait_for "USE ARROWS TO PICK CHOICES"
-[ "$(records)" = 2 ] || fail "LOG-OFF as child should append"
+[ "$(records)" = 3 ] || fail "LOG-OFF as child should append"
 [ -e "$SUITE/logs.tmp" ] && fail "LOGS.TMP left after the child LOG-OFF"
 keys Escape
 wait_for "[exit 0]"
@@ -55,5 +70,5 @@ wait_for "[exit 0]"
 PANE=other wait_for "LOGS.TMP File Not found."
 PANE=other keys X
 PANE=other wait_for "[exit 0]"
-[ "$(records)" = 3 ] || fail "two LOG-OFF runs gave $(records) records, not 3"
+[ "$(records)" = 4 ] || fail "two LOG-OFF runs gave $(records) records, not 4"
 exit 0
