@@ -53,6 +53,45 @@ int execError(int readEnd) {
   _exit(127);
 }
 
+// Starts a program by its path (or, with envp, found on PATH with that
+// environment) with the given standard descriptors (-1 keeps ours). Never a
+// shell. execErrno is 0 when it runs, else why it could not; -1 is returned
+// then.
+pid_t spawn(const std::vector<std::string>& words, char** envp, int in, int out, int err,
+            int& execErrno) {
+  std::vector<char*> argv = argvOf(words);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    execErrno = errno;
+    return -1;
+  }
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    if (envp) execvpe(argv[0], argv.data(), envp);
+    else execv(argv[0], argv.data());
+    reportExecFailure(report[1]);
+  }
+  const int forkErrno = errno;
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    execErrno = forkErrno;
+    return -1;
+  }
+  execErrno = execError(report[0]);
+  if (execErrno != 0) {
+    waitFor(pid);
+    return -1;
+  }
+  return pid;
+}
+
 }  // namespace
 
 int runProgram(std::string_view path, const std::vector<std::string>& arguments) {
@@ -65,38 +104,23 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments)
 
   std::vector<std::string> words{host};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = argvOf(words);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return detail::dosErrorFromErrno(errno, detail::Op::other);
-
   // Like system(): a Ctrl-C in the child must not end the waiting parent.
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
-  std::fflush(nullptr);
   terminal::releaseForChild();
-  pid_t pid = fork();
-  if (pid == 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    close(report[0]);
-    execv(host.c_str(), argv.data());
-    reportExecFailure(report[1]);
-  }
-  int forkErrno = errno;
-  close(report[1]);
-  int err = pid < 0 ? forkErrno : execError(report[0]);
-  if (pid < 0) close(report[0]);
+  int err = 0;
+  const pid_t pid = spawn(words, nullptr, -1, -1, -1, err);
   if (pid > 0) waitFor(pid);
   endAfterChildIfStopRequested();
   terminal::reclaimAfterChild();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   if (err == 0) return dosError::kNone;
-  if (err == ENOEXEC || err == EAGAIN) return err == EAGAIN ? dosError::kNoMemory
-                                                            : dosError::kAccessDenied;
+  if (err == EAGAIN) return dosError::kNoMemory;
+  if (err == ENOEXEC) return dosError::kAccessDenied;
   return detail::dosErrorFromErrno(err, detail::Op::other, host);
 }
 
@@ -114,34 +138,21 @@ bool runTool(const std::vector<std::string>& argv, std::string_view input, std::
   envText.emplace_back("LANG=C");
   envText.emplace_back("LC_ALL=C");
   std::vector<char*> envp = argvOf(envText);
-  std::vector<char*> args = argvOf(argv);
 
-  int in[2], out[2], report[2];
+  int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return false;
   if (pipe2(out, O_CLOEXEC) != 0) {
     close(in[0]);
     close(in[1]);
     return false;
   }
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    return false;
-  }
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    dup2(in[0], 0);
-    dup2(output ? out[1] : null, 1);
-    dup2(null, 2);
-    execvpe(args[0], args.data(), envp.data());
-    reportExecFailure(report[1]);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(report[1]);
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  int err = 0;
+  const pid_t pid = spawn(argv, envp.data(), in[0], output ? out[1] : null, null, err);
+  for (int fd : {in[0], out[1], null}) close(fd);
   if (pid < 0) {
-    for (int fd : {in[1], out[0], report[0]}) close(fd);
+    close(in[1]);
+    close(out[0]);
     return false;
   }
   // A tool that ends without reading its input must not end us by SIGPIPE.
@@ -167,9 +178,8 @@ bool runTool(const std::vector<std::string>& argv, std::string_view input, std::
     if (output) output->append(buffer, static_cast<size_t>(n));
   }
   close(out[0]);
-  int err = execError(report[0]);
   exitStatus = waitFor(pid);
-  return err == 0;
+  return true;
 }
 
 }  // namespace detail
