@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "common/records/log_record.h"
+#include "platform/dos.h"
 
 namespace common {
 
-// Days since 1 March of year 0 in the proleptic Gregorian calendar.
-int64_t daysFromCivil(int year, int month, int day);
+using platform::daysFromCivil;
 // The true number of seconds from the log-on stamp to the log-off stamp,
 // counting calendar days; zero or negative when the clock went back.
 int64_t elapsedSecondsAtLogOff(const records::LogRecord& record);

@@ -33,14 +33,6 @@ ClockState& clockState() {
   return s;
 }
 
-long long daysFromCivil(long long y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  long long yoe = y - era * 400;
-  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 void civilFromDays(long long z, int& y, int& m, int& d) {
   z += 719468;
@@ -96,7 +88,7 @@ long long baseClock(int& hundredths) {
   time_t seconds = now.tv_sec;
   localtime_r(&seconds, &local);
   hundredths = static_cast<int>(now.tv_usec / 10000);
-  return daysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * kDay +
+  return daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * kDay +
          local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
@@ -150,6 +142,16 @@ void resetClockForTests() { clockState() = ClockState{}; }
 
 }  // namespace detail
 
+int64_t daysFromCivil(int year, int month, int day) {
+  // Years counted from 1 March, so that the leap day ends a year.
+  const int64_t y = static_cast<int64_t>(year) - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;  // 1 March of year 0 to 1 January 1970
+}
+
 using detail::kDay;
 
 DosClock readClock() {
@@ -174,7 +176,7 @@ bool setDate(int year, int month, int day) {
   long long base = detail::baseClock(hundredths);
   long long civil = base + detail::readOffset();
   long long timeOfDay = civil - detail::floorDiv(civil, kDay) * kDay;
-  detail::writeOffset(detail::daysFromCivil(year, month, day) * kDay + timeOfDay - base);
+  detail::writeOffset(daysFromCivil(year, month, day) * kDay + timeOfDay - base);
   return true;
 }
 

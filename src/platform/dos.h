@@ -34,6 +34,8 @@ struct DosClock {
   DosTime time;
 };
 DosClock readClock();
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar.
+int64_t daysFromCivil(int year, int month, int day);
 // What DOS checks: a real date from 1980 to 2099; hour < 24, minute and
 // second < 60. A refused value changes nothing and is not reported.
 bool setDate(int year, int month, int day);
