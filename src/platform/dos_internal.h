@@ -39,6 +39,14 @@ void setSuiteDirectoryForTests(const std::string& directory);
 
 // Every program-wide state of the DOS services back to its first-use form.
 void resetDosStateForTests();
+// The parts of a "C=value;D=value" setting; drive -1 for a part not of
+// that form.
+struct DrivePart {
+  int drive = -1;
+  std::string value;
+};
+std::vector<DrivePart> driveParts(const char* setting);
+
 // What is wrong with TALLIX_CLOCK or TALLIX_DRIVES; empty when nothing is.
 std::string clockSettingProblem();
 std::string drivesSettingProblem();

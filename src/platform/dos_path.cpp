@@ -60,15 +60,32 @@ std::vector<std::string> splitHost(std::string_view rest) {
   return parts;
 }
 
+}  // namespace
+
+std::vector<DrivePart> driveParts(const char* setting) {
+  std::vector<DrivePart> parts;
+  std::string_view text = setting ? setting : "";
+  for (size_t i = 0; setting && i <= text.size();) {
+    size_t j = std::min(text.find(';', i), text.size());
+    std::string part = trimmed(text.substr(i, j - i));
+    i = j + 1;
+    if (part.empty()) continue;
+    DrivePart p;
+    if (part.size() >= 3 && part[1] == '=' && std::isalpha(static_cast<unsigned char>(part[0]))) {
+      p.drive = std::toupper(static_cast<unsigned char>(part[0])) - 'A';
+      p.value = trimmed(std::string_view(part).substr(2));
+    }
+    parts.push_back(p);
+  }
+  return parts;
+}
+
+namespace {
+
 // A root as the kernel spells it, so that the cwd and the program file can
 // be matched against it; a missing directory keeps its given form.
 std::string canonicalRoot(const std::string& given) {
   std::string path = given;
-  if (path[0] != '/') {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
-    path = std::string(cwd) + "/" + path;
-  }
   char real[PATH_MAX];
   if (realpath(path.c_str(), real) != nullptr) return real;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -76,41 +93,22 @@ std::string canonicalRoot(const std::string& given) {
 }
 
 void mapDrives(DriveState& s) {
-  const char* setting = std::getenv("TALLIX_DRIVES");
   bool any = false;
-  std::string_view text = setting ? setting : "";
-  size_t i = 0;
-  while (setting && i <= text.size()) {
-    size_t j = text.find(';', i);
-    if (j == std::string_view::npos) j = text.size();
-    std::string part = trimmed(text.substr(i, j - i));
-    i = j + 1;
-    if (part.size() < 3 || part[1] != '=' || !std::isalpha(static_cast<unsigned char>(part[0])))
-      continue;
-    std::string root = canonicalRoot(trimmed(std::string_view(part).substr(2)));
-    if (root.empty()) continue;
-    s.drives[std::toupper(static_cast<unsigned char>(part[0])) - 'A'].root = root;
+  for (const DrivePart& part : driveParts(std::getenv("TALLIX_DRIVES"))) {
+    if (part.drive < 0 || part.value.empty() || part.value[0] != '/') continue;
+    s.drives[part.drive].root = canonicalRoot(part.value);
     any = true;
   }
-  // A setting with no usable part would leave no drive at all.
+  // Without the setting, C is the whole file system.
   if (!any) s.drives[2].root = "/";
 }
 
 }  // namespace
 
 std::string drivesSettingProblem() {
-  const char* setting = std::getenv("TALLIX_DRIVES");
-  if (setting == nullptr) return {};
-  std::string_view text = setting;
-  for (size_t i = 0; i <= text.size();) {
-    size_t j = std::min(text.find(';', i), text.size());
-    std::string part = trimmed(text.substr(i, j - i));
-    i = j + 1;
-    if (part.empty() && j == text.size()) break;
-    if (part.size() < 3 || part[1] != '=' || !std::isalpha(static_cast<unsigned char>(part[0])) ||
-        part[2] != '/')
+  for (const DrivePart& part : driveParts(std::getenv("TALLIX_DRIVES")))
+    if (part.drive < 0 || part.value.empty() || part.value[0] != '/')
       return "TALLIX_DRIVES must map letters to absolute paths, as C=/srv/pc;D=/mnt/data";
-  }
   return {};
 }
 
@@ -350,21 +348,11 @@ std::string expandPath(std::string_view dosPath) {
 long long diskFree(int drive) {
   if (!detail::mapped(drive)) return -1;
   // A low-disk setting for tests: TALLIX_DISK_FREE="C=512;D=-1".
-  if (const char* setting = std::getenv("TALLIX_DISK_FREE")) {
-    std::string_view text = setting;
-    size_t i = 0;
-    while (i <= text.size()) {
-      size_t j = text.find(';', i);
-      if (j == std::string_view::npos) j = text.size();
-      std::string part = detail::trimmed(text.substr(i, j - i));
-      i = j + 1;
-      if (part.size() < 3 || part[1] != '=' ||
-          std::toupper(static_cast<unsigned char>(part[0])) != 'A' + drive)
-        continue;
-      char* end = nullptr;
-      long long value = std::strtoll(part.c_str() + 2, &end, 10);
-      if (end != part.c_str() + 2 && *end == '\0') return value < 0 ? -1 : value;
-    }
+  for (const detail::DrivePart& part : detail::driveParts(std::getenv("TALLIX_DISK_FREE"))) {
+    if (part.drive != drive) continue;
+    char* end = nullptr;
+    long long value = std::strtoll(part.value.c_str(), &end, 10);
+    if (end != part.value.c_str() && *end == '\0') return value < 0 ? -1 : value;
   }
   ResolvedPath here{drive, detail::drives().drives[drive].current};
   struct statvfs fs;
