@@ -118,7 +118,6 @@ void waitForDiskSpace() {
     }
     PromptLines lines = diskFullLines();
     askDriveAndPath(lines);
-    if (lines[0] == "EXIT") return;
   }
 }
 
