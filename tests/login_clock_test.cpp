@@ -114,4 +114,75 @@ TEST_F(LogInClock, ClockSetInTheYearWarningIsStampedButTheHourWarningStillFollow
   EXPECT_EQ(log[0].logOnMinute, 0);
 }
 
+TEST_F(LogInClock, DatesTypedAtTheYearWarningAreTakenWholeOrRefused) {
+  struct Case {
+    const char* typed;
+    int day, month, year;  // the stamp after F10
+  };
+  // The clock stands at 5 March 1988, 10:00.
+  const Case cases[] = {
+      {"4-31-90", 5, 3, 1988},       // 31 April does not exist
+      {"2-29-90", 5, 3, 1988},       // nor does 29 February 1990
+      {"0-5-90", 5, 3, 1988},        // month 0
+      {"2-29-92", 29, 2, 1992},
+      {"12-19-1989", 19, 12, 1989},  // four digits: the year as typed
+      {"1-2-2026", 2, 1, 2026},
+      {"1-2-05", 2, 1, 2005},        // 00 to 79 are this century's
+      {"1-2-85", 2, 1, 1985},        // 80 to 99 the last one's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    // A year still before 1989 is warned about again at the pick sequence.
+    const bool stillEarly = c.year < 1989;
+    const std::string keys = std::string("Y") + c.typed + "\n\n" +
+                             (stillEarly ? "{snap again}N" : "") + "{snap pick}{F10}" + kStep;
+    const RunResult r = runAt(s, "1988-03-05 10:00:00", keys);
+    EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    if (stillEarly) {
+      ASSERT_NE(r.find("again"), nullptr);
+      EXPECT_EQ(dialogRow(*r.find("again"), 5), padded("date earlier than 1989"))
+          << r.find("again")->dump();
+    }
+    ASSERT_NE(r.find("pick"), nullptr);
+    EXPECT_TRUE(r.find("pick")->contains("<- Names")) << r.find("pick")->dump();
+    const auto log = harness::readLog(s.read("logs.tmp"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].logOnDay, c.day);
+    EXPECT_EQ(log[0].logOnMonth, c.month);
+    EXPECT_EQ(log[0].logOnYear, c.year);
+    EXPECT_EQ(log[0].logOnHour, 10);
+    EXPECT_EQ(log[0].logOnMinute, 0);
+  }
+}
+
+TEST_F(LogInClock, AClockSetInTheDialogIsTheOneTheNextProgramReads) {
+  const std::string clock = "1988-03-05 10:00:00";
+  RunResult r = runAt(suite, clock, "Y3-6-90\n9:30\n{snap pick}{F10}" + kStep);
+  ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  EXPECT_TRUE(suite.exists("logs.clk"));
+  const records::LogRecord open = harness::makeRecord("Tom", "Games", "", 6, 3, 1990, 9, 30, 0);
+  ASSERT_EQ(suite.read("logs.tmp"), harness::bytesOf(open));
+
+  // LOG-OFF at the same host clock: no early-year question at its start,
+  // and the log-off stamp carries the corrected date. The two stamps are
+  // equal, so the zero time is shown and a key answers it.
+  Options o;
+  o.clock = clock;
+  r = suite.run("log-off", "{snap zero}x", o);
+  ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  ASSERT_NE(r.find("zero"), nullptr);
+  EXPECT_TRUE(r.find("zero")->contains("You have recorded negative time on the"))
+      << r.find("zero")->dump();
+  EXPECT_EQ(r.last().text(3, 3, 26), "Today is: Tue, Mar 6, 1990") << r.last().dump();
+  records::LogRecord closed = open;
+  closed.logOffDay = 6;
+  closed.logOffMonth = 3;
+  closed.logOffYear = 1990;
+  closed.logOffHour = 9;
+  closed.logOffMinute = 30;
+  EXPECT_EQ(suite.read("logs.prm"), harness::bytesOf(closed));
+}
+
 }  // namespace

@@ -123,7 +123,20 @@ TEST(LogInConfig, FileShorterThanOneRecordEndsWithError100) {
   s.write("LOGS.CNF", std::vector<uint8_t>(421, ' '));
   const RunResult r = runWith(s, {}, "");
   EXPECT_EQ(r.exitCode, 100) << r.output;
-  EXPECT_NE(r.output.find("100"), std::string::npos) << r.output;
+  // The one line of a fatal file error, below the screen.
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : r.output) {
+    if (c == '\r') continue;
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty()) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  EXPECT_EQ(lines, std::vector<std::string>{"Error 100: Disk read error"}) << r.output;
   EXPECT_FALSE(s.exists("logs.tmp"));
 }
 

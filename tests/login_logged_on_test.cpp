@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,6 +95,46 @@ TEST_F(LogInLoggedOn, LogOffMissing) {
   EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(kTom));
 }
 
+TEST_F(LogInLoggedOn, LogOffThatCannotBeStartedForAnotherReason) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& logOff);
+  };
+  // The start fails with access denied (code 5): the table's last line.
+  const Case cases[] = {
+      {"not executable",
+       [](const fs::path& f) { fs::permissions(f, static_cast<fs::perms>(0644)); }},
+      {"a directory",
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    s.write("LOGS.TMP", harness::bytesOf(kTom));
+    c.prepare(s.dir / "log-off");
+    const RunResult r = s.run("log-in", kStep + "y{snap message}x");
+    EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    const ScreenShot* m = r.find("message");
+    ASSERT_NE(m, nullptr) << r.last().dump();
+    const int row = m->rowOf("Disk is write protected");
+    ASSERT_NE(row, 0) << m->dump();
+    EXPECT_EQ(m->text(24, row, 23), "Disk is write protected");
+    EXPECT_EQ(m->attr(24, row), 0x1B);
+    EXPECT_EQ(m->text(24, row + 1, 24), "Press Return to continue");
+    EXPECT_FALSE(m->contains("Log-off File not Found"));
+    bool logOffRan = false;
+    for (const ScreenShot& shot : r.screens) logOffRan = logOffRan || shot.program == "log-off";
+    EXPECT_FALSE(logOffRan);
+    EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+    EXPECT_FALSE(s.exists("logs.prm"));
+    EXPECT_EQ(r.last().dir, "C:\\LOGS");
+  }
+}
+
 TEST_F(LogInLoggedOn, EmptyLogsTmpIsAReadError) {
   suite.write("LOGS.TMP", {});
   const RunResult r = run("");
@@ -115,7 +157,6 @@ TEST_F(LogInLoggedOn, LogsTmpThatCannotBeOpenedIsNeverReplaced) {
 }
 
 TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
-  if (!fs::exists(suite.dir / "log-off")) GTEST_SKIP() << "no headless log-off";
   suite.config({"--name", "Ann", "--use", "Mail"}, "abc");
   suite.write("LOGS.TMP", harness::bytesOf(kTom));
   Options o;
@@ -218,9 +259,16 @@ class LiveRun {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string screens() const { return readText(screens_); }
+  const ScreenShot* shot(const std::string& label) {
+    shots_ = harness::readScreens(screens_);
+    for (const ScreenShot& s : shots_)
+      if (s.label == label) return &s;
+    return nullptr;
+  }
 
  private:
   fs::path screens_;
+  std::vector<ScreenShot> shots_;
   pid_t pid_ = -1;
   int keys_ = -1;
   bool finished_ = false;
@@ -250,6 +298,80 @@ TEST(LogInAccept, EntryWrittenByAnotherTerminalMeanwhileIsNotReplaced) {
   EXPECT_NE(screens.find("screen log-in dialog\n"), std::string::npos);
   EXPECT_NE(screens.find(hexOf("Ann      is already logged on")), std::string::npos);
   EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kAnn));
+}
+
+// The lock on the log files, held as another terminal's LOG-OFF holds it;
+// not handed on to the program under test.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+  }
+  ~HeldLock() { release(); }
+  bool held() const { return held_; }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    held_ = false;
+  }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+void expectWaitingMessage(const ScreenShot* waiting) {
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(waiting->rowOf("Waiting for another terminal to finish with the log files"), 17)
+      << waiting->dump();
+  EXPECT_EQ(waiting->text(1, 18, 17), "Enter \"X\" to exit");
+  EXPECT_FALSE(waiting->contains("<- Names"));
+}
+
+TEST(LogInLockWait, XLeavesTheWaitWithNothingWritten) {
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  HeldLock lock(s.dir / "logs.lck");
+  ASSERT_TRUE(lock.held());
+  const std::set<std::string> before = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(s.dir)) names.insert(e.path().filename());
+    return names;
+  }();
+  LiveRun live(s, "1990-03-05 10:00:00");
+  live.send(kStep + "{snap waiting}");
+  ASSERT_TRUE(live.waitForScreen("waiting"));
+  expectWaitingMessage(live.shot("waiting"));
+  live.send("x");
+  EXPECT_EQ(live.finish(), 0) << "left while the lock is still held";
+  ASSERT_NE(live.shot("exit 0"), nullptr);
+  EXPECT_EQ(live.shot("exit 0")->dir, "C:\\LOGS");
+  std::set<std::string> after;
+  for (const auto& e : fs::directory_iterator(s.dir)) after.insert(e.path().filename());
+  EXPECT_EQ(after, before);
+}
+
+TEST(LogInLockWait, TheLogOnGoesOnOnceTheLockIsReleased) {
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  HeldLock lock(s.dir / "logs.lck");
+  ASSERT_TRUE(lock.held());
+  LiveRun live(s, "1990-03-05 10:00:00");
+  live.send(kStep + "{snap waiting}");
+  ASSERT_TRUE(live.waitForScreen("waiting"));
+  expectWaitingMessage(live.shot("waiting"));
+  EXPECT_FALSE(s.exists("logs.tmp"));
+  lock.release();
+  live.send(kStep + "{snap pick}{F10}" + kStep);
+  EXPECT_EQ(live.finish(), 0);
+  const ScreenShot* pick = live.shot("pick");
+  ASSERT_NE(pick, nullptr) << live.screens().size();
+  EXPECT_TRUE(pick->contains("<- Names")) << pick->dump();
+  // The waiting lines were taken away with the screen put back.
+  EXPECT_FALSE(pick->contains("Waiting for another terminal"));
+  EXPECT_EQ(s.read("logs.tmp"),
+            harness::bytesOf(harness::makeRecord("Tom", "Games", "", 5, 3, 1990, 10, 0, 0)));
 }
 
 }  // namespace
