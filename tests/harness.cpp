@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "common/records/counted_string.h"
 
 #ifndef TALLIX_HEADLESS_DIR
@@ -21,6 +23,12 @@
 namespace harness {
 
 namespace {
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -121,11 +129,18 @@ Suite::~Suite() {
 }
 
 void Suite::config(const std::vector<std::string>& options, const std::string& password,
-                   const std::string& file) {
-  std::string cmd = std::string(TALLIX_BIN_DIR) + "/tallycfg '" + (dir / file).string() + "'";
-  for (const std::string& o : options) cmd += " '" + o + "'";
-  if (!password.empty()) cmd = "printf '%s\\n' '" + password + "' | " + cmd + " --password-stdin";
-  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "tallycfg failed: %s\n", cmd.c_str());
+                   const std::string& file,
+                   const std::vector<std::pair<std::string, std::string>>& env) {
+  // The key is the built-in one unless the test gives its own, as for the
+  // programs run.
+  std::string cmd = "env -u TALLIX_SCRAMBLE_KEY";
+  for (const auto& [name, value] : env) cmd += " " + shellQuoted(name + "=" + value);
+  cmd += " " + shellQuoted(std::string(TALLIX_BIN_DIR) + "/tallycfg") + " " +
+         shellQuoted((dir / file).string());
+  for (const std::string& o : options) cmd += " " + shellQuoted(o);
+  if (!password.empty())
+    cmd = "printf '%s\\n' " + shellQuoted(password) + " | " + cmd + " --password-stdin";
+  if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "tallycfg failed: " << cmd;
 }
 
 std::vector<uint8_t> Suite::read(const std::string& name) const {

@@ -58,9 +58,12 @@ struct Suite {
 
   fs::path root, dir;
 
-  // Runs tallycfg on dir/LOGS.CNF (or another file name) with these options.
+  // Runs tallycfg on dir/LOGS.CNF (or another file name) with these options
+  // and settings; TALLIX_SCRAMBLE_KEY only when env gives it. A failure of
+  // tallycfg fails the test.
   void config(const std::vector<std::string>& options, const std::string& password = "",
-              const std::string& file = "LOGS.CNF");
+              const std::string& file = "LOGS.CNF",
+              const std::vector<std::pair<std::string, std::string>>& env = {});
   std::vector<uint8_t> read(const std::string& name) const;
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   bool exists(const std::string& name) const;

@@ -2,8 +2,8 @@
 // file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -16,8 +16,9 @@ using harness::ScreenShot;
 
 const std::string kStep = harness::kIdle;
 
-void lock(harness::Suite& s, const std::string& password) {
-  s.config({"--name", "Tom", "--use", "Games"}, password);
+void lockWithPassword(harness::Suite& s, const std::string& password,
+          const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  s.config({"--name", "Tom", "--use", "Games"}, password, "LOGS.CNF", env);
 }
 RunResult run(const harness::Suite& s, const std::string& keys, Options o = {}) {
   return s.run("log-in", kStep + keys, o);
@@ -51,7 +52,7 @@ TEST(LogInPassword, PromptAndTypedPasswords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     harness::Suite suite;
-    lock(suite, c.password);
+    lockWithPassword(suite, c.password);
     const RunResult r = run(suite, "{snap prompt}" + c.typed + "{snap after}{F10}" + kStep);
     const ScreenShot* prompt = r.find("prompt");
     ASSERT_NE(prompt, nullptr);
@@ -75,7 +76,7 @@ TEST(LogInPassword, PromptAndTypedPasswords) {
 
 TEST(LogInPassword, AStarForEachKey) {
   harness::Suite suite;
-  lock(suite, "abc");
+  lockWithPassword(suite, "abc");
   const RunResult r = run(suite, "ab{snap two}c\n");
   const ScreenShot* two = r.find("two");
   ASSERT_NE(two, nullptr);
@@ -84,7 +85,7 @@ TEST(LogInPassword, AStarForEachKey) {
 
 TEST(LogInPassword, ArrowKeyEndsTheEntryAsBlanks) {
   harness::Suite suite;
-  lock(suite, "abc");
+  lockWithPassword(suite, "abc");
   const RunResult r = run(suite, "a{Up}{snap arrow}abc\n{snap pick}{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* arrow = r.find("arrow");
@@ -97,7 +98,7 @@ TEST(LogInPassword, ArrowKeyEndsTheEntryAsBlanks) {
 
 TEST(LogInPassword, AltLSwitchesToAnUnlockedFile) {
   harness::Suite suite;
-  lock(suite, "abc");
+  lockWithPassword(suite, "abc");
   suite.config({"--name", "Lab", "--use", "Work"}, "", "LAB.CNF");
   const RunResult r = run(suite, "{AltL}{snap ask}LAB\n{snap pick}{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
@@ -115,7 +116,7 @@ TEST(LogInPassword, AltLSwitchesToAnUnlockedFile) {
 
 TEST(LogInPassword, AltLWithoutAFileAsksForThePasswordAgain) {
   harness::Suite suite;
-  lock(suite, "abc");
+  lockWithPassword(suite, "abc");
   const RunResult r = run(suite, "{AltL}\n{snap back}\n{snap wrong}");
   const ScreenShot* back = r.find("back");
   ASSERT_NE(back, nullptr);
@@ -139,10 +140,12 @@ TEST(LogInPassword, KeyFromTheSetting) {
       {"K3y-0f-8", nullptr, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.writtenWith ? c.writtenWith : "built-in") << " / "
+                                    << (c.readWith ? c.readWith : "built-in"));
     harness::Suite suite;
-    if (c.writtenWith) setenv("TALLIX_SCRAMBLE_KEY", c.writtenWith, 1);
-    lock(suite, "abc");
-    unsetenv("TALLIX_SCRAMBLE_KEY");
+    std::vector<std::pair<std::string, std::string>> written;
+    if (c.writtenWith) written = {{"TALLIX_SCRAMBLE_KEY", c.writtenWith}};
+    lockWithPassword(suite, "abc", written);
     Options o;
     if (c.readWith) o.env = {{"TALLIX_SCRAMBLE_KEY", c.readWith}};
     const RunResult r = run(suite, "abc\n{snap after}", o);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/records/config_record.h"
-#include "common/records/scramble.h"
 
 namespace {
 
@@ -155,11 +154,11 @@ TEST_F(Tallycfg, WithoutTheSettingTheBuiltInKeyScrambles) {
   ASSERT_EQ(run(kExampleArgs, "abc\n", "").code, 0);
   const std::string bytes = readAll(work_ / "logs.cnf");
   ASSERT_EQ(bytes.size(), 422u);
-  unsetenv("TALLIX_SCRAMBLE_KEY");
-  std::array<uint8_t, 8> key = records::scrambleKey();
-  EXPECT_EQ(bytes, expectedBytes(std::string(key.begin(), key.end())));
-  EXPECT_NE(bytes.substr(172, 8), "abc     ") << "the password is stored in the clear";
-  EXPECT_NE(bytes, expectedBytes(kKey));
+  // "abc" as every LOGS.CNF written without the setting holds it; another
+  // built-in key would lock everyone out of those files.
+  std::string expected = expectedBytes(kKey);
+  expected.replace(172, 8, "\x10\x55\x40\x76\x58\x12\x01\x4D");
+  EXPECT_EQ(bytes, expected);
 }
 
 TEST_F(Tallycfg, NoPasswordAndNoDesktop) {

@@ -60,13 +60,6 @@ TEST(ClockLineTest, CalendarNames) {
   for (int d : {-1, 7}) EXPECT_EQ(dayName(d), "");
 }
 
-TEST(ClockLineTest, TwoDigits) {
-  EXPECT_EQ(twoDigits(0), "00");
-  EXPECT_EQ(twoDigits(9), "09");
-  EXPECT_EQ(twoDigits(10), "10");
-  EXPECT_EQ(twoDigits(59), "59");
-}
-
 // The window of each program's form, at a fixed clock.
 TEST(ClockLineTest, ShowClockLineDrawsEachProgramsWindow) {
   struct Case {

@@ -55,11 +55,31 @@ TEST(ElapsedTest, TrueSecondsAcrossCalendarDays) {
   }
 }
 
-TEST(ElapsedTest, DaysFromCivilCountsFromTheFirstOfMarchOfYearZero) {
-  EXPECT_EQ(daysFromCivil(0, 3, 1), 0);
-  EXPECT_EQ(daysFromCivil(1970, 1, 1), 719468);
-  EXPECT_EQ(daysFromCivil(1990, 1, 1) - daysFromCivil(1989, 1, 1), 365);
-  EXPECT_EQ(daysFromCivil(1993, 1, 1) - daysFromCivil(1992, 1, 1), 366);
+TEST(ElapsedTest, DaysFromCivilDifferencesAreCalendarDays) {
+  struct Case {
+    int fromYear, fromMonth, fromDay, toYear, toMonth, toDay;
+    int64_t days;
+  };
+  constexpr Case cases[] = {
+      {1990, 3, 5, 1990, 3, 6, 1},
+      {1989, 1, 1, 1990, 1, 1, 365},
+      {1992, 1, 1, 1993, 1, 1, 366},
+      {2000, 1, 1, 2001, 1, 1, 366},  // every 400 years a leap year
+      {2100, 1, 1, 2101, 1, 1, 365},  // other centuries not
+      {1990, 2, 1, 1990, 3, 1, 28},
+      {1992, 2, 1, 1992, 3, 1, 29},
+      {1990, 4, 1, 1990, 5, 1, 30},
+      {1990, 12, 31, 1991, 1, 1, 1},
+      {1970, 1, 1, 1990, 1, 1, 7305},  // five leap days on the way
+      {1990, 3, 6, 1990, 3, 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromYear << "-" << c.fromMonth << "-" << c.fromDay
+                                    << " to " << c.toYear << "-" << c.toMonth << "-" << c.toDay);
+    EXPECT_EQ(daysFromCivil(c.toYear, c.toMonth, c.toDay) -
+                  daysFromCivil(c.fromYear, c.fromMonth, c.fromDay),
+              c.days);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/frames.h"
 #include "common/test_support.h"
@@ -48,19 +51,31 @@ TEST(PrinterDialogTest, StatusIsReadAgainAfterADc4OnlyWhenItIsExactly128) {
     std::filesystem::remove(printer);
     const test_support::ScopedSetting statuses("TALLIX_PRINTER_STATUS", c.statuses);
     EXPECT_EQ(printerStatus(), c.status);
-    EXPECT_EQ(suite.read("printer.out"), c.dc4 ? std::vector<uint8_t>{20} : std::vector<uint8_t>{});
+    EXPECT_EQ(suite.read("printer.out"),
+              c.dc4 ? std::vector<uint8_t>{0x14} : std::vector<uint8_t>{});
   }
 }
 
 TEST(PrinterDialogTest, AReadyPrinterShowsNoDialog) {
-  for (const char* statuses : {"144", "128,144", "128,128"}) {
-    SCOPED_TRACE(statuses);
-    const test_support::ScopedSetting setting("TALLIX_PRINTER_STATUS", statuses);
+  struct Case {
+    const char* statuses;
+    bool dc4;
+  };
+  constexpr Case cases[] = {{"144", false}, {"128,144", true}, {"128,128", true}};
+  test_support::TempSuiteDirectory suite;
+  const std::string printer = (suite.host() / "printer.out").string();
+  const test_support::ScopedSetting device("TALLIX_PRINTER", printer.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statuses);
+    std::filesystem::remove(printer);
+    const test_support::ScopedSetting setting("TALLIX_PRINTER_STATUS", c.statuses);
     platform::screen().videoMode = 3;
     startDisplay(Program::logOff);
     const platform::Screen before = platform::screen();
     EXPECT_TRUE(awaitPrinter());
     EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
+    EXPECT_EQ(suite.read("printer.out"),
+              c.dc4 ? std::vector<uint8_t>{0x14} : std::vector<uint8_t>{});
   }
 }
 

@@ -8,26 +8,20 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
 
 namespace common::test_support {
 
-// The DOS form of a host path, with drive C as the host's root (the mapping
-// when TALLIX_DRIVES is not set).
-inline std::string dosPathOf(const std::filesystem::path& host) {
-  std::string dos = "C:";
-  for (char c : host.string()) dos += c == '/' ? '\\' : c;
-  return dos;
-}
-
 inline std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
-// A setting (environment variable) for the length of a test.
+// A setting (environment variable) for the length of a test; a null value
+// removes it for that time.
 class ScopedSetting {
  public:
   ScopedSetting(const char* name, const char* value) : name_(name) {
@@ -35,7 +29,11 @@ class ScopedSetting {
       hadValue_ = true;
       old_ = old;
     }
-    ::setenv(name, value, 1);
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
   }
   ~ScopedSetting() {
     if (hadValue_) {
@@ -52,6 +50,41 @@ class ScopedSetting {
   bool hadValue_ = false;
 };
 
+namespace detail {
+
+// The process, as the kernel names it: a death test's forked child shares
+// its parent's directories and must leave them to the parent.
+inline std::string processId() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self", ignored).string();
+}
+
+// Directories still there when the process ends: a failing test may end it
+// (a fatal error, the headless terminal's exit 99) before any destructor runs.
+inline std::vector<std::pair<std::filesystem::path, std::string>>& leftDirectories() {
+  static auto* directories = [] {
+    auto* made = new std::vector<std::pair<std::filesystem::path, std::string>>;
+    std::atexit([] {
+      const std::string self = processId();
+      std::error_code ignored;
+      for (const auto& [path, owner] : leftDirectories())
+        if (owner == self) std::filesystem::remove_all(path, ignored);
+    });
+    return made;
+  }();
+  return *directories;
+}
+
+inline void forget(const std::filesystem::path& path) {
+  auto& left = leftDirectories();
+  std::erase_if(left, [&](const auto& entry) { return entry.first == path; });
+}
+
+}  // namespace detail
+
+// The drive map is the DOS layer's default (C is the host's root) whatever
+// the caller's TALLIX_DRIVES; the DOS form is the one the layer itself
+// finds, in case it read the map before this directory was made.
 class TempSuiteDirectory {
  public:
   TempSuiteDirectory() {
@@ -62,16 +95,18 @@ class TempSuiteDirectory {
           base / ("tallix-common-" + std::to_string(random() % 100000000));
       if (std::filesystem::create_directory(candidate)) {
         host_ = std::filesystem::canonical(candidate);
+        detail::leftDirectories().emplace_back(host_, detail::processId());
         break;
       }
     }
     previous_ = platform::expandPath("");
-    dos_ = dosPathOf(host_);
+    dos_ = dosFormSeenByTheDosLayer();
   }
   ~TempSuiteDirectory() {
     (void)platform::changeDirectory(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(host_, ignored);
+    detail::forget(host_);
   }
   TempSuiteDirectory(const TempSuiteDirectory&) = delete;
   TempSuiteDirectory& operator=(const TempSuiteDirectory&) = delete;
@@ -97,6 +132,31 @@ class TempSuiteDirectory {
   bool exists(const std::string& name) const { return std::filesystem::exists(host_ / name); }
 
  private:
+  // A marker file tells which drive and which tail of the host path name
+  // this directory; the drive with the longest root comes first, as in the
+  // DOS layer.
+  std::string dosFormSeenByTheDosLayer() const {
+    const std::string marker = "DOSFORM.TMP";
+    std::ofstream(host_ / marker) << "x";
+    const std::vector<std::string> names(std::next(host_.begin()), host_.end());
+    std::string found;
+    for (size_t skipped = names.size(); skipped-- > 0 && found.empty();) {
+      for (int drive = 0; drive < 26 && found.empty(); ++drive) {
+        if (!platform::driveMapped(drive)) continue;
+        std::string dos = std::string(1, static_cast<char>('A' + drive)) + ":";
+        for (size_t i = skipped; i < names.size(); ++i) dos += "\\" + names[i];
+        if (platform::fileExists(dos + "\\" + marker)) found = dos;
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(host_ / marker, ignored);
+    if (!found.empty()) return found;
+    std::string rootedAtC = "C:";  // the default map, for the failure messages
+    for (const std::string& name : names) rootedAtC += "\\" + name;
+    return rootedAtC;
+  }
+
+  ScopedSetting drives_{"TALLIX_DRIVES", nullptr};
   std::filesystem::path host_;
   std::string dos_;
   std::string previous_;

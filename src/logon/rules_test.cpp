@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/records/scramble.h"
+#include "common/test_support.h"
 #include "logon/flow_internal.h"
 
 namespace logon {
@@ -81,30 +81,50 @@ records::CountedString<9> fieldFor(const std::string& password, uint8_t length =
   return field;
 }
 
-TEST(PasswordMatches, BlanksPadAndEverythingElseCounts) {
-  const records::CountedString<9> abc = fieldFor("abc");
-  EXPECT_TRUE(passwordMatches("abc", abc));
-  EXPECT_TRUE(passwordMatches("abc ", abc));
-  EXPECT_TRUE(passwordMatches("abc     ", abc));
-  EXPECT_FALSE(passwordMatches("ABC", abc));
-  EXPECT_FALSE(passwordMatches("ab", abc));
-  EXPECT_FALSE(passwordMatches("abcd", abc));
-  EXPECT_FALSE(passwordMatches("", abc));
-  // A field shorter than 9 never matches: the stored form is then shorter
-  // than the computed one.
-  EXPECT_FALSE(passwordMatches("abc", fieldFor("abc", 8)));
-  // Eight blanks, the answer to an extended key, opens only a blank password.
-  EXPECT_TRUE(passwordMatches("        ", fieldFor("")));
-  EXPECT_FALSE(passwordMatches("        ", abc));
+// The fields are scrambled under the built-in key, whatever the caller's
+// setting, unless a test sets its own.
+class PasswordMatches : public ::testing::Test {
+ protected:
+  common::test_support::ScopedSetting key_{"TALLIX_SCRAMBLE_KEY", nullptr};
+};
+
+TEST_F(PasswordMatches, BlanksPadAndEverythingElseCounts) {
+  struct Case {
+    const char* typed;
+    const char* password;
+    uint8_t fieldLength;
+    bool matches;
+  };
+  constexpr Case cases[] = {
+      {"abc", "abc", 9, true},
+      {"abc ", "abc", 9, true},
+      {"abc     ", "abc", 9, true},
+      {"ABC", "abc", 9, false},
+      {"ab", "abc", 9, false},
+      {"abcd", "abc", 9, false},
+      {"", "abc", 9, false},
+      // A field shorter than 9 never matches: the stored form is then
+      // shorter than the computed one.
+      {"abc", "abc", 8, false},
+      // Eight blanks, the answer to an extended key, open only a blank
+      // password.
+      {"        ", "", 9, true},
+      {"        ", "abc", 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\", password \"" + c.password + "\"");
+    EXPECT_EQ(passwordMatches(c.typed, fieldFor(c.password, c.fieldLength)), c.matches);
+  }
 }
 
-TEST(PasswordMatches, KeyFromTheSetting) {
-  const records::CountedString<9> withDefault = fieldFor("secret");
-  setenv("TALLIX_SCRAMBLE_KEY", "ZYXWVUTS", 1);
-  EXPECT_FALSE(passwordMatches("secret", withDefault));
-  EXPECT_TRUE(passwordMatches("secret", fieldFor("secret")));
-  unsetenv("TALLIX_SCRAMBLE_KEY");
-  EXPECT_TRUE(passwordMatches("secret", withDefault));
+TEST_F(PasswordMatches, KeyFromTheSetting) {
+  const records::CountedString<9> withBuiltInKey = fieldFor("secret");
+  {
+    const common::test_support::ScopedSetting key("TALLIX_SCRAMBLE_KEY", "ZYXWVUTS");
+    EXPECT_FALSE(passwordMatches("secret", withBuiltInKey));
+    EXPECT_TRUE(passwordMatches("secret", fieldFor("secret")));
+  }
+  EXPECT_TRUE(passwordMatches("secret", withBuiltInKey));
 }
 
 }  // namespace

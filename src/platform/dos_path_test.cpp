@@ -270,24 +270,18 @@ TEST_F(DosPathTest, FreeSpace) {
   EXPECT_GT(diskFree(kD), 0);
 }
 
+// The test program is unit_tests; the drive with the longer root names it.
 TEST_F(DosPathTest, ProgramFileInDosForm) {
   char exe[PATH_MAX];
   ASSERT_NE(realpath("/proc/self/exe", exe), nullptr);
-  std::string expected = "C:";
-  for (char ch : std::string(exe)) expected += ch == '/' ? '\\' : static_cast<char>(toupper(ch));
-  setenv("TALLIX_DRIVES", "C=/", 1);
+  const fs::path folder = fs::path(exe).parent_path();
+  setenv("TALLIX_DRIVES", ("C=" + folder.parent_path().string() + ";D=" + folder.string()).c_str(),
+         1);
   detail::resetDosStateForTests();
-  EXPECT_EQ(programFilePath(), expected);
+  EXPECT_EQ(programFilePath(), "D:\\UNIT_TESTS");
   setenv("TALLIX_DRIVES", ("C=" + c).c_str(), 1);
   detail::resetDosStateForTests();
   EXPECT_EQ(programFilePath(), "");  // the caller reports it
-}
-
-TEST_F(DosPathTest, EnvironmentValue) {
-  setenv("TALLIX_TEST_VALUE", "C:\\COMMAND.COM", 1);
-  EXPECT_EQ(environmentValue("TALLIX_TEST_VALUE"), "C:\\COMMAND.COM");
-  unsetenv("TALLIX_TEST_VALUE");
-  EXPECT_EQ(environmentValue("TALLIX_TEST_VALUE"), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -71,19 +72,13 @@ TEST_F(ScrambleKey, PasswordIsPaddedAndXoredWithTheKey) {
   EXPECT_EQ(scramblePassword("abcdefghXYZ"), scramblePassword("abcdefgh"));
 }
 
-TEST_F(ScrambleKey, DefaultKeyScramblesAndDiffersFromASetKey) {
-  std::array<uint8_t, 8> key = scrambleKey();
-  std::array<uint8_t, 8> stored = scramblePassword("secret");
-  const std::string padded = "secret  ";
-  for (size_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(stored[i], static_cast<uint8_t>(padded[i]) ^ key[i]) << "character " << i + 1;
-  }
-  EXPECT_NE(std::string(stored.begin(), stored.end()), padded);
-  setenv("TALLIX_SCRAMBLE_KEY", "ZZZZZZZZ", 1);
-  EXPECT_NE(scramblePassword("secret"), stored);
-  for (size_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(scramblePassword("secret")[i] ^ 'Z', static_cast<uint8_t>(padded[i]));
-  }
+// Every LOGS.CNF written without the setting holds this form: another
+// built-in key would lock everyone out of those files.
+TEST_F(ScrambleKey, BuiltInKeyKeepsTheStoredFormOfExistingFiles) {
+  const std::array<uint8_t, 8> secret = {0x02, 0x52, 0x40, 0x24, 0x1D, 0x46, 0x01, 0x4D};
+  EXPECT_EQ(scramblePassword("secret"), secret);
+  setenv("TALLIX_SCRAMBLE_KEY", "", 1);
+  EXPECT_EQ(scramblePassword("secret"), secret) << "an empty setting";
 }
 
 }  // namespace
