@@ -7,6 +7,7 @@
 #include "common/frames.h"
 #include "common/test_support.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/screen.h"
 
 namespace common {
@@ -23,8 +24,9 @@ TEST(DirectoriesTest, WithLeadingBackslash) {
 }
 
 TEST(DirectoriesTest, PromptLinesNameTheMappedDrives) {
-  if (std::getenv("TALLIX_DRIVES")) GTEST_SKIP() << "drives mapped by the environment";
   // Without TALLIX_DRIVES, C is the only drive.
+  const test_support::ScopedSetting drives("TALLIX_DRIVES", nullptr);
+  platform::detail::resetDosStateForTests();
   EXPECT_EQ(validDrivesLine(), "Valid Drives:  C ");
   const PromptLines lines = fileNotFoundLines("logs.cnf");
   const PromptLines expected = {
