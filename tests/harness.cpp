@@ -23,19 +23,6 @@
 namespace harness {
 
 namespace {
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int hexByte(const std::string& line, size_t i) {
   return std::stoi(line.substr(2 * i, 2), nullptr, 16);
 }
@@ -73,6 +60,47 @@ const char* boxToText(uint8_t c) {
   }
 }
 }  // namespace
+
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+int waitExit(pid_t pid, int seconds) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string dialogRow(const ScreenShot& s, int row) {
+  return s.text(18, 5 + row, 41);
+}
+
+std::string padded(const std::string& text, size_t width) {
+  return text + std::string(width - text.size(), ' ');
+}
 
 std::string ScreenShot::row(int y) const {
   return std::string(chars[y - 1].begin(), chars[y - 1].end());
@@ -144,7 +172,7 @@ void Suite::config(const std::vector<std::string>& options, const std::string& p
 }
 
 std::vector<uint8_t> Suite::read(const std::string& name) const {
-  std::string s = readAll(dir / name);
+  std::string s = readText(dir / name);
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -154,6 +182,15 @@ void Suite::write(const std::string& name, const std::vector<uint8_t>& bytes) co
 }
 
 bool Suite::exists(const std::string& name) const { return fs::exists(dir / name); }
+
+RunResult Suite::logIn(const std::string& keys, const Options& options) const {
+  return run("log-in", kIdle + keys, options);
+}
+
+std::string Suite::mapDriveD() const {
+  fs::create_directories(root / "d");
+  return "C=" + root.string() + ";D=" + (root / "d").string();
+}
 
 RunResult Suite::run(const std::string& program, const std::string& keys,
                      const Options& options) const {
@@ -177,6 +214,7 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     for (const char* v : {"NO_COLOR", "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS",
                           "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"})
       unsetenv(v);
+    if (!options.diskFree.empty()) setenv("TALLIX_DISK_FREE", options.diskFree.c_str(), 1);
     for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
     int in = open(keysFile.c_str(), O_RDONLY);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -193,25 +231,18 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     _exit(96);
   }
   RunResult r;
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.output = "timed out\n";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  r.exitCode = waitExit(pid);
+  if (r.exitCode < 0) {
+    r.exitCode = 128 + SIGKILL;
+    r.output = "timed out\n";
   }
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.output += readAll(output);
-  r.screens = parseScreens(readAll(screens));
+  r.output += readText(output);
+  r.screens = parseScreens(readText(screens));
   return r;
 }
 
 std::vector<ScreenShot> readScreens(const fs::path& screenLog) {
-  return parseScreens(readAll(screenLog));
+  return parseScreens(readText(screenLog));
 }
 
 std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes) {
@@ -234,6 +265,17 @@ records::LogRecord makeRecord(const std::string& name, const std::string& use,
   r.logOnHour = static_cast<uint8_t>(hour);
   r.logOnMinute = static_cast<uint8_t>(minute);
   r.logOnSecond = static_cast<uint8_t>(second);
+  return r;
+}
+
+records::LogRecord stampedOff(records::LogRecord r, int day, int month, int year, int hour,
+                              int minute, int second) {
+  r.logOffDay = static_cast<uint8_t>(day);
+  r.logOffMonth = static_cast<uint8_t>(month);
+  r.logOffYear = static_cast<uint16_t>(year);
+  r.logOffHour = static_cast<uint8_t>(hour);
+  r.logOffMinute = static_cast<uint8_t>(minute);
+  r.logOffSecond = static_cast<uint8_t>(second);
   return r;
 }
 

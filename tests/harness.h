@@ -2,9 +2,12 @@
 // it, runs of those programs with scripted keys and a fixed clock, and the
 // screens they showed read back with their attributes.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,13 +43,16 @@ struct RunResult {
   const ScreenShot* find(std::string_view label) const;  // first with this label
 };
 
+// Every member has an initializer, so that a designated initializer may name
+// only the ones a run changes.
 struct Options {
-  std::vector<std::string> args;
-  std::string clock = "1990-03-05 09:07:03";   // empty: the host clock
-  std::string cwd;   // host folder below the root to start in; empty: the suite's
-  std::string drives;  // TALLIX_DRIVES; empty: C mapped to the root
+  std::vector<std::string> args{};
+  std::string clock = "1990-03-05 09:07:03";  // empty: the host clock
+  std::string cwd{};       // host folder below the root to start in; empty: the suite's
+  std::string drives{};    // TALLIX_DRIVES; empty: C mapped to the root
+  std::string diskFree{};  // TALLIX_DISK_FREE; empty: none
   bool mouse = true;
-  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::pair<std::string, std::string>> env{};
 };
 
 // root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS.
@@ -69,16 +75,42 @@ struct Suite {
   bool exists(const std::string& name) const;
   RunResult run(const std::string& program, const std::string& keys,
                 const Options& options = {}) const;
+  // LOG-IN with a pause before the keys: its start-up reads the mouse once,
+  // and the pause keeps the first key or snapshot for the first screen.
+  RunResult logIn(const std::string& keys, const Options& options = {}) const;
+  // Makes root/d and gives the drive map (for Options::drives) with C as
+  // usual and D there.
+  std::string mapDriveD() const;
 };
 
 // The screens a headless run wrote to its TALLIX_SCREEN_LOG file.
 std::vector<ScreenShot> readScreens(const fs::path& screenLog);
+
+// A row of the dialog windows centred at columns 18 to 58 (the drive and
+// path prompt, the clock and date/time questions): row 1 is screen row 6.
+std::string dialogRow(const ScreenShot& s, int row);
+// text and spaces after it to make width characters, by default a dialog row.
+std::string padded(const std::string& text, size_t width = 41);
+
+std::string readText(const fs::path& path);  // the whole file; empty when unreadable
+std::set<std::string> filesIn(const fs::path& dir);
+std::string shellQuoted(const std::string& text);
+// The exit code of a child (128 + the signal for one that a signal ended),
+// or -1 when it is still running after seconds and is killed.
+int waitExit(pid_t pid, int seconds = 20);
+
+// The attributes of a highlighted field and of a normal one.
+inline constexpr uint8_t kHighlight = 0x1B;  // light cyan on blue
+inline constexpr uint8_t kNormal = 0x0B;     // light cyan on black
 
 // The records of a log file.
 std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes);
 records::LogRecord makeRecord(const std::string& name, const std::string& use,
                               const std::string& comment, int day, int month, int year,
                               int hour, int minute, int second);
+// The record closed with this log-off stamp.
+records::LogRecord stampedOff(records::LogRecord record, int day, int month, int year, int hour,
+                              int minute, int second);
 std::vector<uint8_t> bytesOf(const records::LogRecord& record);
 
 // A pause of the person at the keyboard: the next key is not yet waiting

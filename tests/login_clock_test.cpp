@@ -9,21 +9,12 @@
 
 namespace {
 
-using harness::Options;
+using harness::dialogRow;
+using harness::padded;
 using harness::RunResult;
 using harness::ScreenShot;
 
 const std::string kStep = harness::kIdle;
-
-// The dialog's interior: columns 18 to 58, rows 6 to 16.
-std::string dialogRow(const ScreenShot& s, int row) { return s.text(18, 5 + row, 41); }
-std::string padded(const std::string& text) { return text + std::string(41 - text.size(), ' '); }
-
-RunResult runAt(const harness::Suite& s, const std::string& clock, const std::string& keys) {
-  Options o;
-  o.clock = clock;
-  return s.run("log-in", kStep + keys, o);
-}
 
 class LogInClock : public ::testing::Test {
  protected:
@@ -32,9 +23,9 @@ class LogInClock : public ::testing::Test {
 };
 
 TEST_F(LogInClock, EarlyYearAndZeroHourWarnedInOrderAtStartAndAtThePickScreen) {
-  const RunResult r = runAt(suite, "1988-03-05 00:30:00",
-                            "{snap year1}N{snap hour1}N{snap year2}N{snap hour2}N"
-                            "{snap pick}{Esc}" + kStep);
+  const RunResult r =
+      suite.logIn("{snap year1}N{snap hour1}N{snap year2}N{snap hour2}N{snap pick}{Esc}" + kStep,
+                  {.clock = "1988-03-05 00:30:00"});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   for (const char* label : {"year1", "year2"}) {
     const ScreenShot* y = r.find(label);
@@ -82,7 +73,7 @@ TEST_F(LogInClock, OnlyTheFirstHourOfTheDayAndYearsBefore1989AreWarned) {
       {"1988-12-31 23:59:59", true},
   };
   for (const Case& c : cases) {
-    const RunResult r = runAt(suite, c.clock, "{snap first}N");
+    const RunResult r = suite.logIn("{snap first}N", {.clock = c.clock});
     const ScreenShot* first = r.find("first");
     ASSERT_NE(first, nullptr) << c.clock;
     EXPECT_EQ(first->contains("A Date/Time error has occured"), c.warned)
@@ -95,8 +86,8 @@ TEST_F(LogInClock, ClockSetInTheYearWarningIsStampedButTheHourWarningStillFollow
   // Year warning: set 5 March 1990 at 12:00; the hour warning follows all
   // the same, since the first reading had hour 0. The pick screen's check
   // finds the clock good.
-  const RunResult r = runAt(suite, "1988-03-05 00:30:00",
-                            "Y3-6-90\n12:00\n{snap hour}N{snap pick}{F10}" + kStep);
+  const RunResult r = suite.logIn("Y3-6-90\n12:00\n{snap hour}N{snap pick}{F10}" + kStep,
+                                  {.clock = "1988-03-05 00:30:00"});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* hour = r.find("hour");
   ASSERT_NE(hour, nullptr);
@@ -138,7 +129,7 @@ TEST_F(LogInClock, DatesTypedAtTheYearWarningAreTakenWholeOrRefused) {
     const bool stillEarly = c.year < 1989;
     const std::string keys = std::string("Y") + c.typed + "\n\n" +
                              (stillEarly ? "{snap again}N" : "") + "{snap pick}{F10}" + kStep;
-    const RunResult r = runAt(s, "1988-03-05 10:00:00", keys);
+    const RunResult r = s.logIn(keys, {.clock = "1988-03-05 10:00:00"});
     EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
     if (stillEarly) {
       ASSERT_NE(r.find("again"), nullptr);
@@ -159,7 +150,7 @@ TEST_F(LogInClock, DatesTypedAtTheYearWarningAreTakenWholeOrRefused) {
 
 TEST_F(LogInClock, AClockSetInTheDialogIsTheOneTheNextProgramReads) {
   const std::string clock = "1988-03-05 10:00:00";
-  RunResult r = runAt(suite, clock, "Y3-6-90\n9:30\n{snap pick}{F10}" + kStep);
+  RunResult r = suite.logIn("Y3-6-90\n9:30\n{snap pick}{F10}" + kStep, {.clock = clock});
   ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   EXPECT_TRUE(suite.exists("logs.clk"));
   const records::LogRecord open = harness::makeRecord("Tom", "Games", "", 6, 3, 1990, 9, 30, 0);
@@ -168,21 +159,14 @@ TEST_F(LogInClock, AClockSetInTheDialogIsTheOneTheNextProgramReads) {
   // LOG-OFF at the same host clock: no early-year question at its start,
   // and the log-off stamp carries the corrected date. The two stamps are
   // equal, so the zero time is shown and a key answers it.
-  Options o;
-  o.clock = clock;
-  r = suite.run("log-off", "{snap zero}x", o);
+  r = suite.run("log-off", "{snap zero}x", {.clock = clock});
   ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   ASSERT_NE(r.find("zero"), nullptr);
   EXPECT_TRUE(r.find("zero")->contains("You have recorded negative time on the"))
       << r.find("zero")->dump();
   EXPECT_EQ(r.last().text(3, 3, 26), "Today is: Tue, Mar 6, 1990") << r.last().dump();
-  records::LogRecord closed = open;
-  closed.logOffDay = 6;
-  closed.logOffMonth = 3;
-  closed.logOffYear = 1990;
-  closed.logOffHour = 9;
-  closed.logOffMinute = 30;
-  EXPECT_EQ(suite.read("logs.prm"), harness::bytesOf(closed));
+  EXPECT_EQ(suite.read("logs.prm"),
+            harness::bytesOf(harness::stampedOff(open, 6, 3, 1990, 9, 30, 0)));
 }
 
 }  // namespace

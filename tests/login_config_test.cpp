@@ -10,17 +10,10 @@
 namespace {
 
 namespace fs = harness::fs;
-using harness::Options;
 using harness::RunResult;
 using harness::ScreenShot;
 
 const std::string kStep = harness::kIdle;
-
-RunResult runWith(const harness::Suite& s, std::vector<std::string> args, const std::string& keys,
-                  Options o = {}) {
-  o.args = std::move(args);
-  return s.run("log-in", kStep + keys, o);
-}
 
 std::string nameInLogsTmp(const harness::Suite& s) {
   const auto log = harness::readLog(s.read("logs.tmp"));
@@ -47,7 +40,7 @@ TEST(LogInConfig, FileNamedOnTheCommandLine) {
     fs::create_directories(s.root / "X");
     s.config({"--name", "Lab", "--use", "Work"}, "", c.file);
     const RunResult r =
-        runWith(s, c.args, c.notFound ? "{snap shown}X" : "{snap shown}{F10}" + kStep);
+        s.logIn(c.notFound ? "{snap shown}X" : "{snap shown}{F10}" + kStep, {.args = c.args});
     const ScreenShot* shown = r.find("shown");
     ASSERT_NE(shown, nullptr) << r.output;
     if (c.notFound) {
@@ -65,9 +58,7 @@ TEST(LogInConfig, FileNamedOnTheCommandLine) {
 TEST(LogInConfig, MissingFileLeadsToThePromptAndXEndsInTheStartDirectory) {
   harness::Suite s;
   fs::create_directories(s.root / "WORK");
-  Options o;
-  o.cwd = "WORK";
-  const RunResult r = runWith(s, {}, "{snap prompt}X", o);
+  const RunResult r = s.logIn("{snap prompt}X", {.cwd = "WORK"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const ScreenShot* p = r.find("prompt");
   ASSERT_NE(p, nullptr);
@@ -87,7 +78,7 @@ TEST(LogInConfig, PromptFindsTheFileInAnotherDirectory) {
   fs::create_directories(s.root / "CFG");
   s.config({"--name", "Ann", "--use", "Mail"}, "", "../CFG/LOGS.CNF");
   // Return keeps drive C; the path is taken from the root.
-  const RunResult r = runWith(s, {}, "\nCFG\n{snap pick}{F10}" + kStep);
+  const RunResult r = s.logIn("\nCFG\n{snap pick}{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   ASSERT_NE(r.find("pick"), nullptr);
   EXPECT_EQ(r.find("pick")->dir, "C:\\CFG");
@@ -98,7 +89,7 @@ TEST(LogInConfig, PromptFindsTheFileInAnotherDirectory) {
 TEST(LogInConfig, AltLInThePromptLoadsAnotherFile) {
   harness::Suite s;
   s.config({"--name", "Lab", "--use", "Work"}, "", "LAB.CNF");
-  const RunResult r = runWith(s, {}, "{AltL}LAB\n{snap pick}{F10}" + kStep);
+  const RunResult r = s.logIn("{AltL}LAB\n{snap pick}{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   ASSERT_NE(r.find("pick"), nullptr);
   EXPECT_TRUE(r.find("pick")->contains("<- Names")) << r.find("pick")->dump();
@@ -109,7 +100,7 @@ TEST(LogInConfig, AltLWithNoNameGoesBackToThePrompt) {
   harness::Suite s;
   // No file name, then Return at the path question: the file is tried
   // again, and the prompt comes back.
-  const RunResult r = runWith(s, {}, "{AltL}\n\n{snap again}X");
+  const RunResult r = s.logIn("{AltL}\n\n{snap again}X");
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* again = r.find("again");
   ASSERT_NE(again, nullptr);
@@ -121,7 +112,7 @@ TEST(LogInConfig, AltLWithNoNameGoesBackToThePrompt) {
 TEST(LogInConfig, FileShorterThanOneRecordEndsWithError100) {
   harness::Suite s;
   s.write("LOGS.CNF", std::vector<uint8_t>(421, ' '));
-  const RunResult r = runWith(s, {}, "");
+  const RunResult r = s.logIn("");
   EXPECT_EQ(r.exitCode, 100) << r.output;
   // The one line of a fatal file error, below the screen.
   std::vector<std::string> lines;
@@ -143,7 +134,7 @@ TEST(LogInConfig, FileShorterThanOneRecordEndsWithError100) {
 TEST(LogInConfig, OpenErrorWithoutPromptOffersX) {
   harness::Suite s;
   // Drive Q is not mapped: no disk prompt can help.
-  const RunResult r = runWith(s, {"Q:\\LAB"}, "{snap error}X");
+  const RunResult r = s.logIn("{snap error}X", {.args = {"Q:\\LAB"}});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* e = r.find("error");
   ASSERT_NE(e, nullptr);

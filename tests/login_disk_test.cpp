@@ -12,37 +12,20 @@
 namespace {
 
 namespace fs = harness::fs;
-using harness::Options;
+using harness::dialogRow;
+using harness::filesIn;
+using harness::padded;
 using harness::RunResult;
 using harness::ScreenShot;
 
 const std::string kStep = harness::kIdle;
-
-// The prompt frame's interior: columns 18 to 58, rows 6 to 17.
-std::string promptRow(const ScreenShot& s, int row) { return s.text(18, 5 + row, 41); }
-std::string padded(const std::string& text) { return text + std::string(41 - text.size(), ' '); }
-
-std::set<std::string> filesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-Options lowOn(const std::string& diskFree, const std::string& drives = "") {
-  Options o;
-  o.env = {{"TALLIX_DISK_FREE", diskFree}};
-  o.drives = drives;
-  return o;
-}
 
 TEST(LogInDiskFull, AlarmAndPromptThenXEndsInTheStartDirectoryWithNothingWritten) {
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
   fs::create_directories(s.root / "WORK");
   const std::set<std::string> before = filesIn(s.dir);
-  Options o = lowOn("C=100");
-  o.cwd = "WORK";
-  const RunResult r = s.run("log-in", kStep + "{snap full}X", o);
+  const RunResult r = s.logIn("{snap full}X", {.cwd = "WORK", .diskFree = "C=100"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const ScreenShot* p = r.find("full");
   ASSERT_NE(p, nullptr) << r.last().dump();
@@ -52,19 +35,19 @@ TEST(LogInDiskFull, AlarmAndPromptThenXEndsInTheStartDirectoryWithNothingWritten
   EXPECT_EQ(p->ch(17, 18), 0xC0);
   // The alarm, then the call of the prompt.
   EXPECT_EQ(p->bells, 2);
-  EXPECT_EQ(promptRow(*p, 1), padded("DRIVE: C"));
+  EXPECT_EQ(dialogRow(*p, 1), padded("DRIVE: C"));
   EXPECT_EQ(p->attr(18, 6), 0x1B);
-  EXPECT_EQ(promptRow(*p, 2), padded(" PATH: \\LOGS"));
-  EXPECT_EQ(promptRow(*p, 3), padded("DISK is FULL!"));
+  EXPECT_EQ(dialogRow(*p, 2), padded(" PATH: \\LOGS"));
+  EXPECT_EQ(dialogRow(*p, 3), padded("DISK is FULL!"));
   EXPECT_EQ(p->attr(18, 8), 0x0B);
   // Line 2 has 51 characters: the 41-column window wraps it, and line 3
   // is then written over its tail.
-  EXPECT_EQ(promptRow(*p, 5), "Please insert the correct disk or change ");
-  EXPECT_EQ(promptRow(*p, 6), padded("Valid Drives:  C "));
-  EXPECT_EQ(promptRow(*p, 8), "Press RETURN to ACCEPT the disk drive on ");
-  EXPECT_EQ(promptRow(*p, 9), padded("line 1"));
-  EXPECT_EQ(promptRow(*p, 11), padded("Disk Drive : :        Enter \"X\" to exit"));
-  EXPECT_EQ(promptRow(*p, 12), padded("Use ALT-L to change files "));
+  EXPECT_EQ(dialogRow(*p, 5), "Please insert the correct disk or change ");
+  EXPECT_EQ(dialogRow(*p, 6), padded("Valid Drives:  C "));
+  EXPECT_EQ(dialogRow(*p, 8), "Press RETURN to ACCEPT the disk drive on ");
+  EXPECT_EQ(dialogRow(*p, 9), padded("line 1"));
+  EXPECT_EQ(dialogRow(*p, 11), padded("Disk Drive : :        Enter \"X\" to exit"));
+  EXPECT_EQ(dialogRow(*p, 12), padded("Use ALT-L to change files "));
   EXPECT_EQ(p->cursorX, 30);
   EXPECT_EQ(p->cursorY, 16);
   EXPECT_EQ(p->dir, "C:\\LOGS");
@@ -84,7 +67,7 @@ TEST(LogInDiskFull, PromptedBelow1024BytesFreeAndForAnUnreadableDrive) {
     harness::Suite s;
     s.config({"--name", "Tom", "--use", "Games"});
     const std::string keys = "{snap first}" + (c.prompted ? "X" : kStep + "{Esc}" + kStep);
-    const RunResult r = s.run("log-in", kStep + keys, lowOn(c.diskFree));
+    const RunResult r = s.logIn(keys, {.diskFree = c.diskFree});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const ScreenShot* first = r.find("first");
     ASSERT_NE(first, nullptr);
@@ -96,20 +79,18 @@ TEST(LogInDiskFull, PromptedBelow1024BytesFreeAndForAnUnreadableDrive) {
 
 TEST(LogInDiskFull, AnotherDriveWithSpaceLetsTheLogOnGoOnThere) {
   harness::Suite s;
-  fs::create_directories(s.root / "d");
+  const std::string drives = s.mapDriveD();
   s.config({"--name", "Tom", "--use", "Games"});
   s.config({"--name", "Dee", "--use", "Mail"}, "", "../d/LOGS.CNF");
-  const std::string drives = "C=" + s.root.string() + ";D=" + (s.root / "d").string();
-  const RunResult r =
-      s.run("log-in", kStep + "{snap full}d{snap path}\n{snap pick}{F10}" + kStep,
-            lowOn("C=100", drives));
+  const RunResult r = s.logIn("{snap full}d{snap path}\n{snap pick}{F10}" + kStep,
+                              {.drives = drives, .diskFree = "C=100"});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* full = r.find("full");
   ASSERT_NE(full, nullptr);
-  EXPECT_EQ(promptRow(*full, 6), padded("Valid Drives:  C/D ")) << full->dump();
+  EXPECT_EQ(dialogRow(*full, 6), padded("Valid Drives:  C/D ")) << full->dump();
   const ScreenShot* path = r.find("path");
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(promptRow(*path, 1), padded("DRIVE: D")) << path->dump();
+  EXPECT_EQ(dialogRow(*path, 1), padded("DRIVE: D")) << path->dump();
   EXPECT_TRUE(path->contains("Enter new Path -- Return to keep the same"));
   EXPECT_EQ(path->dir, "D:\\");
   // The configuration and the open entry are those of D's directory.
@@ -126,15 +107,14 @@ TEST(LogInDiskFull, AnotherDriveWithSpaceLetsTheLogOnGoOnThere) {
 
 TEST(LogInDiskFull, AnUnreadableDriveChosenBringsThePromptBack) {
   harness::Suite s;
-  fs::create_directories(s.root / "d");
+  const std::string drives = s.mapDriveD();
   s.config({"--name", "Tom", "--use", "Games"});
-  const std::string drives = "C=" + s.root.string() + ";D=" + (s.root / "d").string();
-  const RunResult r = s.run("log-in", kStep + "d\n{snap again}X", lowOn("C=100;D=-1", drives));
+  const RunResult r = s.logIn("d\n{snap again}X", {.drives = drives, .diskFree = "C=100;D=-1"});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* again = r.find("again");
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(promptRow(*again, 1), padded("DRIVE: D")) << again->dump();
-  EXPECT_EQ(promptRow(*again, 3), padded("DISK is FULL!"));
+  EXPECT_EQ(dialogRow(*again, 1), padded("DRIVE: D")) << again->dump();
+  EXPECT_EQ(dialogRow(*again, 3), padded("DISK is FULL!"));
   EXPECT_EQ(again->bells, 4);
   EXPECT_EQ(r.last().dir, "C:\\LOGS");
   EXPECT_FALSE(s.exists("logs.tmp"));
@@ -143,22 +123,20 @@ TEST(LogInDiskFull, AnUnreadableDriveChosenBringsThePromptBack) {
 
 TEST(LogInDrivePrompt, NamesEveryMappedDriveAndTakesALowerCaseLetter) {
   harness::Suite s;
-  fs::create_directories(s.root / "d");
+  const std::string drives = s.mapDriveD();
   s.config({"--name", "Dee", "--use", "Mail"}, "", "../d/LOGS.CNF");
-  Options o;
-  o.drives = "C=" + s.root.string() + ";D=" + (s.root / "d").string();
   // No LOGS.CNF in C:\LOGS: the file-not-found prompt.
   const RunResult r =
-      s.run("log-in", kStep + "{snap prompt}d{snap path}\n{snap pick}{F10}" + kStep, o);
+      s.logIn("{snap prompt}d{snap path}\n{snap pick}{F10}" + kStep, {.drives = drives});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* p = r.find("prompt");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(promptRow(*p, 3), padded("logs.cnf File Not found.")) << p->dump();
-  EXPECT_EQ(promptRow(*p, 6), padded("Valid Drives:  C/D "));
+  EXPECT_EQ(dialogRow(*p, 3), padded("logs.cnf File Not found.")) << p->dump();
+  EXPECT_EQ(dialogRow(*p, 6), padded("Valid Drives:  C/D "));
   EXPECT_EQ(p->bells, 1);
   const ScreenShot* path = r.find("path");
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(promptRow(*path, 1), padded("DRIVE: D")) << path->dump();
+  EXPECT_EQ(dialogRow(*path, 1), padded("DRIVE: D")) << path->dump();
   EXPECT_EQ(path->dir, "D:\\");
   const ScreenShot* pick = r.find("pick");
   ASSERT_NE(pick, nullptr);

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,13 +29,6 @@ const std::string kStep = harness::kIdle;
 const records::LogRecord kTom = harness::makeRecord("Tom", "Games", "", 5, 3, 1990, 9, 7, 3);
 const records::LogRecord kAnn = harness::makeRecord("Ann", "Mail", "late", 5, 3, 1990, 8, 0, 0);
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A LOG-OFF that ends at once and leaves LOGS.TMP as it is.
 void replaceLogOffWithOneThatFails(const harness::Suite& s) {
   fs::remove(s.dir / "log-off");
@@ -51,16 +43,13 @@ class LogInLoggedOn : public ::testing::Test {
     suite.config({"--name", "Tom", "--use", "Games"});
     suite.write("LOGS.TMP", harness::bytesOf(kTom));
   }
-  RunResult run(const std::string& keys, Options o = {}) const {
-    return suite.run("log-in", kStep + keys, o);
-  }
 };
 
 TEST_F(LogInLoggedOn, DialogNamesWhoAndSinceWhenAndReturnDeclines) {
   harness::fs::create_directories(suite.root / "WORK");
   Options o;
   o.cwd = "WORK";
-  const RunResult r = run("{snap dialog}\n", o);
+  const RunResult r = suite.logIn("{snap dialog}\n", o);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const ScreenShot* d = r.find("dialog");
   ASSERT_NE(d, nullptr);
@@ -85,7 +74,7 @@ TEST_F(LogInLoggedOn, DialogNamesWhoAndSinceWhenAndReturnDeclines) {
 
 TEST_F(LogInLoggedOn, LogOffMissing) {
   fs::remove(suite.dir / "log-off");
-  const RunResult r = run("y{snap message}x");
+  const RunResult r = suite.logIn("y{snap message}x");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const ScreenShot* m = r.find("message");
   ASSERT_NE(m, nullptr);
@@ -116,7 +105,7 @@ TEST_F(LogInLoggedOn, LogOffThatCannotBeStartedForAnotherReason) {
     s.config({"--name", "Tom", "--use", "Games"});
     s.write("LOGS.TMP", harness::bytesOf(kTom));
     c.prepare(s.dir / "log-off");
-    const RunResult r = s.run("log-in", kStep + "y{snap message}x");
+    const RunResult r = s.logIn("y{snap message}x");
     EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
     const ScreenShot* m = r.find("message");
     ASSERT_NE(m, nullptr) << r.last().dump();
@@ -137,7 +126,7 @@ TEST_F(LogInLoggedOn, LogOffThatCannotBeStartedForAnotherReason) {
 
 TEST_F(LogInLoggedOn, EmptyLogsTmpIsAReadError) {
   suite.write("LOGS.TMP", {});
-  const RunResult r = run("");
+  const RunResult r = suite.logIn("");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const ScreenShot& e = r.last();
   EXPECT_EQ(e.label, "exit 0");
@@ -150,7 +139,7 @@ TEST_F(LogInLoggedOn, EmptyLogsTmpIsAReadError) {
 TEST_F(LogInLoggedOn, LogsTmpThatCannotBeOpenedIsNeverReplaced) {
   fs::remove(suite.dir / "LOGS.TMP");
   fs::create_directory(suite.dir / "LOGS.TMP");
-  const RunResult r = run("{F10}");
+  const RunResult r = suite.logIn("{F10}");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(r.last().contains(" A Read Error on the disk has occurred")) << r.last().dump();
   EXPECT_TRUE(fs::is_directory(suite.dir / "LOGS.TMP"));
@@ -162,7 +151,8 @@ TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
   Options o;
   o.clock = "1990-03-05 10:00:00";
   // Password, the dialog, LOG-OFF, the password again, the pick screen.
-  const RunResult r = run("abc\n{snap dialog}Y{snap again}abc\n{snap pick}{F10}" + kStep, o);
+  const RunResult r =
+      suite.logIn("abc\n{snap dialog}Y{snap again}abc\n{snap pick}{F10}" + kStep, o);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   ASSERT_NE(r.find("dialog"), nullptr);
   EXPECT_TRUE(r.find("dialog")->contains("is already"));
@@ -178,19 +168,15 @@ TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->contains("Ann      ")) << p->dump();
 
-  records::LogRecord closed = kTom;
-  closed.logOffDay = 5;
-  closed.logOffMonth = 3;
-  closed.logOffYear = 1990;
-  closed.logOffHour = 10;
-  EXPECT_EQ(suite.read("logs.prm"), harness::bytesOf(closed));
+  EXPECT_EQ(suite.read("logs.prm"),
+            harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0)));
   EXPECT_EQ(suite.read("logs.tmp"),
             harness::bytesOf(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 10, 0, 0)));
 }
 
 TEST_F(LogInLoggedOn, EntryLeftOpenByLogOffIsOfferedAgainNotReplaced) {
   replaceLogOffWithOneThatFails(suite);
-  const RunResult r = run("Y{snap again}Y{snap third}\n");
+  const RunResult r = suite.logIn("Y{snap again}Y{snap third}\n");
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   for (const char* label : {"again", "third"}) {
     const ScreenShot* a = r.find(label);
@@ -240,7 +226,7 @@ class LiveRun {
   bool waitForScreen(const std::string& label) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (readText(screens_).find("screen log-in " + label + "\n") != std::string::npos)
+      if (harness::readText(screens_).find("screen log-in " + label + "\n") != std::string::npos)
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -249,16 +235,10 @@ class LiveRun {
   int finish() {
     close(keys_);
     keys_ = -1;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     finished_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return harness::waitExit(pid_, 10);
   }
-  std::string screens() const { return readText(screens_); }
+  std::string screens() const { return harness::readText(screens_); }
   const ScreenShot* shot(const std::string& label) {
     shots_ = harness::readScreens(screens_);
     for (const ScreenShot& s : shots_)

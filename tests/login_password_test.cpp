@@ -20,9 +20,6 @@ void lockWithPassword(harness::Suite& s, const std::string& password,
           const std::vector<std::pair<std::string, std::string>>& env = {}) {
   s.config({"--name", "Tom", "--use", "Games"}, password, "LOGS.CNF", env);
 }
-RunResult run(const harness::Suite& s, const std::string& keys, Options o = {}) {
-  return s.run("log-in", kStep + keys, o);
-}
 bool loggedOn(const harness::Suite& s) { return s.exists("logs.tmp"); }
 
 bool showsAny(const RunResult& r, const std::string& text) {
@@ -53,7 +50,7 @@ TEST(LogInPassword, PromptAndTypedPasswords) {
     SCOPED_TRACE(c.typed);
     harness::Suite suite;
     lockWithPassword(suite, c.password);
-    const RunResult r = run(suite, "{snap prompt}" + c.typed + "{snap after}{F10}" + kStep);
+    const RunResult r = suite.logIn("{snap prompt}" + c.typed + "{snap after}{F10}" + kStep);
     const ScreenShot* prompt = r.find("prompt");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->ch(9, 9), 0xDA) << prompt->dump();
@@ -77,7 +74,7 @@ TEST(LogInPassword, PromptAndTypedPasswords) {
 TEST(LogInPassword, AStarForEachKey) {
   harness::Suite suite;
   lockWithPassword(suite, "abc");
-  const RunResult r = run(suite, "ab{snap two}c\n");
+  const RunResult r = suite.logIn("ab{snap two}c\n");
   const ScreenShot* two = r.find("two");
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->text(26, 12, 3), "** ") << two->dump();
@@ -86,7 +83,7 @@ TEST(LogInPassword, AStarForEachKey) {
 TEST(LogInPassword, ArrowKeyEndsTheEntryAsBlanks) {
   harness::Suite suite;
   lockWithPassword(suite, "abc");
-  const RunResult r = run(suite, "a{Up}{snap arrow}abc\n{snap pick}{F10}" + kStep);
+  const RunResult r = suite.logIn("a{Up}{snap arrow}abc\n{snap pick}{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* arrow = r.find("arrow");
   ASSERT_NE(arrow, nullptr);
@@ -100,7 +97,7 @@ TEST(LogInPassword, AltLSwitchesToAnUnlockedFile) {
   harness::Suite suite;
   lockWithPassword(suite, "abc");
   suite.config({"--name", "Lab", "--use", "Work"}, "", "LAB.CNF");
-  const RunResult r = run(suite, "{AltL}{snap ask}LAB\n{snap pick}{F10}" + kStep);
+  const RunResult r = suite.logIn("{AltL}{snap ask}LAB\n{snap pick}{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* ask = r.find("ask");
   ASSERT_NE(ask, nullptr);
@@ -117,7 +114,7 @@ TEST(LogInPassword, AltLSwitchesToAnUnlockedFile) {
 TEST(LogInPassword, AltLWithoutAFileAsksForThePasswordAgain) {
   harness::Suite suite;
   lockWithPassword(suite, "abc");
-  const RunResult r = run(suite, "{AltL}\n{snap back}\n{snap wrong}");
+  const RunResult r = suite.logIn("{AltL}\n{snap back}\n{snap wrong}");
   const ScreenShot* back = r.find("back");
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->contains("Enter Password: ")) << back->dump();
@@ -148,7 +145,7 @@ TEST(LogInPassword, KeyFromTheSetting) {
     lockWithPassword(suite, "abc", written);
     Options o;
     if (c.readWith) o.env = {{"TALLIX_SCRAMBLE_KEY", c.readWith}};
-    const RunResult r = run(suite, "abc\n{snap after}", o);
+    const RunResult r = suite.logIn("abc\n{snap after}", o);
     ASSERT_NE(r.find("after"), nullptr);
     EXPECT_EQ(r.find("after")->contains("<- Names"), c.accepted) << r.find("after")->dump();
   }

@@ -9,13 +9,12 @@
 
 namespace {
 
+using harness::kHighlight;
+using harness::kNormal;
 using harness::Options;
 using harness::RunResult;
 using harness::ScreenShot;
 using records::LogRecord;
-
-constexpr uint8_t kHighlight = 0x1B;  // light cyan on blue
-constexpr uint8_t kNormal = 0x0B;     // light cyan on black
 constexpr int kNameRow = 8, kUseRow = 11, kCommentRow = 15;
 
 // The pick loop drops keys that wait behind the one it reads, as type-ahead,
@@ -43,10 +42,6 @@ std::string spaced(const std::string& keys) {
   return out;
 }
 
-std::string padded(const std::string& text, size_t width = 8) {
-  return text + std::string(width - text.size(), ' ');
-}
-
 // The entry of a list box (1..8) shown highlighted; 0 when none is.
 int highlighted(const ScreenShot& s, int row) {
   int found = 0;
@@ -72,13 +67,12 @@ class LogInPick : public ::testing::Test {
     options.insert(options.end(), more.begin(), more.end());
     suite.config(options);
   }
-  // The start-up reads the mouse once: a gap first keeps the script's own
-  // first position or snapshot for the pick screen. A gap last lets the
-  // check for keys behind the last one find none instead of the script's end.
-  // An entry left by an earlier run would be offered to LOG-OFF first.
+  // A gap last lets the check for keys behind the last one find none
+  // instead of the script's end. An entry left by an earlier run would be
+  // offered to LOG-OFF first.
   RunResult run(const std::string& keys, Options options = {}) const {
     std::filesystem::remove(suite.dir / "logs.tmp");
-    return suite.run("log-in", kGap + keys + kGap, options);
+    return suite.logIn(keys + kGap, options);
   }
   // The one record of LOGS.TMP.
   LogRecord openEntry() const {
@@ -223,8 +217,8 @@ TEST_F(LogInPick, ReturnDownAndUpMoveBetweenTheFields) {
     RunResult r = run(spaced(c.keys));
     ASSERT_EQ(r.exitCode, 0) << r.last().dump();
     LogRecord e = openEntry();
-    EXPECT_EQ(e.name.str(), padded(c.name));
-    EXPECT_EQ(e.use.str(), padded(c.use));
+    EXPECT_EQ(e.name.str(), harness::padded(c.name, 8));
+    EXPECT_EQ(e.use.str(), harness::padded(c.use, 8));
     EXPECT_EQ(e.comment.str(), c.comment);
   }
 }
@@ -360,8 +354,8 @@ TEST_F(LogInPick, TypedEntryAnswers) {
     RunResult r = run(spaced(std::string("{Right}\n{Right}{snap both}") + c.keys));
     EXPECT_EQ(shot(r, "both").text(11, kNameRow, 6), "Other1");
     ASSERT_EQ(r.exitCode, 0) << r.last().dump();
-    EXPECT_EQ(openEntry().name.str(), padded(c.name));
-    EXPECT_EQ(openEntry().use.str(), padded(c.use));
+    EXPECT_EQ(openEntry().name.str(), harness::padded(c.name, 8));
+    EXPECT_EQ(openEntry().use.str(), harness::padded(c.use, 8));
   }
 }
 

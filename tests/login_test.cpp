@@ -39,7 +39,7 @@ bool blankScreen(const ScreenShot& s) {
 TEST(LogIn, F10WritesTheOpenRecordAndEndsWithZero) {
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
-  const RunResult r = s.run("log-in", kStep + pick("{F10}"));
+  const RunResult r = s.logIn(pick("{F10}"));
   ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   EXPECT_EQ(s.read("logs.tmp"), kTomGames);
   EXPECT_FALSE(s.exists("LOGS1.BAT"));
@@ -95,7 +95,7 @@ TEST(LogIn, StartedElsewhereUsesItsOwnDirectoryAndReturns) {
   Options o;
   o.drives = "C=" + s.root.string() + ";D=" + (s.root / "d").string();
   o.cwd = "d/WORK";
-  const RunResult r = s.run("log-in", kStep + "{snap pick}" + pick("{F10}"), o);
+  const RunResult r = s.logIn("{snap pick}" + pick("{F10}"), o);
   EXPECT_EQ(r.exitCode, 5) << r.output << r.last().dump();
   const ScreenShot* shown = r.find("pick");
   ASSERT_NE(shown, nullptr);
@@ -110,7 +110,7 @@ TEST(LogIn, StartedElsewhereUsesItsOwnDirectoryAndReturns) {
 TEST(LogIn, TitleWindowAndClockLine) {
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
-  const RunResult r = s.run("log-in", kStep + "{snap pick}" + pick("{Esc}"));
+  const RunResult r = s.logIn("{snap pick}" + pick("{Esc}"));
   const ScreenShot* p = r.find("pick");
   ASSERT_NE(p, nullptr) << r.output;
   // Title: a double frame around columns 15 to 65, rows 20 to 24, the two

@@ -11,38 +11,28 @@
 namespace {
 
 namespace fs = harness::fs;
-using harness::Options;
+using harness::dialogRow;
+using harness::padded;
 using harness::RunResult;
 using harness::ScreenShot;
 using records::LogRecord;
-
-// The prompt frame's interior: columns 18 to 58, rows 6 to 16.
-std::string promptRow(const ScreenShot& s, int row) { return s.text(18, 5 + row, 41); }
-std::string padded(const std::string& text) { return text + std::string(41 - text.size(), ' '); }
 
 class LogOffDisk : public ::testing::Test {
  protected:
   harness::Suite suite;
   const LogRecord entry = harness::makeRecord("SMITH", "BUDGET", "", 9, 12, 1989, 8, 5, 3);
-  fs::path driveD;
+  const std::string twoDrives = suite.mapDriveD();
+  const fs::path driveD = suite.root / "d";
 
   void SetUp() override {
     fs::create_directories(suite.root / "WORK");
-    driveD = suite.root / "d";
-    fs::create_directories(driveD);
     suite.write("LOGS.TMP", harness::bytesOf(entry));
-  }
-  std::string twoDrives() const {
-    return "C=" + suite.root.string() + ";D=" + driveD.string();
   }
   RunResult run(const std::string& keys, const std::string& diskFree,
                 const std::string& drives = "") const {
-    Options o;
-    o.clock = "1989-12-09 10:20:33";
-    o.cwd = "WORK";
-    o.drives = drives;
-    if (!diskFree.empty()) o.env = {{"TALLIX_DISK_FREE", diskFree}};
-    return suite.run("log-off", keys, o);
+    return suite.run(
+        "log-off", keys,
+        {.clock = "1989-12-09 10:20:33", .cwd = "WORK", .drives = drives, .diskFree = diskFree});
   }
 };
 
@@ -55,13 +45,13 @@ TEST_F(LogOffDisk, FullPromptThenXEndsInTheStartDirectoryWithTheFilesUnchanged) 
   EXPECT_EQ(p->ch(59, 17), 0xBC);
   // The call of the prompt, and no alarm before it.
   EXPECT_EQ(p->bells, 1);
-  EXPECT_EQ(promptRow(*p, 1), padded("DRIVE: C"));
+  EXPECT_EQ(dialogRow(*p, 1), padded("DRIVE: C"));
   EXPECT_EQ(p->attr(18, 6), 0x1B);
-  EXPECT_EQ(promptRow(*p, 2), padded(" PATH: \\LOGS"));
-  EXPECT_EQ(promptRow(*p, 3), padded("Disk/Diskette is FULL"));
-  EXPECT_EQ(promptRow(*p, 5), padded("Please insert the correct disk"));
-  EXPECT_EQ(promptRow(*p, 6), padded("Valid Drives:  C "));
-  EXPECT_EQ(promptRow(*p, 11), padded("Disk Drive : :        Enter \"X\" to exit"));
+  EXPECT_EQ(dialogRow(*p, 2), padded(" PATH: \\LOGS"));
+  EXPECT_EQ(dialogRow(*p, 3), padded("Disk/Diskette is FULL"));
+  EXPECT_EQ(dialogRow(*p, 5), padded("Please insert the correct disk"));
+  EXPECT_EQ(dialogRow(*p, 6), padded("Valid Drives:  C "));
+  EXPECT_EQ(dialogRow(*p, 11), padded("Disk Drive : :        Enter \"X\" to exit"));
   EXPECT_FALSE(p->contains("ALT-L"));
   EXPECT_EQ(p->cursorX, 30);
   EXPECT_EQ(p->cursorY, 16);
@@ -94,18 +84,18 @@ TEST_F(LogOffDisk, PromptedBelow1024BytesFreeAndForAnUnreadableDrive) {
 
 TEST_F(LogOffDisk, AnotherDriveWithSpaceLetsItGoOnThere) {
   // D holds no open entry: LOG-OFF goes on to look for it there.
-  const RunResult r = run("{snap full}d{snap path}\n{snap missing}X", "C=100", twoDrives());
+  const RunResult r = run("{snap full}d{snap path}\n{snap missing}X", "C=100", twoDrives);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* full = r.find("full");
   ASSERT_NE(full, nullptr);
-  EXPECT_EQ(promptRow(*full, 6), padded("Valid Drives:  C/D ")) << full->dump();
+  EXPECT_EQ(dialogRow(*full, 6), padded("Valid Drives:  C/D ")) << full->dump();
   const ScreenShot* path = r.find("path");
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(promptRow(*path, 1), padded("DRIVE: D")) << path->dump();
+  EXPECT_EQ(dialogRow(*path, 1), padded("DRIVE: D")) << path->dump();
   const ScreenShot* missing = r.find("missing");
   ASSERT_NE(missing, nullptr);
-  EXPECT_EQ(promptRow(*missing, 1), padded("DRIVE: D")) << missing->dump();
-  EXPECT_EQ(promptRow(*missing, 3), padded("LOGS.TMP File Not found."));
+  EXPECT_EQ(dialogRow(*missing, 1), padded("DRIVE: D")) << missing->dump();
+  EXPECT_EQ(dialogRow(*missing, 3), padded("LOGS.TMP File Not found."));
   EXPECT_EQ(missing->dir, "D:\\");
   EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(entry));
   EXPECT_FALSE(fs::exists(driveD / "logs.prm"));
@@ -116,25 +106,19 @@ TEST_F(LogOffDisk, TheMissingPromptNamesEveryDriveAndALowerCaseLetterChoosesOne)
   const LogRecord ann = harness::makeRecord("ANN", "MAIL", "", 9, 12, 1989, 9, 0, 0);
   fs::remove(suite.dir / "LOGS.TMP");
   suite.write("../d/LOGS.TMP", harness::bytesOf(ann));
-  const RunResult r = run("{snap prompt}d{snap path}\n", "", twoDrives());
+  const RunResult r = run("{snap prompt}d{snap path}\n", "", twoDrives);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* p = r.find("prompt");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(promptRow(*p, 3), padded("LOGS.TMP File Not found.")) << p->dump();
-  EXPECT_EQ(promptRow(*p, 6), padded("Valid Drives:  C/D "));
+  EXPECT_EQ(dialogRow(*p, 3), padded("LOGS.TMP File Not found.")) << p->dump();
+  EXPECT_EQ(dialogRow(*p, 6), padded("Valid Drives:  C/D "));
   const ScreenShot* path = r.find("path");
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(promptRow(*path, 1), padded("DRIVE: D")) << path->dump();
+  EXPECT_EQ(dialogRow(*path, 1), padded("DRIVE: D")) << path->dump();
   EXPECT_EQ(path->dir, "D:\\");
   // D's entry is moved to D's permanent log.
-  LogRecord closed = ann;
-  closed.logOffDay = 9;
-  closed.logOffMonth = 12;
-  closed.logOffYear = 1989;
-  closed.logOffHour = 10;
-  closed.logOffMinute = 20;
-  closed.logOffSecond = 33;
-  EXPECT_EQ(suite.read("../d/logs.prm"), harness::bytesOf(closed));
+  EXPECT_EQ(suite.read("../d/logs.prm"),
+            harness::bytesOf(harness::stampedOff(ann, 9, 12, 1989, 10, 20, 33)));
   EXPECT_FALSE(fs::exists(driveD / "LOGS.TMP"));
   EXPECT_FALSE(suite.exists("logs.prm"));
   EXPECT_EQ(r.last().dir, "C:\\WORK");

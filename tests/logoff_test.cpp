@@ -19,30 +19,17 @@
 
 namespace {
 
+using harness::dialogRow;
+using harness::kHighlight;
+using harness::kNormal;
 using harness::Options;
+using harness::padded;
+using harness::readText;
 using harness::RunResult;
 using harness::ScreenShot;
+using harness::stampedOff;
+using harness::waitExit;
 using records::LogRecord;
-
-constexpr uint8_t kHighlight = 0x1B;  // light cyan on blue
-constexpr uint8_t kNormal = 0x0B;     // light cyan on black
-
-std::string readText(const harness::fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-LogRecord stampedOff(LogRecord r, int day, int month, int year, int hour, int minute, int second) {
-  r.logOffDay = static_cast<uint8_t>(day);
-  r.logOffMonth = static_cast<uint8_t>(month);
-  r.logOffYear = static_cast<uint16_t>(year);
-  r.logOffHour = static_cast<uint8_t>(hour);
-  r.logOffMinute = static_cast<uint8_t>(minute);
-  r.logOffSecond = static_cast<uint8_t>(second);
-  return r;
-}
 
 std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
   std::vector<uint8_t> out;
@@ -71,22 +58,9 @@ class LogOff : public ::testing::Test {
 
   // The entry total window's interior row (1..7), 43 columns.
   static std::string totalRow(const ScreenShot& s, int row) { return s.text(2, 7 + row, 43); }
-  // The date/time error window's interior row (1..11), 41 columns.
-  static std::string errorRow(const ScreenShot& s, int row) { return s.text(18, 5 + row, 41); }
   // The printer error window's interior row (1..9), 38 columns.
   static std::string printerRow(const ScreenShot& s, int row) { return s.text(41, 3 + row, 38); }
 };
-
-Options with(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env) {
-  Options o;
-  o.args = std::move(args);
-  o.env = std::move(env);
-  return o;
-}
-
-std::string padded(const std::string& text, size_t width) {
-  return text + std::string(width - text.size(), ' ');
-}
 
 // ---- The entry moved from LOGS.TMP to LOGS.PRM.
 
@@ -188,10 +162,10 @@ TEST_F(LogOff, NoOpenEntryAndXEndsWithNothingWritten) {
   const ScreenShot* p = r.find("prompt");
   ASSERT_NE(p, nullptr) << r.last().dump();
   EXPECT_EQ(p->ch(17, 5), 201);  // the prompt's double frame
-  EXPECT_EQ(errorRow(*p, 1).substr(0, 8), "DRIVE: C");
-  EXPECT_EQ(errorRow(*p, 3), padded("LOGS.TMP File Not found.", 41));
-  EXPECT_EQ(errorRow(*p, 5), padded("Please insert the correct disk", 41));
-  EXPECT_EQ(errorRow(*p, 11).substr(0, 14), "Disk Drive : :");
+  EXPECT_EQ(dialogRow(*p, 1).substr(0, 8), "DRIVE: C");
+  EXPECT_EQ(dialogRow(*p, 3), padded("LOGS.TMP File Not found.", 41));
+  EXPECT_EQ(dialogRow(*p, 5), padded("Please insert the correct disk", 41));
+  EXPECT_EQ(dialogRow(*p, 11).substr(0, 14), "Disk Drive : :");
   EXPECT_FALSE(suite.exists("LOGS.PRM"));
   EXPECT_EQ(r.last().dir, "C:\\WORK");
 }
@@ -252,12 +226,12 @@ TEST_F(LogOff, EachDateTimeErrorWithItsAnswerKind) {
     const ScreenShot* a = r.find("answered");
     ASSERT_TRUE(d && a) << c.code;
     EXPECT_EQ(d->ch(17, 5), 201) << c.code;
-    EXPECT_EQ(errorRow(*d, 1), padded("A Date/Time error has occured", 41)) << c.code;
+    EXPECT_EQ(dialogRow(*d, 1), padded("A Date/Time error has occured", 41)) << c.code;
     EXPECT_EQ(d->attr(18, 6), kHighlight) << c.code;
     EXPECT_EQ(d->attr(18, 8), kNormal) << c.code;
     int last = 0;
     for (int i = 0; i < 4 && c.lines[i]; ++i) {
-      EXPECT_EQ(errorRow(*d, 3 + 2 * i), padded(c.lines[i], 41)) << c.code << " line " << i;
+      EXPECT_EQ(dialogRow(*d, 3 + 2 * i), padded(c.lines[i], 41)) << c.code << " line " << i;
       last = i;
     }
     EXPECT_EQ(d->cursorX, 18 + static_cast<int>(std::string(c.lines[last]).size())) << c.code;
@@ -269,7 +243,7 @@ TEST_F(LogOff, EachDateTimeErrorWithItsAnswerKind) {
       EXPECT_FALSE(a->contains("Press return to accept the ")) << c.code;
     } else {
       EXPECT_EQ(a->ch(d->cursorX, d->cursorY), ' ') << c.code;
-      EXPECT_EQ(errorRow(*a, 2), padded("Press return to accept the ", 41)) << c.code;
+      EXPECT_EQ(dialogRow(*a, 2), padded("Press return to accept the ", 41)) << c.code;
     }
     EXPECT_FALSE(suite.exists("LOGS.TMP")) << c.code;
     EXPECT_EQ(harness::readLog(prm()).size(), 1u) << c.code;
@@ -282,8 +256,9 @@ TEST_F(LogOff, StartUpAsksAboutHourZeroThenTheYear) {
   const RunResult r = run("{snap first}n\n{snap second}n", "1988-06-01 00:20:00");
   ASSERT_EQ(r.exitCode, 0) << r.last().dump();
   ASSERT_TRUE(r.find("first") && r.find("second"));
-  EXPECT_EQ(errorRow(*r.find("first"), 5), padded("TIME of 0 hours.  This may or may not be ", 41));
-  EXPECT_EQ(errorRow(*r.find("second"), 5), padded("date earlier than 1989", 41));
+  EXPECT_EQ(dialogRow(*r.find("first"), 5),
+            padded("TIME of 0 hours.  This may or may not be ", 41));
+  EXPECT_EQ(dialogRow(*r.find("second"), 5), padded("date earlier than 1989", 41));
   EXPECT_EQ(r.last().text(3, 2, 26), "Time is:  00:20:00      AM");
   EXPECT_EQ(harness::readLog(prm()).size(), 1u);
 }
@@ -292,15 +267,15 @@ TEST_F(LogOff, NegativeTimeShowsTheTwoLinesAndStillAppends) {
   // Same stamps: zero seconds; the answer Y opens no clock entry.
   LogRecord entry = harness::makeRecord("A", "U", "C", 5, 3, 1990, 9, 7, 3);
   openEntry(entry);
-  RunResult r =
-      run("{snap dialog}Y", "1990-03-05 09:07:03", with({"/P"}, {{"TALLIX_PRINTER_STATUS", "0"}}));
+  RunResult r = run("{snap dialog}Y", "1990-03-05 09:07:03",
+                    {.args = {"/P"}, .env = {{"TALLIX_PRINTER_STATUS", "0"}}});
   ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* d = r.find("dialog");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(errorRow(*d, 3), padded("You have recorded negative time on the", 41));
-  EXPECT_EQ(errorRow(*d, 5), padded("SYSTEM.  The time is recorded but", 41));
-  EXPECT_EQ(errorRow(*d, 7), padded("it will not count in the total time", 41));
-  EXPECT_EQ(errorRow(*d, 9), padded("Press any key to continue", 41));
+  EXPECT_EQ(dialogRow(*d, 3), padded("You have recorded negative time on the", 41));
+  EXPECT_EQ(dialogRow(*d, 5), padded("SYSTEM.  The time is recorded but", 41));
+  EXPECT_EQ(dialogRow(*d, 7), padded("it will not count in the total time", 41));
+  EXPECT_EQ(dialogRow(*d, 9), padded("Press any key to continue", 41));
   EXPECT_FALSE(r.last().contains("Press return to accept the "));
   EXPECT_FALSE(r.last().contains("Total Secs"));
   EXPECT_EQ(prm(), harness::bytesOf(stampedOff(entry, 5, 3, 1990, 9, 7, 3)));
@@ -311,7 +286,7 @@ TEST_F(LogOff, NegativeTimeShowsTheTwoLinesAndStillAppends) {
   openEntry(entry);
   r = run("{snap dialog}x", "1990-03-05 09:10:00");
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(errorRow(*r.find("dialog"), 3), padded("You have recorded negative time on the", 41));
+  EXPECT_EQ(dialogRow(*r.find("dialog"), 3), padded("You have recorded negative time on the", 41));
   EXPECT_EQ(harness::readLog(prm()).size(), 2u);
 }
 
@@ -363,7 +338,8 @@ TEST_F(LogOff, ElapsedTimeCountsCalendarDays) {
 TEST_F(LogOff, EntryTotalOnScreenAndOnPaper) {
   openEntry(smith);
   const harness::fs::path printer = suite.root / "printer.txt";
-  const RunResult r = run("", "1989-12-09 10:20:33", with({"/P"}, {{"TALLIX_PRINTER", printer}}));
+  const RunResult r =
+      run("", "1989-12-09 10:20:33", {.args = {"/P"}, .env = {{"TALLIX_PRINTER", printer}}});
   ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot& s = r.last();
   const char* rows[] = {" TOTAL TIME FOR: SMITH      Use: BUDGET  ",
@@ -399,9 +375,10 @@ TEST_F(LogOff, OnlyTheExactSwitchPrintsAndNothingElseAsksThePrinter) {
     harness::fs::remove(printer);
     openEntry(smith);
     // Off line: a status read would open the printer dialog and wait.
-    const RunResult r = run("", "1989-12-09 10:20:33",
-                            with(c.args, {{"TALLIX_PRINTER", printer},
-                                          {"TALLIX_PRINTER_STATUS", c.prints ? "144" : "0"}}));
+    const RunResult r = run(
+        "", "1989-12-09 10:20:33",
+        {.args = c.args,
+         .env = {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", c.prints ? "144" : "0"}}});
     EXPECT_EQ(r.exitCode, 0) << what << r.last().dump();
     EXPECT_EQ(harness::fs::exists(printer), c.prints) << what;
     EXPECT_EQ(r.last().bells, 0) << what;
@@ -428,7 +405,8 @@ TEST_F(LogOff, ReadyPrinterStatusesPrintWithoutADialog) {
     openEntry(smith);
     const RunResult r =
         run("", "1989-12-09 10:20:33",
-            with({"/P"}, {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", c.statuses}}));
+            {.args = {"/P"},
+             .env = {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", c.statuses}}});
     EXPECT_EQ(r.exitCode, 0) << c.statuses << r.last().dump();
     EXPECT_EQ(r.last().bells, 0) << c.statuses;
     EXPECT_EQ(readText(printer), c.printed) << c.statuses;
@@ -452,7 +430,8 @@ TEST_F(LogOff, PrinterNotReadyShowsItsMessageAndXStillMovesTheEntry) {
     openEntry(smith);
     const RunResult r =
         run("{snap dialog}X", "1989-12-09 10:20:33",
-            with({"/P"}, {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", c.status}}));
+            {.args = {"/P"},
+             .env = {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", c.status}}});
     EXPECT_EQ(r.exitCode, 0) << c.status << r.last().dump();
     const ScreenShot* d = r.find("dialog");
     ASSERT_NE(d, nullptr) << c.status;
@@ -478,9 +457,9 @@ TEST_F(LogOff, PrinterNotReadyShowsItsMessageAndXStillMovesTheEntry) {
 TEST_F(LogOff, AnyOtherKeyAsksThePrinterAgain) {
   openEntry(smith);
   const harness::fs::path printer = suite.root / "printer.txt";
-  const RunResult r =
-      run("a{snap again}a", "1989-12-09 10:20:33",
-          with({"/P"}, {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", "0,0,144"}}));
+  const RunResult r = run(
+      "a{snap again}a", "1989-12-09 10:20:33",
+      {.args = {"/P"}, .env = {{"TALLIX_PRINTER", printer}, {"TALLIX_PRINTER_STATUS", "0,0,144"}}});
   ASSERT_EQ(r.exitCode, 0) << r.last().dump();
   ASSERT_NE(r.find("again"), nullptr);
   EXPECT_EQ(r.find("again")->bells, 2) << "drawn again with the alarm";
@@ -508,20 +487,6 @@ pid_t startLogOff(const harness::Suite& suite, const harness::fs::path& keysPath
   const std::string program = (suite.dir / "log-off").string();
   execl(program.c_str(), "log-off", static_cast<char*>(nullptr));
   _exit(96);
-}
-
-int waitExit(pid_t pid) {
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A started run that a failed check leaves behind is ended with the test.

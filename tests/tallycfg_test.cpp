@@ -5,15 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/records/config_record.h"
+#include "harness.h"
 
 namespace {
 
@@ -21,26 +20,12 @@ namespace fs = std::filesystem;
 
 const std::string kKey = "K3y!k3Y#";
 
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using harness::readText;
+using harness::shellQuoted;
 
 void writeAll(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
-}
-
-std::set<std::string> listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
 }
 
 struct Outcome {
@@ -83,9 +68,9 @@ class Tallycfg : public ::testing::Test {
     command += "; echo $? >" + shellQuoted(io_ / "rc");
     Outcome r;
     if (std::system(command.c_str()) != 0) return r;
-    r.code = std::stoi(readAll(io_ / "rc"));
-    r.out = readAll(io_ / "out");
-    r.err = readAll(io_ / "err");
+    r.code = std::stoi(readText(io_ / "rc"));
+    r.out = readText(io_ / "out");
+    r.err = readText(io_ / "err");
     return r;
   }
 
@@ -127,8 +112,8 @@ TEST_F(Tallycfg, WritesTheRecordToTheByte) {
   Outcome r = run(kExampleArgs, "abc\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(listing(work_), std::set<std::string>{"logs.cnf"}) << "no temporary file left";
-  const std::string bytes = readAll(work_ / "logs.cnf");
+  EXPECT_EQ(harness::filesIn(work_), std::set<std::string>{"logs.cnf"}) << "no temporary file left";
+  const std::string bytes = readText(work_ / "logs.cnf");
   const std::string expected = expectedBytes(kKey);
   ASSERT_EQ(bytes.size(), 422u);
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -145,14 +130,14 @@ TEST_F(Tallycfg, WritesTheRecordToTheByte) {
 
 TEST_F(Tallycfg, PasswordLineEndsAreNotPartOfIt) {
   ASSERT_EQ(run(kExampleArgs, "abc\r\nignored\n").code, 0);
-  EXPECT_EQ(readAll(work_ / "logs.cnf"), expectedBytes(kKey));
+  EXPECT_EQ(readText(work_ / "logs.cnf"), expectedBytes(kKey));
   ASSERT_EQ(run(kExampleArgs, "abc").code, 0) << "a last line without its line end";
-  EXPECT_EQ(readAll(work_ / "logs.cnf"), expectedBytes(kKey));
+  EXPECT_EQ(readText(work_ / "logs.cnf"), expectedBytes(kKey));
 }
 
 TEST_F(Tallycfg, WithoutTheSettingTheBuiltInKeyScrambles) {
   ASSERT_EQ(run(kExampleArgs, "abc\n", "").code, 0);
-  const std::string bytes = readAll(work_ / "logs.cnf");
+  const std::string bytes = readText(work_ / "logs.cnf");
   ASSERT_EQ(bytes.size(), 422u);
   // "abc" as every LOGS.CNF written without the setting holds it; another
   // built-in key would lock everyone out of those files.
@@ -164,7 +149,7 @@ TEST_F(Tallycfg, WithoutTheSettingTheBuiltInKeyScrambles) {
 TEST_F(Tallycfg, NoPasswordAndNoDesktop) {
   Outcome r = run({"lab.cnf", "--name", "Tom", "--use", "Games"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string b = readAll(work_ / "lab.cnf");
+  const std::string b = readText(work_ / "lab.cnf");
   ASSERT_EQ(b.size(), 422u);
   EXPECT_EQ(b.substr(0, 9), "\x08Tom     ");
   EXPECT_EQ(b.substr(9, 9), "\x08        ");
@@ -186,7 +171,7 @@ TEST_F(Tallycfg, FullListsAndWidestSlicesAreAccepted) {
   args.insert(args.end(), {"--desktop", "6", sixth, "--desktop", "1", first});
   Outcome r = run(args, "12345678\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string b = readAll(work_ / "full.cnf");
+  const std::string b = readText(work_ / "full.cnf");
   ASSERT_EQ(b.size(), 422u);
   EXPECT_EQ(b.substr(63, 9), "\x08Person_8");
   EXPECT_EQ(b.substr(135, 9), "\x08Usage__8");
@@ -202,10 +187,10 @@ TEST_F(Tallycfg, ReplacesAnExistingFileKeepingItsPermissionsAndLinks) {
   fs::create_symlink("real.cnf", work_ / "logs.cnf");
   ASSERT_EQ(run(kExampleArgs, "abc\n").code, 0);
   EXPECT_TRUE(fs::is_symlink(work_ / "logs.cnf")) << "the link was replaced by a file";
-  EXPECT_EQ(readAll(work_ / "real.cnf"), expectedBytes(kKey));
+  EXPECT_EQ(readText(work_ / "real.cnf"), expectedBytes(kKey));
   EXPECT_EQ(fs::status(work_ / "real.cnf").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(listing(work_), (std::set<std::string>{"logs.cnf", "real.cnf"}));
+  EXPECT_EQ(harness::filesIn(work_), (std::set<std::string>{"logs.cnf", "real.cnf"}));
 }
 
 TEST_F(Tallycfg, ShowListsWhatLogInWillOffer) {
@@ -230,7 +215,7 @@ TEST_F(Tallycfg, ShowListsWhatLogInWillOffer) {
             "  use 4 (characters 121 to 160): \"" + std::string(40, ' ') + "\"\n"
             "  use 5 (characters 161 to 200): \"" + std::string(40, ' ') + "\"\n"
             "  use 6 (characters 201 to 240): \"" + std::string(40, ' ') + "\"\n");
-  EXPECT_EQ(readAll(work_ / "logs.cnf"), expectedBytes(kKey)) << "--show changed the file";
+  EXPECT_EQ(readText(work_ / "logs.cnf"), expectedBytes(kKey)) << "--show changed the file";
 
   ASSERT_EQ(run({"plain.cnf", "--name", "Tom", "--use", "Games"}).code, 0);
   r = run({"--show", "plain.cnf"});
@@ -342,7 +327,7 @@ const std::vector<BadCase>& badCases() {
 TEST_F(Tallycfg, BadInputChangesNoFile) {
   const std::string keep = expectedBytes(kKey);
   writeAll(work_ / "logs.cnf", keep);
-  const std::set<std::string> before = listing(work_);
+  const std::set<std::string> before = harness::filesIn(work_);
   for (const BadCase& c : badCases()) {
     // Once over an existing file, once where none is yet.
     for (const char* file : {"logs.cnf", "new.cnf"}) {
@@ -358,8 +343,8 @@ TEST_F(Tallycfg, BadInputChangesNoFile) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(r.err.back(), '\n');
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-      EXPECT_EQ(readAll(work_ / "logs.cnf"), keep);
-      EXPECT_EQ(listing(work_), before);
+      EXPECT_EQ(readText(work_ / "logs.cnf"), keep);
+      EXPECT_EQ(harness::filesIn(work_), before);
     }
   }
   // The password never appears in a message.
@@ -372,7 +357,7 @@ TEST_F(Tallycfg, FilesThatCannotBeWrittenOrRead) {
   writeAll(work_ / "plain.txt", "text");
   writeAll(work_ / "short.cnf", std::string(421, ' '));
   writeAll(work_ / "long.cnf", std::string(423, ' '));
-  const std::set<std::string> before = listing(work_);
+  const std::set<std::string> before = harness::filesIn(work_);
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -398,9 +383,9 @@ TEST_F(Tallycfg, FilesThatCannotBeWrittenOrRead) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(std::string("tallycfg: ") + c.message, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(listing(work_), before);
+    EXPECT_EQ(harness::filesIn(work_), before);
     EXPECT_TRUE(fs::is_empty(work_ / "folder"));
-    EXPECT_EQ(readAll(work_ / "plain.txt"), "text");
+    EXPECT_EQ(readText(work_ / "plain.txt"), "text");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/test_support.h"
 
 namespace common::test_support {
 
@@ -20,35 +21,7 @@ inline std::string upper(std::string text) {
   return text;
 }
 
-// A setting (environment variable) for the length of a test; a null value
-// removes it for that time.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      hadValue_ = true;
-      old_ = old;
-    }
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedSetting() {
-    if (hadValue_) {
-      ::setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedSetting(const ScopedSetting&) = delete;
-  ScopedSetting& operator=(const ScopedSetting&) = delete;
-
- private:
-  std::string name_, old_;
-  bool hadValue_ = false;
-};
+using platform::test_support::ScopedSetting;
 
 namespace detail {
 

@@ -1,4 +1,3 @@
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,27 +10,21 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The suite's directory (where logs.clk is kept) is a fresh directory.
-class ClockTest : public ::testing::Test {
+// The suite's directory (where logs.clk is kept) is base, a fresh directory.
+class ClockTest : public test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos-clock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    suite = pattern;
+    ASSERT_NO_FATAL_FAILURE(makeBase("dos-clock"));
     detail::resetDosStateForTests();
-    detail::setSuiteDirectoryForTests(suite);
-    setenv("TALLIX_CLOCK", "1992-02-28 23:59:50", 1);
-  }
-  void TearDown() override {
-    unsetenv("TALLIX_CLOCK");
-    detail::resetDosStateForTests();
-    fs::remove_all(suite);
+    detail::setSuiteDirectoryForTests(base);
+    set("TALLIX_CLOCK", "1992-02-28 23:59:50");
   }
   static std::string stamp() {
     DosDate d = getDate();
@@ -41,8 +34,6 @@ class ClockTest : public ::testing::Test {
              t.hour, t.minute, t.second, t.hundredths, d.dayOfWeek);
     return text;
   }
-
-  std::string suite;
 };
 
 TEST_F(ClockTest, FixedClockStandsStill) {
@@ -67,7 +58,7 @@ TEST_F(ClockTest, FixedClockStandsStill) {
 TEST_F(ClockTest, SetDateKeepsTheTimeAndIsSeenByTheNextProgram) {
   ASSERT_TRUE(setDate(1992, 2, 29));
   EXPECT_EQ(stamp(), "1992-02-29 23:59:50.00 6");
-  EXPECT_TRUE(fs::exists(suite + "/logs.clk"));
+  EXPECT_TRUE(fs::exists(base + "/logs.clk"));
 
   // Another program of the suite: a process of its own, with no memory of
   // this one's setting, reads the same corrected clock.
@@ -75,7 +66,7 @@ TEST_F(ClockTest, SetDateKeepsTheTimeAndIsSeenByTheNextProgram) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     detail::resetDosStateForTests();
-    detail::setSuiteDirectoryForTests(suite);
+    detail::setSuiteDirectoryForTests(base);
     DosDate d = getDate();
     _exit(d.year == 1992 && d.month == 2 && d.day == 29 && getTime().second == 50 ? 0 : 1);
   }
@@ -161,13 +152,13 @@ TEST_F(ClockTest, AnUnreadableSettingMeansTheHostClock) {
 }
 
 TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
-  fs::create_directory(suite + "/logs.clk");  // the rename over it fails
+  fs::create_directory(base + "/logs.clk");  // the rename over it fails
   ASSERT_TRUE(setDate(1995, 5, 5));
   EXPECT_EQ(stamp(), "1995-05-05 23:59:50.00 5");
   int entries = 0;
-  for (const auto& e : fs::directory_iterator(suite)) entries += e.exists();
+  for (const auto& e : fs::directory_iterator(base)) entries += e.exists();
   EXPECT_EQ(entries, 1);  // no temporary file is left beside it
-  detail::setSuiteDirectoryForTests(suite + "/missing");
+  detail::setSuiteDirectoryForTests(base + "/missing");
   ASSERT_TRUE(setTime(7, 0, 0, 0));
   EXPECT_EQ(stamp(), "1995-05-05 07:00:00.00 5");
 }

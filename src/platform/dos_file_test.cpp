@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,52 +11,33 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosFileTest : public ::testing::Test {
+class DosFileTest : public test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(pattern, real), nullptr);
-    base = real;
-    ASSERT_NE(getcwd(real, sizeof real), nullptr);
-    startCwd = real;
+    ASSERT_NO_FATAL_FAILURE(makeBase("dos-file"));
     fs::create_directories(base + "/Logs");
     // D is /dev, for a disk that is always full (/dev/full).
-    setenv("TALLIX_DRIVES", ("C=" + base + ";D=/dev").c_str(), 1);
-    unsetenv("TALLIX_PRINTER");
+    set("TALLIX_DRIVES", "C=" + base + ";D=/dev");
+    set("TALLIX_PRINTER", nullptr);
     ASSERT_EQ(chdir((base + "/Logs").c_str()), 0);
     detail::resetDosStateForTests();
-  }
-  void TearDown() override {
-    (void)chdir(startCwd.c_str());
-    unsetenv("TALLIX_DRIVES");
-    detail::resetDosStateForTests();
-    fs::remove_all(base);
   }
   void put(const std::string& name, const std::string& text) {
     std::ofstream(base + "/Logs/" + name, std::ios::binary) << text;
   }
-  std::string get(const std::string& name) {
-    std::ifstream in(base + "/Logs/" + name, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
-  std::string base, startCwd;
+  std::string get(const std::string& name) { return readFile(base + "/Logs/" + name); }
 };
 
 TEST_F(DosFileTest, FailingOperationsGiveDosNumbers) {

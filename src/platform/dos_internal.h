@@ -1,6 +1,6 @@
 // What the DOS service files share: the drive map and host-path resolution,
 // the errno to DOS error table, the printer hand-off and the running of
-// helper tools. Only src/platform/ includes this.
+// helper tools. Only src/platform/ and the tests include this.
 #pragma once
 #include <string>
 #include <string_view>

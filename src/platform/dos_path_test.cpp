@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -18,31 +19,18 @@ namespace fs = std::filesystem;
 constexpr int kA = 0, kB = 1, kC = 2, kD = 3, kE = 4;
 
 // Each test gets its own directory with drives C and D below it.
-class DosPathTest : public ::testing::Test {
+class DosPathTest : public test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos-path-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(pattern, real), nullptr);
-    base = real;
-    ASSERT_NE(getcwd(real, sizeof real), nullptr);
-    startCwd = real;
+    ASSERT_NO_FATAL_FAILURE(makeBase("dos-path"));
     c = base + "/c";
     d = base + "/d";
     fs::create_directories(c + "/Logs");
     fs::create_directories(d + "/Data");
-    setenv("TALLIX_DRIVES", ("C=" + c + ";D=" + d).c_str(), 1);
-    unsetenv("TALLIX_DISK_FREE");
+    set("TALLIX_DRIVES", "C=" + c + ";D=" + d);
+    set("TALLIX_DISK_FREE", nullptr);
     ASSERT_EQ(chdir((c + "/Logs").c_str()), 0);
     detail::resetDosStateForTests();
-  }
-  void TearDown() override {
-    (void)chdir(startCwd.c_str());
-    unsetenv("TALLIX_DRIVES");
-    unsetenv("TALLIX_DISK_FREE");
-    detail::resetDosStateForTests();
-    fs::remove_all(base);
   }
   static void touch(const std::string& path) { std::ofstream(path) << "x"; }
   static std::string cwd() {
@@ -50,7 +38,7 @@ class DosPathTest : public ::testing::Test {
     return getcwd(here, sizeof here) ? here : "";
   }
 
-  std::string base, c, d, startCwd;
+  std::string c, d;
 };
 
 TEST_F(DosPathTest, DriveMapFromTheSetting) {

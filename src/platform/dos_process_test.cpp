@@ -1,4 +1,3 @@
-#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -6,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -18,34 +17,20 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kC = 2;
 
-class RunProgramTest : public ::testing::Test {
+class RunProgramTest : public test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(pattern, real), nullptr);
-    base = real;
-    ASSERT_NE(getcwd(real, sizeof real), nullptr);
-    startCwd = real;
+    ASSERT_NO_FATAL_FAILURE(makeBase("dos-run"));
     fs::create_directories(base + "/Logs");
     fs::create_directories(base + "/Work");
-    setenv("TALLIX_DRIVES", ("B=/bin;C=" + base).c_str(), 1);
+    set("TALLIX_DRIVES", "B=/bin;C=" + base);
     ASSERT_EQ(chdir((base + "/Work").c_str()), 0);
     detail::resetDosStateForTests();
-  }
-  void TearDown() override {
-    (void)chdir(startCwd.c_str());
-    unsetenv("TALLIX_DRIVES");
-    detail::resetDosStateForTests();
-    fs::remove_all(base);
   }
   void script(const std::string& name, const std::string& text, fs::perms perms) {
     std::ofstream(base + "/Logs/" + name) << text;
     fs::permissions(base + "/Logs/" + name, perms);
   }
-
-  std::string base, startCwd;
 };
 
 TEST_F(RunProgramTest, StartErrors) {
@@ -79,10 +64,8 @@ TEST_F(RunProgramTest, ArgumentsReachTheChildUnchangedInTheCurrentDirectory) {
          fs::perms::owner_all);
   ASSERT_EQ(changeDirectory("\\WORK"), 0);
   ASSERT_EQ(runProgram("\\logs\\LOG-OFF", {" ", "a b;rm -rf x", "$(echo no)", "*"}), 0);
-  std::ifstream in(base + "/Work/out.txt");
-  std::stringstream all;
-  all << in.rdbuf();
-  EXPECT_EQ(all.str(), base + "/Work\n[ ]\n[a b;rm -rf x]\n[$(echo no)]\n[*]\n");
+  EXPECT_EQ(readFile(base + "/Work/out.txt"),
+            base + "/Work\n[ ]\n[a b;rm -rf x]\n[$(echo no)]\n[*]\n");
   EXPECT_EQ(currentDrive(), kC);
 }
 

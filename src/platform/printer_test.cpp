@@ -1,4 +1,3 @@
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -19,42 +18,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The spooler's tools are stand-ins on a PATH of their own.
-class PrinterTest : public ::testing::Test {
+class PrinterTest : public test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base = pattern;
+    ASSERT_NO_FATAL_FAILURE(makeBase("dos-printer"));
     tools = base + "/bin";
     fs::create_directories(tools);
-    const char* path = getenv("PATH");
-    oldPath = path ? path : "";
-    setenv("PATH", tools.c_str(), 1);
-    setenv("TALLIX_DRIVES", ("C=" + base).c_str(), 1);
-    unsetenv("TALLIX_PRINTER");
-    unsetenv("TALLIX_PRINTER_STATUS");
+    set("PATH", tools);
+    set("TALLIX_DRIVES", "C=" + base);
+    set("TALLIX_PRINTER", nullptr);
+    set("TALLIX_PRINTER_STATUS", nullptr);
     detail::resetDosStateForTests();
-  }
-  void TearDown() override {
-    setenv("PATH", oldPath.c_str(), 1);
-    unsetenv("TALLIX_DRIVES");
-    unsetenv("TALLIX_PRINTER");
-    unsetenv("TALLIX_PRINTER_STATUS");
-    detail::resetDosStateForTests();
-    fs::remove_all(base);
   }
   void tool(const std::string& name, const std::string& body) {
     std::ofstream(tools + "/" + name) << "#!/bin/sh\n" << body;
     fs::permissions(tools + "/" + name, fs::perms::owner_all);
   }
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
 
-  std::string base, tools, oldPath;
+  std::string tools;
 };
 
 TEST_F(PrinterTest, StatusSequenceFromTheSetting) {
@@ -82,7 +63,7 @@ TEST_F(PrinterTest, DevicePathTakesTheText) {
   ASSERT_EQ(writeText(f, "\f"), 0);
   ASSERT_EQ(syncFile(f), 0);
   ASSERT_EQ(closeFile(f), 0);
-  EXPECT_EQ(contents(device), "\x14Total 1:05\r\n\f");
+  EXPECT_EQ(readFile(device), "\x14Total 1:05\r\n\f");
 }
 
 TEST_F(PrinterTest, DeviceThatIsNotThere) {
@@ -147,7 +128,7 @@ TEST_F(PrinterTest, SpooledTextGoesToLpAtClose) {
   ASSERT_EQ(writeText(f, "\f"), 0);
   EXPECT_FALSE(fs::exists(job));  // nothing is sent before the close
   ASSERT_EQ(closeFile(f), 0);
-  EXPECT_EQ(contents(job), "Tom      Games   1:05\r\n\f");
+  EXPECT_EQ(readFile(job), "Tom      Games   1:05\r\n\f");
 
   fs::remove(job);
   ASSERT_EQ(openFile(f, "lpt1", OpenMode::readWrite), 0);

@@ -5,13 +5,17 @@ source "$(dirname "$0")/lib.sh"
 
 "$BIN/tallycfg" "$SUITE/LOGS.CNF" --name Tom --name Ann --use Games --use Budget >/dev/null
 records() { [ -e "$SUITE/logs.prm" ] && echo $(( $(stat -c %s "$SUITE/logs.prm") / 73 )) || echo 0; }
+# log_on_at CLOCK: LOG-IN accepts the first name and use.
+log_on_at() {
+  start_pane "TALLIX_CLOCK=\"$1\"" -- ./log-in
+  wait_for "USE ARROWS TO PICK CHOICES"
+  keys F10
+  wait_for "[exit 0]"
+}
 
 # Log on at nine, off at half past five: one record with both stamps, and the
 # total still readable after LOG-OFF has ended.
-start_pane 'TALLIX_CLOCK="1990-03-05 09:00:00"' -- ./log-in
-wait_for "USE ARROWS TO PICK CHOICES"
-keys F10
-wait_for "[exit 0]"
+log_on_at "1990-03-05 09:00:00"
 start_pane 'TALLIX_CLOCK="1990-03-05 17:30:00"' -- ./log-off
 wait_for "[exit 0]"
 screen_text | grep -qF "*** Total Secs: 30600" || fail "entry total after LOG-OFF ended"
@@ -23,10 +27,7 @@ stamps=$(od -An -v -tx1 -j9 -N14 "$SUITE/logs.prm" | tr -d ' \n')
 
 # In a terminal too small LOG-OFF waits before it does anything, so that the
 # person sees the total of what it moves.
-start_pane 'TALLIX_CLOCK="1990-03-05 18:00:00"' -- ./log-in
-wait_for "USE ARROWS TO PICK CHOICES"
-keys F10
-wait_for "[exit 0]"
+log_on_at "1990-03-05 18:00:00"
 PANE_SIZE=60x20 start_pane 'TALLIX_CLOCK="1990-03-05 18:30:00"' -- ./log-off
 wait_for "80 x 25"
 sleep 0.5
@@ -57,10 +58,7 @@ wait_for "[exit 0]"
 # Two terminals log off the same entry at once: the first holds the lock at
 # its clock question, the second says it waits, and the entry is appended
 # once; the second then finds no open entry.
-start_pane 'TALLIX_CLOCK="1990-03-06 10:00:00"' -- ./log-in
-wait_for "USE ARROWS TO PICK CHOICES"
-keys F10
-wait_for "[exit 0]"
+log_on_at "1990-03-06 10:00:00"
 start_pane 'TALLIX_CLOCK="1990-03-07 11:00:00"' -- ./log-off
 wait_for "DATE LATER"
 start_second_pane other 'TALLIX_CLOCK="1990-03-07 11:00:00"' -- ./log-off

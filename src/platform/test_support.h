@@ -1,0 +1,91 @@
+// For the tests of src/platform (and, through common/test_support.h, of the
+// layers above): settings given back after a test, and a fixture with a real
+// temporary directory of its own.
+#pragma once
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/dos_internal.h"
+
+namespace platform::test_support {
+
+// A setting (environment variable) for the length of a test; a null value
+// removes it for that time.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const char* value) : name_(name) {
+    if (const char* old = ::getenv(name)) {
+      hadValue_ = true;
+      old_ = old;
+    }
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  }
+  ~ScopedSetting() {
+    if (hadValue_) {
+      ::setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool hadValue_ = false;
+};
+
+// A test's own directory, base, by its real name (the DOS layer compares
+// resolved host paths). TearDown gives back the working directory and every
+// setting named to set(), even when the test changed one again itself, and
+// returns the DOS layer to its first-use state.
+class TempDirectoryTest : public ::testing::Test {
+ protected:
+  // Makes /tmp/<name>-XXXXXX and notes the working directory.
+  void makeBase(const std::string& name) {
+    std::string pattern = "/tmp/" + name + "-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(pattern.c_str(), real), nullptr);
+    base = real;
+    ASSERT_NE(::getcwd(real, sizeof real), nullptr);
+    startCwd = real;
+  }
+  // A null value removes the setting.
+  void set(const char* name, const char* value) { settings_.emplace_back(name, value); }
+  void set(const char* name, const std::string& value) { set(name, value.c_str()); }
+
+  void TearDown() override {
+    if (!startCwd.empty()) (void)::chdir(startCwd.c_str());
+    // The latest first, so that a setting made twice ends as it was before both.
+    while (!settings_.empty()) settings_.pop_back();
+    detail::resetDosStateForTests();
+    std::error_code ignored;
+    if (!base.empty()) std::filesystem::remove_all(base, ignored);
+  }
+
+  static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::string base, startCwd;
+
+ private:
+  std::deque<ScopedSetting> settings_;
+};
+
+}  // namespace platform::test_support
