@@ -5,6 +5,8 @@
 #endif
 #include <langinfo.h>
 #include <ncurses.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -358,6 +360,26 @@ void releaseForChild() {
   if (!gActive) return;
   enableMouseMotion(false);
   endwin();
+}
+
+void waitForKeyOverChildScreen(std::string_view prompt) {
+  if (!gActive) return;
+  std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+  std::fflush(stdout);
+  termios saved;
+  if (tcgetattr(0, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &raw);
+  pollfd in = {0, POLLIN, 0};
+  while (!stopRequested() && poll(&in, 1, 100) == 0) {
+  }
+  // The rest of a key's sequence (an arrow is three bytes) goes with it.
+  napms(30);
+  tcflush(0, TCIFLUSH);
+  tcsetattr(0, TCSANOW, &saved);
 }
 
 void reclaimAfterChild() {
