@@ -36,8 +36,10 @@ const Entry& selectedEntry(const std::array<Entry, records::kListEntries>& list,
 void stampOpenRecord(LogOnState& st) {
   records::LogRecord& r = st.openRecordOut;
   r = records::LogRecord{};
-  r.name = selectedEntry(st.nameList, st.selectedName);
-  r.use = selectedEntry(st.useList, st.selectedUse);
+  // As text: a length byte of a damaged configuration beyond its capacity
+  // would make an entry that LOG-OFF refuses.
+  r.name.assign(selectedEntry(st.nameList, st.selectedName).str());
+  r.use.assign(selectedEntry(st.useList, st.selectedUse).str());
   r.comment.assign(st.commentText);
   common::stampRecord(r, common::kLogOnStamp, platform::readClock());
 }
