@@ -22,13 +22,15 @@ struct LiveOptions {
   std::vector<std::string> args{};
   std::string cwd{};  // host folder below the root; empty: the suite's
   std::vector<std::pair<std::string, std::string>> env{};
+  harness::fs::path screensDir{};  // where the screens are kept; empty: the suite's root
 };
 
 class LiveRun {
  public:
   LiveRun(const harness::Suite& s, const std::string& program, const std::string& clock,
           const LiveOptions& options = {})
-      : screens_(s.root / (".live-" + std::to_string(++count()))) {
+      : screens_((options.screensDir.empty() ? s.root : options.screensDir) /
+                 (".live-" + std::to_string(++count()))) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
