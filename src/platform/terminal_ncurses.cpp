@@ -327,19 +327,19 @@ void printScreenAfterEnd() {
 // before anything is drawn.
 std::string terminalTypeProblem() {
   const char* type = std::getenv("TERM");
-  const std::string prefix = "TALLIX cannot show its screen on this terminal: ";
+  const std::string prefix = "TALLIX cannot show its screen: ";
   if (type == nullptr || *type == 0) return prefix + "TERM, the terminal's type, is not set.";
   int error = 0;
   if (setupterm(type, 1, &error) != OK) {
     if (error == -1) return prefix + "no terminal descriptions (terminfo) are installed.";
-    return prefix + "TERM \"" + type + "\" is not a terminal type known here.";
+    return prefix + "TERM \"" + type + "\" is unknown here.";
   }
   const char* moveCursor = tigetstr("cup");
   const bool placesCursor = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1) &&
                             *moveCursor != 0 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
   del_curterm(cur_term);
   cur_term = nullptr;
-  if (!placesCursor) return prefix + "TERM \"" + type + "\" cannot place the cursor on the screen.";
+  if (!placesCursor) return prefix + "TERM \"" + type + "\" cannot place the cursor.";
   return {};
 }
 
