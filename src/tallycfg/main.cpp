@@ -1,8 +1,9 @@
 // tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
-// tallycfg --show FILE | --help
+// tallycfg --show FILE | --help | --version
 #include <cstdio>
 #include <string>
 
+#include "platform/cli.h"
 #include "tallycfg/tallycfg.h"
 
 namespace {
@@ -21,6 +22,7 @@ int putOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::answerHelpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()});
   tallycfg::Options options;
   std::string error;
   if (!tallycfg::parseOptions(argc, argv, options, error)) return fail(error);

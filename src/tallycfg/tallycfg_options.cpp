@@ -238,10 +238,10 @@ records::ConfigRecord buildRecord(const Options& options, std::string_view passw
   return r;
 }
 
-std::string usageText() {
-  return R"(usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
+const char* usageText() {
+  return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
        tallycfg --show FILE
-       tallycfg --help
+       tallycfg --help | --version
 
 Writes FILE as a configuration file for log-in (one record of 422 bytes), or
 shows one. FILE is a path of this system, used as given; it is replaced only
@@ -266,9 +266,17 @@ once the whole record has been written beside it.
   --show FILE       list the names, uses, password, desktop flag and the six
                     desktop command slices of FILE (each in quotes)
   --help            print this text
+  --version         print the suite's version
 
-Exit code 0 on success; 2 on bad input or a file that cannot be read or
-written, with a one-line message, and FILE left as it was.
+Settings (environment variables):
+  TALLIX_SCRAMBLE_KEY  the 8-character key of passwords; log-in must see the same
+
+Exit codes:
+  0  success
+  2  bad input or a file that cannot be read or written, with a one-line
+     message, and FILE left as it was
+
+See tallycfg(1) and tallix(5).
 )";
 }
 
