@@ -1,4 +1,4 @@
-// tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
+// tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K:TEXT]...
 // tallycfg --show FILE | --help | --version
 #include <cstdio>
 #include <string>
@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   if (!tallycfg::parseOptions(argc, argv, options, error)) return fail(error);
 
   if (options.mode == tallycfg::Mode::help) return putOut(tallycfg::usageText());
+  if (options.mode == tallycfg::Mode::version) {
+    return putOut(std::string("tallycfg ") + platform::suiteVersion() + "\n");
+  }
 
   if (options.mode == tallycfg::Mode::show) {
     records::ConfigRecordBytes bytes;

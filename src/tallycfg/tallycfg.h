@@ -14,7 +14,7 @@ namespace tallycfg {
 
 inline constexpr int kBadInput = 2;
 
-enum class Mode { write, show, help };
+enum class Mode { write, show, help, version };
 
 struct Options {
   Mode mode = Mode::write;
