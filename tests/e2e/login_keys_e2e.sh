@@ -18,7 +18,7 @@ source "$(dirname "$0")/lib.sh"
 term=$KEYS_TERM
 
 "$BIN/tallycfg" "$SUITE/LOGS.CNF" --name Tom --name Ann --name Bob --use Games \
-  --desktop 1 'GAMEMENU' >/dev/null
+  --desktop 1:GAMEMENU >/dev/null
 CLOCK='TALLIX_CLOCK="1990-03-05 09:07:03"'
 NAMES=(Tom Ann Bob)
 
