@@ -153,7 +153,12 @@ void copyFiles() {
     append("  Not enough space on destination drive.");
   }
   openForm(windows::kCopy);
-  for (const SourceFile& f : files) copyOne(f);
+  for (const SourceFile& f : files) {
+    copyOne(f);
+    // Shows the window file by file; a key pressed meanwhile waits for the
+    // next question, as the keyboard's buffer would keep it.
+    (void)platform::keyPressed();
+  }
   closeWindow();
   if (s.installFailed) {
     showErrorSummary(s.installErrors);
