@@ -90,9 +90,8 @@ void copyOne(const SourceFile& file) {
       platform::copyFileInto(joinPath(s.sourceDirectory, file.name), s.destinationPath);
   if (error != 0) {
     s.installFailed = true;
-    append("  " + file.name + " not copied.");
-    writeLn("     File " + file.name + " NOT copied: Error " + std::to_string(error) + " " +
-            platform::dosErrorText(error));
+    append("  " + file.name + " not copied: " + platform::dosErrorText(error) + ".");
+    writeLn("     File " + file.name + " NOT copied: Error " + std::to_string(error));
   } else {
     writeLn("     File " + file.name + " Completed");
   }
@@ -136,14 +135,13 @@ void copyFiles() {
   InstallState& s = state();
   s.installFailed = false;
   s.installErrors.clear();
-  if (platform::changeDirectory(s.destinationPath) != 0) {
-    // Nothing can be copied into it: said at once, before any file is tried.
-    failInstall(" Unable to find the directory.");
-  }
-  if (int error = platform::selectDrive(s.sourceDirectory[0] - 'A'))
-    failInstall(" Unable to find the source directory. Error " + std::to_string(error));
-  if (int error = platform::changeDirectory(s.sourceDirectory))
-    failInstall(" Unable to find the source directory. Error " + std::to_string(error));
+  // Nothing can be copied into a directory that cannot be used: said at
+  // once, before any file is tried.
+  if (int error = platform::changeDirectory(s.destinationPath))
+    failInstall(" Unable to find the directory", error);
+  int error = platform::selectDrive(s.sourceDirectory[0] - 'A');
+  if (error == 0) error = platform::changeDirectory(s.sourceDirectory);
+  if (error != 0) failInstall(" Unable to find the source directory", error);
   const std::vector<SourceFile> files = sourceFiles(s);
   long long total = 0;
   for (const SourceFile& f : files)

@@ -32,7 +32,7 @@ void askDestination() {
   platform::FoundFile found;
   if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
     if (int error = platform::changeDirectory(s.destinationPath))
-      failInstall(std::string(" Unable to find the directory. Error ") + std::to_string(error));
+      failInstall(" Unable to find the directory", error);
   }
   closeWindow();
 }
@@ -63,7 +63,7 @@ void ensureDestination() {
     closeWindow();
     if (!isYes(key)) abortInstall();
     if (int made = platform::makeDirectory(s.destinationPath))
-      failInstall(std::string(" Unable to create the directory. Error ") + std::to_string(made));
+      failInstall(" Unable to create the directory", made);
   }
 }
 

@@ -58,9 +58,9 @@ void openForm(const WindowForm& form, std::string_view titlePrefix) {
 
 void abortInstall(int exitCode) { endOnTitleRow("Install aborted", exitCode); }
 
-void failInstall(std::string_view errors) {
+void failInstall(std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();
-  showErrorSummary(errors);
+  showErrorSummary(std::string(what) + ": " + platform::dosErrorText(dosError) + ".");
   abortInstall(1);
 }
 

@@ -57,9 +57,10 @@ void copyFiles();
 // Every window closed, "Install aborted" on the title row, exit code 0 (the
 // person's choice) or 1 (the install could not be made).
 [[noreturn]] void abortInstall(int exitCode = 0);
-// The error summary over the main window, one key, then the end with exit
-// code 1: for a directory that cannot be created or used.
-[[noreturn]] void failInstall(std::string_view errors);
+// The error summary over the main window (what failed and the DOS error's
+// meaning), one key, then the end with exit code 1: for a directory that
+// cannot be created or used.
+[[noreturn]] void failInstall(std::string_view what, int dosError);
 // The error summary window with these texts, until a key.
 void showErrorSummary(std::string_view errors);
 
