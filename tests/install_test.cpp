@@ -535,15 +535,23 @@ TEST_F(Install, ADirectoryThatCannotBeMadeOrUsedIsReported) {
   }
 }
 
-TEST_F(Install, BadArgumentsEndBeforeTheScreen) {
+TEST_F(Install, TheCommandLineAnswersHelpAndRefusesBadArguments) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"C:\\A", "C:\\B"}, std::vector<std::string>{"-q"}}) {
     const RunResult r = install("", harness::Options{.args = args});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.output.find("install: "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.rfind("install: ", 0), 0u) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_TRUE(r.screens.empty());
   }
+  const RunResult version = install("", harness::Options{.args = {"--version"}});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, std::string("install ") + TALLIX_VERSION + "\n");
+  const RunResult help = install("", harness::Options{.args = {"--help"}});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.output.rfind("Usage: install [DESTINATION]\n", 0), 0u) << help.output;
+  EXPECT_TRUE(help.screens.empty());
+  EXPECT_FALSE(fs::exists(suite.root / "--help"));
 }
 
 }  // namespace
