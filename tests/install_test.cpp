@@ -226,6 +226,20 @@ TEST_F(Install, DestinationFromTheArgumentCreatedAndEveryFileCopiedWhole) {
   expectCopied(dest, kSuiteFiles);
 }
 
+TEST_F(Install, AMonochromeScreenGetsGreyWindows) {
+  const RunResult r = install("{snap confirm}{Esc}",
+                              harness::Options{.args = {"C:\\TALLIX"}, .env = {{"NO_COLOR", "1"}}});
+  expectAborted(r, 0);
+  const ScreenShot* c = r.find("confirm");
+  ASSERT_NE(c, nullptr) << r.last().dump();
+  EXPECT_EQ(c->mode, 7);
+  EXPECT_EQ(c->attr(1, 1), 0x70);
+  const Form grey = {kConfirm.x, kConfirm.y, kConfirm.width, kConfirm.height, 0x07, 0x70};
+  expectWindow(*c, grey, "Install Path", true, {"ESC to Exit"});
+  EXPECT_EQ(c->attr(1, 3), 0x07);
+  EXPECT_EQ(c->attr(40, 3), 0x07);  // the main window's title, inactive
+}
+
 TEST_F(Install, TypedPathLosesItsBackslashAndIsAskedAgainUntilConfirmed) {
   const RunResult r = install("{snap missing}C:\\TALLIX\\\n{snap first}n{snap again}\\SUITE2\n"
                               "{snap second}y{idle}y" +
