@@ -300,12 +300,14 @@ TEST_F(Install, ADriveRootTakesTheFilesWithOneBackslash) {
 TEST_F(Install, AShortNameIsADirectoryBelowTheCurrentOne) {
   fs::create_directories(suite.root / "WORK");
   const RunResult r = install("{snap confirm}y{idle}y" + copied() + "x",
-                              harness::Options{.args = {"LOG"}, .cwd = "WORK"});
+                              harness::Options{.args = {"Log"}, .cwd = "WORK"});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* c = r.find("confirm");
   ASSERT_NE(c, nullptr) << r.last().dump();
   EXPECT_EQ(inside(*c, kConfirm, 3), line(kConfirm, "DRIVE/PATH: C:\\WORK\\LOG"));
-  expectCopied(suite.root / "WORK" / "LOG", kSuiteFiles);
+  // Shown in DOS form, created in the spelling given.
+  EXPECT_EQ(harness::filesIn(suite.root / "WORK"), std::set<std::string>{"Log"});
+  expectCopied(suite.root / "WORK" / "Log", kSuiteFiles);
   // Nothing lands in the suite's own directory under a joined name.
   EXPECT_EQ(harness::filesIn(suite.dir),
             (std::set<std::string>(kSuiteFiles.begin(), kSuiteFiles.end())));

@@ -27,7 +27,9 @@ void askDestination() {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
   InstallState& s = state();
-  s.destinationPath = normalisePath(platform::readLine(kTypedPathLength));
+  const std::string typed = platform::readLine(kTypedPathLength);
+  s.destinationGiven = trimmed(typed);
+  s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
   platform::FoundFile found;
   if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
@@ -62,7 +64,7 @@ void ensureDestination() {
     const uint8_t key = platform::readAnswerKey();
     closeWindow();
     if (!isYes(key)) abortInstall();
-    if (int made = platform::makeDirectory(s.destinationPath))
+    if (int made = platform::makeDirectory(s.destinationGiven))
       failInstall(" Unable to create the directory", made);
   }
 }
@@ -88,12 +90,16 @@ void confirmDestination() {
 
 }  // namespace
 
-std::string normalisePath(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
     text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
     text.remove_suffix(1);
-  std::string full = platform::expandPath(text);
+  return text;
+}
+
+std::string normalisePath(std::string_view text) {
+  std::string full = platform::expandPath(trimmed(text));
   // Only a drive's root keeps its backslash: "C:\" but "C:\LOGS".
   if (full.size() > 3 && full.back() == '\\') full.pop_back();
   return full;
@@ -117,6 +123,7 @@ void getDestination() {
     askDestination();
     closeWindow();
   } else {
+    s.destinationGiven = trimmed(arguments[0]);
     s.destinationPath = normalisePath(arguments[0]);
   }
   openForm(windows::kConfirmation);

@@ -11,6 +11,7 @@ namespace install {
 
 struct InstallState {
   std::string destinationPath;  // full DOS form; a final backslash only for a root
+  std::string destinationGiven;  // as typed or given: a new directory takes its spelling
   std::string sourceDirectory;  // the directory of the running program, DOS form
   bool configExists = false;
   bool keepConfig = false;
@@ -41,6 +42,8 @@ inline constexpr WindowForm kErrorSummary = {10, 10, 55, 10, 12, "INSTALL ERROR"
 // before their title.
 void openForm(const WindowForm& form, std::string_view titlePrefix = {});
 
+// Blanks around a typed or given path dropped.
+std::string_view trimmed(std::string_view text);
 // A path as typed or given, in full DOS form: blanks around it dropped,
 // expanded from the current drive and directory, and without a final
 // backslash unless it is a drive's root ("C:\"). Never cut.
