@@ -33,7 +33,7 @@ bool isSuiteData(const std::string& name) {
 struct SourceFile {
   std::string name;  // DOS form, upper-cased
   long long size = 0;
-  bool copied = false;  // false: passed over with "Not Copying"
+  bool wanted = false;  // false: passed over with "Not Copying"
 };
 
 // Every plain file of the source, the first entry of the search included;
@@ -81,7 +81,7 @@ namespace {
 
 void copyOne(const SourceFile& file) {
   InstallState& s = state();
-  if (!file.copied) {
+  if (!file.wanted) {
     writeLn("Not Copying " + file.name);
     return;
   }
@@ -145,7 +145,7 @@ void copyFiles() {
   const std::vector<SourceFile> files = sourceFiles(s);
   long long total = 0;
   for (const SourceFile& f : files)
-    if (f.copied) total += f.size;
+    if (f.wanted) total += f.size;
   if (platform::directoryFree(s.destinationPath) < total) {
     s.installFailed = true;
     append("  Not enough space on destination drive.");
