@@ -94,7 +94,7 @@ TEST(LedgerFaults, ALockThatCannotBeTakenIsAnError) {
 
 TEST(LedgerFaults, AFileError5EndsLogInWithExitCode1) {
   harness::Suite s;
-  s.config({"--name", "Tom", "--use", "Games", "--desktop", "1", "DIR"});
+  s.config({"--name", "Tom", "--use", "Games", "--desktop", "1:DIR"});
   fs::create_directory(s.dir / "LOGS1.BAT");  // cannot be written: access denied
   const RunResult r = s.logIn("{F10}" + kStep);
   EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();

@@ -27,4 +27,13 @@ void reclaimAfterChild();
 // stays standing until a key is pressed.
 void waitForKeyOverChildScreen(std::string_view prompt);
 
+// The headless terminal only, for unit tests that share one process: its
+// counters, script and mouse as at a program's start.
+void resetForTests();
+
 }  // namespace platform::terminal
+
+namespace platform::detail {
+// For the same tests: no key left waiting in the console.
+void resetConsoleForTests();
+}  // namespace platform::detail

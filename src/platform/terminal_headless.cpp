@@ -252,5 +252,14 @@ void waitForKeyOverChildScreen(std::string_view) {
   if (*key == 0) (void)pollKey(0);  // an extended key's second byte
 }
 
+void resetForTests() {
+  gLookahead = Token{};
+  gKeyBytes.clear();
+  gMouse = MouseReading{};
+  gMousePresent = true;
+  gBells = 0;
+  gPausedMs = 0;
+  gEndOfScript = false;
+}
 
 }  // namespace platform::terminal
