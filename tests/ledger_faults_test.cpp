@@ -1,8 +1,12 @@
 // Bad files and faults as LOG-IN and LOG-OFF meet them: damaged LOGS.TMP,
-// LOGS.PRM and LOGS.CNF, a lock that cannot be taken, a file error 5, and a
-// LOG-OFF started by LOG-IN that fails.
+// LOGS.PRM and LOGS.CNF, a lock that cannot be taken, a suite directory that
+// cannot be read, a file error 5, and a LOG-OFF started by LOG-IN that fails.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,6 +94,55 @@ TEST(LedgerFaults, ALockThatCannotBeTakenIsAnError) {
     EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
     EXPECT_FALSE(s.exists("logs.prm"));
   }
+}
+
+// A run as the user nobody, for what root's rights would hide; its output
+// comes back in output.
+int runAsNobody(const harness::Suite& s, const std::string& program, const std::string& keys,
+                std::string& output) {
+  const fs::path keysFile = s.root / "keys", outputFile = s.root / "output";
+  std::ofstream(keysFile) << keys;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TALLIX_DRIVES", ("C=" + s.root.string()).c_str(), 1);
+    setenv("TALLIX_CLOCK", "1990-03-05 10:00:00", 1);
+    unsetenv("TALLIX_SCREEN_LOG");
+    const int in = open(keysFile.c_str(), O_RDONLY);
+    const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(95);
+    execl((s.dir / program).c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(96);
+  }
+  const int code = harness::waitExit(pid);
+  output = harness::readText(outputFile);
+  return code;
+}
+
+TEST(LedgerFaults, ASuiteDirectoryThatCannotBeReadStopsBothProgramsAtTheLock) {
+  if (getuid() != 0) GTEST_SKIP() << "not root: cannot run as another user here";
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  s.write("LOGS.TMP", harness::bytesOf(kTom));
+  fs::permissions(s.root, static_cast<fs::perms>(0755));
+  // Programs can be started from it, but it cannot be listed or written.
+  fs::permissions(s.dir, static_cast<fs::perms>(0311));
+  struct Case {
+    const char* program;
+    int exitCode;
+  };
+  const Case kCases[] = {{"log-in", 1}, {"log-off", 5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    std::string output;
+    EXPECT_EQ(runAsNobody(s, c.program, kStep + "{F10}" + kStep + "y", output), c.exitCode);
+    EXPECT_EQ(outputLines(output), std::vector<std::string>{"Error 5: Access denied (LOGS.LCK)"});
+  }
+  fs::permissions(s.dir, static_cast<fs::perms>(0755));
+  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+  EXPECT_FALSE(s.exists("logs.prm"));
 }
 
 TEST(LedgerFaults, AFileError5EndsLogInWithExitCode1) {
