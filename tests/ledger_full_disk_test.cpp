@@ -170,6 +170,18 @@ TEST_F(OwnDisk, AWriteThatFailsLosesNothingAndTheNextRunFinishesTheEntry) {
   EXPECT_FALSE(suite.exists("logs.tmp"));
 }
 
+TEST_F(OwnDisk, ALogOnThatCannotBeWrittenLeavesNoEntry) {
+  fill();
+  ledger::LiveRun in(suite, "log-in", "1990-03-05 10:00:00",
+                     {.env = {{"TALLIX_DISK_FREE", "C=1000000"}}, .screensDir = outside});
+  in.send(kStep + "{snap pick}{F10}" + kStep);
+  ASSERT_NE(in.waitForScreen("pick"), nullptr);
+  EXPECT_EQ(in.finish(), 101);
+  EXPECT_NE(in.shot("exit 101"), nullptr);
+  EXPECT_FALSE(suite.exists("logs.tmp"));
+  EXPECT_FALSE(suite.exists("logs.tm$"));
+}
+
 TEST_F(OwnDisk, AReadOnlyDiskStopsBothProgramsAtTheLock) {
   const LogRecord open = harness::makeRecord("Tom", "Games", "", 5, 3, 1990, 9, 0, 0);
   suite.write("logs.tmp", harness::bytesOf(open));
