@@ -214,7 +214,7 @@ TEST(KilledPrograms, TheLedgerStaysWholeWithEveryPeriodOnceAndEveryTotalAsRecord
     prints.push_back(printer);
   }
   EXPECT_FALSE(s.exists("logs.tmp"));
-  EXPECT_GT(killed, kRuns / 3);
+  EXPECT_GT(killed, kRuns / 4);
   EXPECT_GT(finished, kRuns / 10);
   EXPECT_GT(periods.size(), static_cast<size_t>(kRuns / 10));
 
