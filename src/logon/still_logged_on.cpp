@@ -79,8 +79,7 @@ void offerLogOff(const records::LogRecord& record) {
   }
   const std::string logOff = platform::expandPath("") + kLogOffProgram;
   // A LOG-OFF that failed has said why on its screen: it stays until a key.
-  int exitCode = 0;
-  if (const int error = platform::runProgram(logOff, {}, &exitCode, kLogOffFailedPrompt)) {
+  if (const int error = platform::runProgram(logOff, {}, nullptr, kLogOffFailedPrompt)) {
     endAfterStartError(error);
   }
   showLogOnTitle();
