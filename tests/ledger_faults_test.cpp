@@ -74,6 +74,21 @@ TEST(LedgerFaults, LogInRefusesADamagedOpenEntryAndWritesNothing) {
   }
 }
 
+TEST(LedgerFaults, AnOpenEntryThatIsNoFileIsAReadErrorForBoth) {
+  for (const char* program : {"log-in", "log-off"}) {
+    SCOPED_TRACE(program);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    fs::create_directory(s.dir / "LOGS.TMP");
+    const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.last().text(1, 18, 38), " A Read Error on the disk has occurred") << r.last().dump();
+    EXPECT_EQ(r.last().pausedMs, 2500);
+    EXPECT_TRUE(fs::is_directory(s.dir / "LOGS.TMP"));
+    EXPECT_FALSE(s.exists("logs.prm"));
+  }
+}
+
 TEST(LedgerFaults, ALockThatCannotBeTakenIsAnError) {
   // LOG-IN ends with 1, not 5, which tells its batch file to run LOGS1.BAT.
   struct Case {
