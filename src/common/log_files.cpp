@@ -16,7 +16,7 @@ namespace {
 using records::kLogRecordSize;
 constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
 constexpr int kLockPollMs = 100;
-constexpr int kReadErrorRow = 18;
+constexpr int kMessageRow = 18;  // the read error and the other last words, under no window
 constexpr int kReadErrorPauseMs = 2500;
 constexpr int kDamagedExitCode = 1;
 
@@ -147,7 +147,7 @@ void endWithReadError() {
   unlockLogFiles();
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   normalColors();
-  platform::gotoXY(1, kReadErrorRow);
+  platform::gotoXY(1, kMessageRow);
   platform::writeChar(7);
   platform::write(" A Read Error on the disk has occurred");
   platform::delayMs(kReadErrorPauseMs);
@@ -166,7 +166,7 @@ void endWithMessage(std::string_view message, int exitCode) {
   unlockLogFiles();
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   normalColors();
-  platform::gotoXY(1, kReadErrorRow);
+  platform::gotoXY(1, kMessageRow);
   platform::writeChar(7);
   platform::write(message.substr(0, platform::kScreenColumns - 1));
   // The shell goes on below the screen, not over it.
