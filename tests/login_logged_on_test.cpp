@@ -167,6 +167,35 @@ TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
             harness::bytesOf(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 10, 0, 0)));
 }
 
+TEST_F(LogInLoggedOn, AnEntryLeftStampedIsFinishedByLogOffWithItsStamp) {
+  // A LOG-OFF ended between its stamp and its append: LOG-IN offers the
+  // entry as still open, and the LOG-OFF it runs records the stamp, asking
+  // nothing about the clock, a day later.
+  const records::LogRecord stamped = harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0);
+  suite.write("LOGS.TMP", harness::bytesOf(stamped));
+  const RunResult r =
+      suite.logIn("{snap dialog}Y" + kStep + "{snap pick}{F10}" + kStep,
+                  {.clock = "1990-03-06 08:00:00"});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  ASSERT_NE(r.find("dialog"), nullptr);
+  EXPECT_TRUE(r.find("dialog")->contains("Tom      is already logged on"));
+  const ScreenShot* pick = r.find("pick");
+  ASSERT_NE(pick, nullptr);
+  EXPECT_TRUE(pick->contains("<- Names")) << pick->dump();
+  int logOffScreens = 0;
+  for (const ScreenShot& s : r.screens) {
+    EXPECT_FALSE(s.contains("A Date/Time error has occured")) << s.dump();
+    if (s.program == "log-off") {
+      ++logOffScreens;
+      EXPECT_TRUE(s.contains("*** Total Secs: 3177")) << s.dump();
+    }
+  }
+  EXPECT_EQ(logOffScreens, 1) << "LOG-OFF's last screen";
+  EXPECT_EQ(suite.read("logs.prm"), harness::bytesOf(stamped));
+  EXPECT_EQ(suite.read("logs.tmp"),
+            harness::bytesOf(harness::makeRecord("Tom", "Games", "", 6, 3, 1990, 8, 0, 0)));
+}
+
 TEST_F(LogInLoggedOn, EntryLeftOpenByLogOffIsOfferedAgainNotReplaced) {
   replaceLogOffWithOneThatFails(suite);
   const RunResult r = suite.logIn("Y{snap again}Y{snap third}\n");
