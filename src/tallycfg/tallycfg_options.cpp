@@ -282,7 +282,8 @@ records::ConfigRecord buildRecord(const Options& options, std::string_view passw
 }
 
 const char* usageText() {
-  return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K:TEXT]...
+  return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin]
+                     [--desktop K:TEXT]...
        tallycfg --show FILE
        tallycfg --help | --version
 
@@ -314,7 +315,8 @@ as the next argument or after "=" (--name=Ann); "--" ends the options.
   --version         print the suite's version
 
 Settings (environment variables):
-  TALLIX_SCRAMBLE_KEY  the 8-character key of passwords; log-in must see the same
+  TALLIX_SCRAMBLE_KEY  the 8-character key of passwords; log-in must see the
+                       same one
 
 Exit codes:
   0  success

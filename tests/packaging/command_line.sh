@@ -26,6 +26,8 @@ for program in "$@"; do
   grep -q 'TALLIX_' "$out/stdout" || fail "$program --help names no setting"
   grep -qi 'exit code' "$out/stdout" || fail "$program --help names no exit codes"
   ! grep -q $'\e' "$out/stdout" || fail "$program --help wrote terminal control sequences"
+  long=$(awk 'length($0) > 79' "$out/stdout")
+  [ -z "$long" ] || fail "$program --help has lines wider than the screen: $long"
 
   code=0; run --version || code=$?
   [ "$code" = 0 ] || fail "$program --version: exit code $code"
