@@ -34,9 +34,8 @@ records::ConfigRecordBytes asWritten(const uint8_t* bytes) {
 }
 
 bool printableListing(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == '\n' || (c >= 0x20 && c <= 0x7E);
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == '\n' || (c >= 0x20 && c <= 0x7E); });
 }
 
 }  // namespace

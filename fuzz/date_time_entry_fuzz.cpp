@@ -32,8 +32,8 @@ void checkTypedForms(const uint8_t* b) {
     const char* format;
     bool wholeYear;
   };
-  for (const Form form : {Form{"%d%c%d%c%02d", false}, Form{"%02d%c%02d%c%02d", false},
-                          Form{"%d%c%d%c%04d", true}}) {
+  for (const Form form :
+       {Form{"%d%c%d%c%02d", false}, Form{"%02d%c%02d%c%02d", false}, Form{"%d%c%d%c%04d", true}}) {
     std::snprintf(text, sizeof text, form.format, month, separator, day, separator,
                   form.wholeYear ? year : year % 100);
     const common::TypedDate date = common::parseTypedDate(text);

@@ -27,10 +27,14 @@ void removeRoot() {
   fs::remove_all(gRoot, ec);
 }
 
-std::string driveRootOf(int drive) { return platform::detail::driveRoot(drive); }
+std::string driveRootOf(int drive) {
+  return platform::detail::driveRoot(drive);
+}
 
 // What the host sees of a path: the text up to its first NUL.
-std::string_view asHostSees(const std::string& host) { return std::string_view(host.c_str()); }
+std::string_view asHostSees(const std::string& host) {
+  return std::string_view(host.c_str());
+}
 
 void checkHostPath(const ResolvedPath& path) {
   const std::string root = driveRootOf(path.drive);

@@ -86,9 +86,9 @@ TEST(ElapsedTest, DaysFromCivilDifferencesAreCalendarDays) {
 // the count stays defined, a month or day past its range counting on.
 TEST(ElapsedTest, DaysFromCivilOfStampsOutsideTheCalendar) {
   struct Case {
-    int year, month, day;            // as stored
+    int year, month, day;  // as stored
     int realYear, realMonth, realDay;
-    int64_t daysAfter;               // the stored stamp's days after the real date
+    int64_t daysAfter;  // the stored stamp's days after the real date
   };
   constexpr Case cases[] = {
       {2026, 13, 1, 2027, 1, 1, 0},      {2026, 0, 1, 2025, 12, 1, 0},
