@@ -147,9 +147,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
   opterr = 0;
   optind = 0;  // a fresh scan, whoever parsed before
   int code;
-  while ((code = getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1) {
+  // "-": FILE is taken where it stands, also under POSIXLY_CORRECT; ":": a
+  // missing value is told from an unknown option.
+  while ((code = getopt_long(argc, argv, "-:", kLongOptions, nullptr)) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     switch (code) {
+      case 1:
+        files.push_back(value);
+        break;
       case kName:
       case kUse:
         (code == kName ? options.names : options.uses).push_back(value);
