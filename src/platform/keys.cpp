@@ -1,5 +1,6 @@
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -378,6 +379,41 @@ size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, boo
                            std::vector<TerminalInput>& out) {
   Decoder d{bytes, moreMayCome, utf8, out};
   return d.run();
+}
+
+void MouseTracker::apply(const MouseReport& report) {
+  using Kind = MouseReport::Kind;
+  constexpr uint16_t kLargest = 0xFFFF / 8 + 1;
+  state_.x = static_cast<uint16_t>((std::min(report.column, kLargest) - 1) * 8);
+  state_.y = static_cast<uint16_t>((std::min(report.row, kLargest) - 1) * 8);
+  state_.positionKnown = true;
+  // Bit 0 left, bit 1 right; an X10 release does not say which: both.
+  const uint16_t bits = report.button == 0 ? 1 : report.button == 2 ? 2 : report.button == 3 ? 3 : 0;
+  if (report.kind == Kind::press && report.button != 3) {
+    state_.buttons |= bits;
+    unseenPress_ |= bits;
+    releaseLater_ &= ~bits;
+  } else if (report.kind == Kind::release) {
+    releaseLater_ |= bits & unseenPress_;
+    state_.buttons &= ~(bits & ~unseenPress_);
+  }
+}
+
+MouseReading MouseTracker::read() {
+  const MouseReading now = state_;
+  state_.buttons &= ~releaseLater_;
+  unseenPress_ = releaseLater_ = 0;
+  return now;
+}
+
+void MouseTracker::setPosition(uint16_t x, uint16_t y) {
+  state_.x = x;
+  state_.y = y;
+}
+
+void MouseTracker::releaseButtons() {
+  state_.buttons = 0;
+  unseenPress_ = releaseLater_ = 0;
 }
 
 }  // namespace platform
