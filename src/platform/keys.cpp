@@ -17,12 +17,13 @@ struct NamedKey {
   uint8_t first, second;  // first 0 means an extended key
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 0},    {"Esc", 27, 0},     {"Tab", 9, 0},   {"BkSp", 8, 0},   {"CtrlC", 3, 0},
-    {"Up", 0, 72},       {"Down", 0, 80},    {"Left", 0, 75}, {"Right", 0, 77}, {"Home", 0, 71},
-    {"End", 0, 79},      {"PgUp", 0, 73},    {"PgDn", 0, 81}, {"Ins", 0, 82},   {"Del", 0, 83},
-    {"ShiftTab", 0, 15}, {"F1", 0, 59},      {"F2", 0, 60},   {"F3", 0, 61},    {"F4", 0, 62},
-    {"F5", 0, 63},       {"F6", 0, 64},      {"F7", 0, 65},   {"F8", 0, 66},    {"F9", 0, 67},
-    {"F10", 0, 68},      {"AltF10", 0, 113},
+    {"Enter", 13, 0},   {"Esc", 27, 0},     {"Tab", 9, 0},       {"BkSp", 8, 0},
+    {"CtrlC", 3, 0},    {"Up", 0, 72},      {"Down", 0, 80},     {"Left", 0, 75},
+    {"Right", 0, 77},   {"Home", 0, 71},    {"End", 0, 79},      {"PgUp", 0, 73},
+    {"PgDn", 0, 81},    {"Ins", 0, 82},     {"Del", 0, 83},      {"ShiftTab", 0, 15},
+    {"F1", 0, 59},      {"F2", 0, 60},      {"F3", 0, 61},       {"F4", 0, 62},
+    {"F5", 0, 63},      {"F6", 0, 64},      {"F7", 0, 65},       {"F8", 0, 66},
+    {"F9", 0, 67},      {"F10", 0, 68},     {"AltF10", 0, 113},
 };
 // Scan codes of the letter keys, A to Z.
 constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -75,47 +76,29 @@ struct LetterSequence {
   char final;
   SequenceKey key;
 };
+// clang-format off
 constexpr LetterSequence kLetterSequences[] = {
-    {'A', kUp},
-    {'B', kDown},
-    {'C', kRight},
-    {'D', kLeft},
-    {'H', kHome},
-    {'F', kEnd},
-    {'P', functionKey(1)},
-    {'Q', functionKey(2)},
-    {'R', functionKey(3)},
-    {'S', functionKey(4)},
-    {'Z', kBackTab},
-    {'M', kKeypadEnter},
+    {'A', kUp},            {'B', kDown},          {'C', kRight},         {'D', kLeft},
+    {'H', kHome},          {'F', kEnd},           {'P', functionKey(1)}, {'Q', functionKey(2)},
+    {'R', functionKey(3)}, {'S', functionKey(4)}, {'Z', kBackTab},       {'M', kKeypadEnter},
 };
+// clang-format on
+
 // CSI n ~ and CSI n ; m ~ (vt220, xterm, rxvt).
 struct TildeSequence {
   int number;
   SequenceKey key;
 };
+// clang-format off
 constexpr TildeSequence kTildeSequences[] = {
-    {1, kHome},
-    {2, kInsert},
-    {3, kDelete},
-    {4, kEnd},
-    {5, kPageUp},
-    {6, kPageDown},
-    {7, kHome},
-    {8, kEnd},
-    {11, functionKey(1)},
-    {12, functionKey(2)},
-    {13, functionKey(3)},
-    {14, functionKey(4)},
-    {15, functionKey(5)},
-    {17, functionKey(6)},
-    {18, functionKey(7)},
-    {19, functionKey(8)},
-    {20, functionKey(9)},
-    {21, functionKey(10)},
-    {23, functionKey(11)},
-    {24, functionKey(12)},
+    {1, kHome},            {2, kInsert},          {3, kDelete},          {4, kEnd},
+    {5, kPageUp},          {6, kPageDown},        {7, kHome},            {8, kEnd},
+    {11, functionKey(1)},  {12, functionKey(2)},  {13, functionKey(3)},  {14, functionKey(4)},
+    {15, functionKey(5)},  {17, functionKey(6)},  {18, functionKey(7)},  {19, functionKey(8)},
+    {20, functionKey(9)},  {21, functionKey(10)}, {23, functionKey(11)}, {24, functionKey(12)},
 };
+// clang-format on
+
 constexpr char kAltDigits[] = "1234567890-=";  // ALT with them: 120 to 131
 
 struct Decoder {
@@ -388,7 +371,10 @@ void MouseTracker::apply(const MouseReport& report) {
   state_.y = static_cast<uint16_t>((std::min(report.row, kLargest) - 1) * 8);
   state_.positionKnown = true;
   // Bit 0 left, bit 1 right; an X10 release does not say which: both.
-  const uint16_t bits = report.button == 0 ? 1 : report.button == 2 ? 2 : report.button == 3 ? 3 : 0;
+  const uint16_t bits = report.button == 0   ? 1
+                        : report.button == 2 ? 2
+                        : report.button == 3 ? 3
+                                             : 0;
   if (report.kind == Kind::press && report.button != 3) {
     state_.buttons |= bits;
     unseenPress_ |= bits;
