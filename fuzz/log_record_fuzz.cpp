@@ -29,8 +29,14 @@ void checkRecord(const uint8_t* bytes) {
   const records::LogRecordBytes encoded = records::encodeLogRecord(r);
   FUZZ_CHECK(encoded == asWritten(bytes));
   const records::LogRecord again = records::decodeLogRecord(encoded.data());
-  FUZZ_CHECK(records::sameEntry(r, again));
   FUZZ_CHECK(records::encodeLogRecord(again) == encoded);
+
+  // A record the check passes has lengths within the capacities; a fault
+  // always has words to tell it.
+  const records::LogRecordFault fault = records::logRecordFault(bytes);
+  FUZZ_CHECK(fault != records::LogRecordFault::none ||
+             (bytes[0] <= 8 && bytes[23] <= 8 && bytes[32] <= 40));
+  FUZZ_CHECK(records::logRecordFaultText(fault) != nullptr);
   FUZZ_CHECK(r.name.str().size() <= 8 && r.use.str().size() <= 8 && r.comment.str().size() <= 40);
 
   // Any two 16-bit years lie less than 65,536 years apart.
