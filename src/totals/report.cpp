@@ -129,7 +129,7 @@ namespace {
 }
 }  // namespace
 
-char* putShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
+char* writeShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
 
 char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   at = put(at, r.nameColumn());
@@ -154,7 +154,7 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   return endLine(at);
 }
 
-char* putLongEntry(char* at, RecordView r) {
+char* writeLongLines(char* at, RecordView r) {
   at = put(at, "Name - ");
   at = put(at, r.name());
   at = put(at, "| Use - ");
@@ -169,7 +169,7 @@ char* putLongEntry(char* at, RecordView r) {
   return endLine(at);
 }
 
-char* putTotalTime(char* at, int64_t s) {
+char* writeTotalTime(char* at, int64_t s) {
   if (s < 0) return put(at, "| ** No Times **");
   at = put(at, " Hours: ");
   at = putNumber(at, s / 3600);
@@ -181,7 +181,7 @@ char* putTotalTime(char* at, int64_t s) {
 
 char* putTotalLine(char* at, const ScanTotals& totals) {
   at = put(at, "TOTAL: ");
-  at = putTotalTime(at, totals.matchedTime);
+  at = writeTotalTime(at, totals.matchedTime);
   at = put(at, "   ");
   char share[64];
   const int n = std::snprintf(share, sizeof share, "%7.4f", sharePercent(totals));
@@ -194,11 +194,11 @@ int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
   ReportChannel& c = *w.channel;
   switch (w.type) {
     case OutputType::shortReport: return c.done(putShortEntry(c.room(), record, seconds, w.printer));
-    case OutputType::longReport: return c.done(putLongEntry(c.room(), record));
+    case OutputType::longReport: return c.done(writeLongLines(c.room(), record));
     case OutputType::dif:
       if (seconds <= 0) return c.error();
       ++w.difRecordCount;
-      return c.done(putTempGroup(c.room(), record, seconds));
+      return c.done(writeTempRecord(c.room(), record, seconds));
   }
   return c.error();
 }

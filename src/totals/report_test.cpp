@@ -19,7 +19,7 @@ std::string shortLine(const Entry& e, bool printer = false) {
 std::string longLines(const Entry& e) {
   const records::LogRecordBytes b = records::encodeLogRecord(test_records::recordOf(e));
   char line[ReportChannel::kLongestPiece];
-  return std::string(line, putLongEntry(line, RecordView{b.data()}));
+  return std::string(line, writeLongLines(line, RecordView{b.data()}));
 }
 
 TEST(ReportLines, ShortEntriesExactly) {
@@ -93,7 +93,7 @@ TEST(ReportLines, TheTotalLine) {
     EXPECT_EQ(std::string(line, putTotalLine(line, t)), c.line);
   }
   char line[64];
-  EXPECT_EQ(std::string(line, putTotalTime(line, -1)), "| ** No Times **");
+  EXPECT_EQ(std::string(line, writeTotalTime(line, -1)), "| ** No Times **");
 }
 
 // The channel hands its bytes on whole and in order, and keeps the first

@@ -287,7 +287,7 @@ double sharePercent(const ScanTotals& t) {
   return static_cast<double>(t.matchedTime) / static_cast<double>(t.allTime) * 100.0;
 }
 
-records::LogRecordBytes fillerRecord() {
+records::LogRecordBytes makeBlankRecord() {
   records::LogRecord filler;
   filler.name.assign(" ");
   filler.use.assign(" ");
@@ -302,7 +302,7 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
   Matcher matcher(search);
   const bool logOnOnly = sink.dateRule == DateRule::logOnStamp;
   const int64_t start = settings.startDate, stop = settings.stopDate;
-  const records::LogRecordBytes filler = fillerRecord();
+  const records::LogRecordBytes filler = makeBlankRecord();
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordSize]);
 
   // Sums in locals: the compiler keeps them in registers through the loop.
