@@ -44,6 +44,11 @@ TEST(ReportLines, ShortEntriesExactly) {
        false, "A       | U       | 05 Mar 90 | Total  0: 0: 5 | 123456789012345678901234567890\r\n"},
       {{"A", "U", "123456789012345678901234567890abcdef", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5},
        true, "A       | U       | 05 Mar 90 | Total  0: 0: 5|123456789012345678901234567890abcdef\r\n"},
+      // A damaged month has no name, and a stamp that is no date no time.
+      {{"D", "U", "", 5, 13, 1990, 9, 0, 0, 5, 13, 1990, 9, 0, 5}, false,
+       "D       | U       | 05  90 | ** No Times ** | \r\n"},
+      {{"D", "U", "", 200, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5}, false,
+       "D       | U       | 200 Mar 90 | ** No Times ** | \r\n"},
       // Over midnight at a month's end: true seconds.
       {{"N", "U", "", 31, 1, 1990, 23, 0, 0, 1, 2, 1990, 1, 30, 0}, false,
        "N       | U       | 31 Jan 90 | Total  2:30: 0 | \r\n"},
