@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/elapsed.h"
+#include "common/records/calendar.h"
 #include "platform/dos.h"
 
 namespace totals {
@@ -86,13 +87,7 @@ void addOnce(std::vector<std::string>& words, std::string word) {
   if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
 }
 
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-inline bool realDate(int year, int month, int day) {
-  static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || static_cast<unsigned>(month - 1) >= 12u || day < 1) return false;
-  return day <= kDays[month - 1] || (month == 2 && day == 29 && leapYear(year));
-}
+using records::realDate;
 
 inline bool realTime(int hour, int minute, int second) {
   return hour <= 23 && minute <= 59 && second <= 59;
