@@ -11,7 +11,8 @@ namespace totals {
 namespace {
 
 char* put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
+  // An empty view may have no data at all (the month name of a bad month).
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
 
