@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/directories.h"
 #include "common/frames.h"
 #include "common/mouse.h"
 #include "platform/console.h"
@@ -44,6 +45,10 @@ void chooseLogFile() {
   }
   common::clearFullScreen();
 }
+
+// The menu redraws the screen next, whatever the person chose.
+void changeDrive() { (void)common::askValidDrive(); }
+void changePath() { (void)common::askNewPath(); }
 
 void listLogFiles(char drive) {
   dropWaitingKey();

@@ -5,7 +5,7 @@
 #include "totals/menu/editors.h"
 #include "totals/menu/help_pages.h"
 #include "totals/menu/log_selection.h"
-#include "totals/menu/report_actions.h"
+#include "totals/report_actions.h"
 
 namespace totals::menu {
 
@@ -54,12 +54,12 @@ constexpr std::array<MenuRow, kMenuRows> kRows = {
     help(" Examples", HelpSet::examples),            // 148
     help(" Help", HelpSet::setSearch),               // 149
     header("Print Totals"),
-    call(" Screen", reportToScreen),                 // 161
-    call(" Printer", reportToPrinter),               // 162
-    call(" File", reportToFile),                     // 163
-    call(" Short Output", chooseShortOutput),        // 164
-    call(" Long Output", chooseLongOutput),          // 165
-    call(" DIF Output", exportDif),                  // 166
+    call(" Screen", totals::reportToScreen),         // 161
+    call(" Printer", totals::reportToPrinter),       // 162
+    call(" File", totals::reportToFile),             // 163
+    call(" Short Output", totals::chooseShort),      // 164
+    call(" Long Output", totals::chooseLong),        // 165
+    call(" DIF Output", totals::exportDif),          // 166
     help(" Help", HelpSet::totals),                  // 167
     header("Exit"),
     item(" TO DOS", Act::leave),                     // 176
