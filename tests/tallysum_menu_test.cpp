@@ -478,4 +478,69 @@ TEST_F(TallySumMenu, TheTitleScreenStaysUntilAKey) {
   EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 0, 6, "Copyright"));
 }
 
+// A small office log over several years: names, uses and comments to pick.
+std::vector<uint8_t> officeLog() {
+  struct Row {
+    const char *name, *use, *comment;
+    int day, month, year, hours;
+  };
+  const Row rows[] = {
+      {"JOHN", "BUDGET", "late shift", 3, 2, 2021, 2},  {"MARY", "GAMES", "", 9, 5, 2022, 1},
+      {"MAJOR", "BUDGET", "report", 15, 7, 2023, 3},    {"ANN", "TYPING", "stayed late", 20, 1, 2024, 4},
+      {"JOHN", "GAMES", "late again", 28, 2, 2025, 1},  {"BOB", "BUDGET", "", 31, 12, 2025, 2},
+      {"MARY", "TYPING", "late shift", 1, 6, 2026, 5},  {"JOHN", "TYPING", "report", 10, 11, 2026, 1},
+  };
+  std::vector<uint8_t> log;
+  for (const Row& r : rows) {
+    const auto record = harness::stampedOff(
+        harness::makeRecord(r.name, r.use, r.comment, r.day, r.month, r.year, 9, 5, 7), r.day,
+        r.month, r.year, 9 + r.hours, 17, 30);
+    const std::vector<uint8_t> bytes = harness::bytesOf(record);
+    log.insert(log.end(), bytes.begin(), bytes.end());
+  }
+  return log;
+}
+
+// A report made through the menus is the batch command line's report for
+// the same settings, byte for byte: Short, Long and DIF.
+TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
+  suite.write("LOGS.PRM", officeLog());
+  const std::string name = "{AltG}\n\n", use = "{AltG}{Down}\n\n", comment = "{AltG}{Down}{Down}\n\n";
+  const std::string back = "{AltE}\n", option = "{AltS}{Down}\n", longOutput = "{AltP}{Down}{Down}{Down}{Down}\n";
+  const std::string toFile = "{AltP}{Down}{Down}\n{idle}", toDif = "{AltP}{Up}{Up}\n{idle}";
+  struct Case {
+    std::string keys;
+    std::vector<std::string> args;
+    std::string menuFile;
+  };
+  const Case cases[] = {
+      {name + "jo\n" + back + option + "1\n" + toFile + "menu.txt\n{idle}x",
+       {"--name", "jo", "--option", "1"}, "menu.txt"},
+      {use + "games\n\ntyping\n" + back + comment + "late\n" + back + option + "8\n" + longOutput +
+           toFile + "menu.txt\n{idle}x",
+       {"--format", "long", "--use", "games", "--use", "typing", "--comment", "late", "--option",
+        "8"},
+       "menu.txt"},
+      // Start 2022 (the items run from 2021), stop in June of 2025 on the 15th.
+      {"{AltS}\n{Down}\n{AltS}\n{Up}{Up}\n{AltS}{AltS}{Down}{Down}{Down}{Down}{Down}\n{AltD}\n\n15\n" +
+           std::string("{AltR}{Down}\n") + toFile + "menu.txt\n{idle}x",
+       {"--from", "2022-01-01", "--to", "2025-06-15"}, "menu.txt"},
+      {name + "john\n" + back + option + "1\n" + toDif + "EXPORT\n", {"--format", "dif", "--name", "john", "--option", "1"},
+       "EXPORT.DIF"},
+  };
+  for (const Case& c : cases) {
+    const RunResult menus = run(c.keys + "{Esc}", {.clock = "2026-12-20 10:00:00"});
+    EXPECT_EQ(menus.exitCode, 0) << c.keys << "\n" << menus.last().dump();
+    std::vector<std::string> args = {"report", "-o", "batch.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult batch = run("", {.args = args, .clock = "2026-12-20 10:00:00"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.output;
+    const std::vector<uint8_t> fromMenus = suite.read(c.menuFile), fromBatch = suite.read("batch.txt");
+    EXPECT_FALSE(fromMenus.empty()) << c.keys;
+    EXPECT_EQ(std::string(fromMenus.begin(), fromMenus.end()),
+              std::string(fromBatch.begin(), fromBatch.end()))
+        << c.keys;
+  }
+}
+
 }  // namespace
