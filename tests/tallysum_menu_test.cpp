@@ -21,7 +21,9 @@ constexpr uint8_t kBar = 0x71, kList = 0x0B;
 const std::string kLevel1Bar =
     " Help/Info    File Ops    Get Name/Uses Set Search   Print Totals Exit";
 
-std::string bar(const std::string& text) { return harness::padded(text, 80); }
+std::string bar(const std::string& text) {
+  return harness::padded(text, 80);
+}
 
 // Row 21 or 22 of the status panel for three values.
 std::string slotsRow(const std::string& heading, const std::string& a, const std::string& b,
@@ -53,8 +55,7 @@ class TallySumMenu : public ::testing::Test {
 // The level's list under column k with item i highlighted.
 ::testing::AssertionResult menuAt(const ScreenShot& s, const std::string& barText, int column,
                                   int item, const std::string& itemText) {
-  if (s.row(1) != bar(barText))
-    return ::testing::AssertionFailure() << "bar:\n" << s.dump();
+  if (s.row(1) != bar(barText)) return ::testing::AssertionFailure() << "bar:\n" << s.dump();
   const int x = 13 * column + 2;
   const std::string shown = s.text(x, item + 1, 13);
   if (shown != harness::padded(itemText, 13) || s.attr(x, item + 1) != kHighlight)
@@ -71,8 +72,8 @@ TEST_F(TallySumMenu, TheMainMenuBarAndItsFirstList) {
   // Header slots start at 2, 15, 28, 41, 54, 67: "Get" one column early.
   for (int k = 0; k < 6; ++k) EXPECT_NE(s.ch(13 * k + 2, 1), ' ') << k;
   EXPECT_EQ(s.text(27, 1, 13), "Get Name/Uses");
-  const std::string items[] = {"Program Ops", "File", "Pick/Set", "Totals", "General Info",
-                               "Copyright"};
+  const std::string items[] = {"Program Ops", "File",         "Pick/Set",
+                               "Totals",      "General Info", "Copyright"};
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(s.text(1, i + 1, 15), "\xBA" + harness::padded(items[i - 1], 13) + "\xBA");
     EXPECT_EQ(s.attr(2, i + 1), i == 1 ? kHighlight : kList) << i;
@@ -92,18 +93,18 @@ TEST_F(TallySumMenu, ArrowsTabWrapAroundAndTheEdges) {
   };
   const Case cases[] = {
       {"{Down}", 0, 2, "File"},
-      {"{Up}", 0, 6, "Copyright"},                     // wraps to the last item
-      {"{Up}{Down}", 0, 1, "Program Ops"},             // and back to the first
+      {"{Up}", 0, 6, "Copyright"},          // wraps to the last item
+      {"{Up}{Down}", 0, 1, "Program Ops"},  // and back to the first
       {"{Down}{Down}{Down}{Down}{Down}{Down}", 0, 1, "Program Ops"},
-      {"{Left}", 0, 1, "Program Ops"},                 // nothing left of column 0
-      {"{Down}{Right}", 1, 1, "Load"},                 // a new column starts at item 1
-      {"\t\t", 2, 1, "Name"},                          // Tab moves right
+      {"{Left}", 0, 1, "Program Ops"},  // nothing left of column 0
+      {"{Down}{Right}", 1, 1, "Load"},  // a new column starts at item 1
+      {"\t\t", 2, 1, "Name"},           // Tab moves right
       {"{Right}{Right}{Right}{Right}{Right}{Right}", 5, 1, "TO DOS"},  // not past the last
-      {"{AltE}{ShiftTab}", 5, 1, "TO DOS"},            // Shift+Tab is an unlisted hot key
-      {"{AltE}\x0f", 4, 1, "Screen"},                  // the control character 15 moves left
-      {"{AltP}{Down}{Down}{AltQ}", 4, 1, "Screen"},    // an unlisted Alt key: item 1
-      {"{AltP}{Down}{F1}", 4, 2, "Printer"},           // function keys do nothing
-      {"M", 1, 1, "Load"},                             // the plain letters act as arrows
+      {"{AltE}{ShiftTab}", 5, 1, "TO DOS"},          // Shift+Tab is an unlisted hot key
+      {"{AltE}\x0f", 4, 1, "Screen"},                // the control character 15 moves left
+      {"{AltP}{Down}{Down}{AltQ}", 4, 1, "Screen"},  // an unlisted Alt key: item 1
+      {"{AltP}{Down}{F1}", 4, 2, "Printer"},         // function keys do nothing
+      {"M", 1, 1, "Load"},                           // the plain letters act as arrows
       {"P", 0, 2, "File"},
   };
   for (const Case& c : cases)
@@ -114,7 +115,8 @@ TEST_F(TallySumMenu, HotKeysOfEveryLevel) {
   const std::string level2 = " Load         Drive/Path   Return";
   const std::string level3 = " Directory    Exit";
   const std::string level5 = " Pick Name    Pick Use     Pick Comment Help         Exit";
-  const std::string level6 = " Start Year   Stop Year    Start Month  Stop Month   Day          Return";
+  const std::string level6 =
+      " Start Year   Stop Year    Start Month  Stop Month   Day          Return";
   struct Case {
     std::string keys, bar;
     int column;
@@ -198,7 +200,8 @@ TEST_F(TallySumMenu, EveryMoveLandsOnItsLevelAndColumn) {
   const std::string level2 = " Load         Drive/Path   Return";
   const std::string level3 = " Directory    Exit";
   const std::string level5 = " Pick Name    Pick Use     Pick Comment Help         Exit";
-  const std::string level6 = " Start Year   Stop Year    Start Month  Stop Month   Day          Return";
+  const std::string level6 =
+      " Start Year   Stop Year    Start Month  Stop Month   Day          Return";
   struct Case {
     int code;
     std::string keys, bar;
@@ -262,8 +265,9 @@ TEST_F(TallySumMenu, ToDosAsksAndOnlyYLeaves) {
 TEST_F(TallySumMenu, ThePositionIsKeptBetweenChoices) {
   // After a help page, the same item of the same column is highlighted.
   EXPECT_TRUE(menuAt(at("{AltP}{Up}\n{idle} x"), kLevel1Bar, 4, 7, "Help"));
-  EXPECT_TRUE(menuAt(at("{AltG}\n{Down}\n x"), " Pick Name    Pick Use     Pick Comment Help         Exit",
-                     0, 2, "Delete Names"));
+  EXPECT_TRUE(menuAt(at("{AltG}\n{Down}\n x"),
+                     " Pick Name    Pick Use     Pick Comment Help         Exit", 0, 2,
+                     "Delete Names"));
 }
 
 TEST_F(TallySumMenu, NamesAndUsesAreAddedAndDeletedFromTheLast) {
@@ -303,12 +307,18 @@ TEST_F(TallySumMenu, TheOptionPickerReadsItsNumberWhole) {
     std::string typed, label;
   };
   const Case cases[] = {
-      {"5", "Names OR Uses"},     {"13", "Names OR Uses OR Comment"},
-      {"14", "Names OR Uses"},    {"-1", "Names OR Uses"},
-      {"99", "Names OR Uses"},    {"65537", "Names OR Uses"},
-      {"65541", "Names OR Uses"}, {"99999999999999999999", "Names OR Uses"},
-      {"", "Names OR Uses"},      {"0", "None Selected"},
-      {"x", "None Selected"},     {"5x", "None Selected"},
+      {"5", "Names OR Uses"},
+      {"13", "Names OR Uses OR Comment"},
+      {"14", "Names OR Uses"},
+      {"-1", "Names OR Uses"},
+      {"99", "Names OR Uses"},
+      {"65537", "Names OR Uses"},
+      {"65541", "Names OR Uses"},
+      {"99999999999999999999", "Names OR Uses"},
+      {"", "Names OR Uses"},
+      {"0", "None Selected"},
+      {"x", "None Selected"},
+      {"5x", "None Selected"},
       {"  10", "Names AND Uses AND Comment"},
   };
   for (const Case& c : cases) {
@@ -366,8 +376,8 @@ TEST_F(TallySumMenu, LogFileChoice) {
     std::string typed, name;
   };
   const Case cases[] = {
-      {"ABC", "ABC.prm"},      {"ABC.LOG", "ABC.LOG"}, {"END", "LOGS.PRM"},
-      {"end", "LOGS.PRM"},     {"", "LOGS.PRM"},       {"office-2026-march", "office-2026-march.prm"},
+      {"ABC", "ABC.prm"},  {"ABC.LOG", "ABC.LOG"}, {"END", "LOGS.PRM"},
+      {"end", "LOGS.PRM"}, {"", "LOGS.PRM"},       {"office-2026-march", "office-2026-march.prm"},
   };
   const std::string newFile = "{AltF}\n{Down}\n";
   for (const Case& c : cases) {
@@ -386,7 +396,8 @@ TEST_F(TallySumMenu, ALongListingPagesAndAnUnmappedDriveShowsNoFiles) {
     std::ofstream(suite.dir / name) << "x";
   }
   std::ofstream(suite.dir / "OTHER.TXT") << "x";
-  const RunResult r = run("{AltF}{Down}\n{Up}{Up}\n{idle}{snap p1} {snap p2} {snap p3} {snap back}");
+  const RunResult r =
+      run("{AltF}{Down}\n{Up}{Up}\n{idle}{snap p1} {snap p2} {snap p3} {snap back}");
   const ScreenShot* p1 = r.find("p1");
   const ScreenShot* p2 = r.find("p2");
   const ScreenShot* p3 = r.find("p3");
@@ -408,8 +419,8 @@ TEST_F(TallySumMenu, ALongListingPagesAndAnUnmappedDriveShowsNoFiles) {
   EXPECT_TRUE(menuAt(*r.find("back"), " Directory    Exit", 0, 4, "C:>"));
 
   // A:, B: and D: are not mapped.
-  for (const auto& [keys, drive] : {std::pair<std::string, std::string>{"{Down}", "A"},
-                                    {"{Down}{Down}", "B"}, {"{Up}", "D"}}) {
+  for (const auto& [keys, drive] :
+       {std::pair<std::string, std::string>{"{Down}", "A"}, {"{Down}{Down}", "B"}, {"{Up}", "D"}}) {
     const ScreenShot s = at("{AltF}{Down}\n" + keys + "\n");
     EXPECT_EQ(s.text(10, 10, 8), "Drive " + drive + ":") << keys << s.dump();
     EXPECT_EQ(s.text(10, 11, 9), "No Files ");
@@ -438,7 +449,8 @@ TEST_F(TallySumMenu, TheMouseMovesAndClicks) {
     EXPECT_TRUE(menuAt(at(harness::kIdle + c.moves), kLevel1Bar, c.column, c.item, c.text))
         << c.moves;
   // A click chooses the highlighted item like Return; a click ends the page.
-  const RunResult r = run(harness::kIdle + "{mouse 0 16 0}{mouse 0 16 1}{mouse 0 16 0}{snap page}{mouse 0 16 1}"
+  const RunResult r = run(harness::kIdle +
+                          "{mouse 0 16 0}{mouse 0 16 1}{mouse 0 16 0}{snap page}{mouse 0 16 1}"
                           "{mouse 0 16 0}{snap menu}");
   ASSERT_TRUE(r.find("page") && r.find("menu")) << r.last().dump();
   EXPECT_TRUE(r.find("page")->contains("HELP File"));
@@ -485,10 +497,14 @@ std::vector<uint8_t> officeLog() {
     int day, month, year, hours;
   };
   const Row rows[] = {
-      {"JOHN", "BUDGET", "late shift", 3, 2, 2021, 2},  {"MARY", "GAMES", "", 9, 5, 2022, 1},
-      {"MAJOR", "BUDGET", "report", 15, 7, 2023, 3},    {"ANN", "TYPING", "stayed late", 20, 1, 2024, 4},
-      {"JOHN", "GAMES", "late again", 28, 2, 2025, 1},  {"BOB", "BUDGET", "", 31, 12, 2025, 2},
-      {"MARY", "TYPING", "late shift", 1, 6, 2026, 5},  {"JOHN", "TYPING", "report", 10, 11, 2026, 1},
+      {"JOHN", "BUDGET", "late shift", 3, 2, 2021, 2},
+      {"MARY", "GAMES", "", 9, 5, 2022, 1},
+      {"MAJOR", "BUDGET", "report", 15, 7, 2023, 3},
+      {"ANN", "TYPING", "stayed late", 20, 1, 2024, 4},
+      {"JOHN", "GAMES", "late again", 28, 2, 2025, 1},
+      {"BOB", "BUDGET", "", 31, 12, 2025, 2},
+      {"MARY", "TYPING", "late shift", 1, 6, 2026, 5},
+      {"JOHN", "TYPING", "report", 10, 11, 2026, 1},
   };
   std::vector<uint8_t> log;
   for (const Row& r : rows) {
@@ -505,8 +521,10 @@ std::vector<uint8_t> officeLog() {
 // the same settings, byte for byte: Short, Long and DIF.
 TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
   suite.write("LOGS.PRM", officeLog());
-  const std::string name = "{AltG}\n\n", use = "{AltG}{Down}\n\n", comment = "{AltG}{Down}{Down}\n\n";
-  const std::string back = "{AltE}\n", option = "{AltS}{Down}\n", longOutput = "{AltP}{Down}{Down}{Down}{Down}\n";
+  const std::string name = "{AltG}\n\n", use = "{AltG}{Down}\n\n",
+                    comment = "{AltG}{Down}{Down}\n\n";
+  const std::string back = "{AltE}\n", option = "{AltS}{Down}\n",
+                    longOutput = "{AltP}{Down}{Down}{Down}{Down}\n";
   const std::string toFile = "{AltP}{Down}{Down}\n{idle}", toDif = "{AltP}{Up}{Up}\n{idle}";
   struct Case {
     std::string keys;
@@ -515,17 +533,21 @@ TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
   };
   const Case cases[] = {
       {name + "jo\n" + back + option + "1\n" + toFile + "menu.txt\n{idle}x",
-       {"--name", "jo", "--option", "1"}, "menu.txt"},
+       {"--name", "jo", "--option", "1"},
+       "menu.txt"},
       {use + "games\n\ntyping\n" + back + comment + "late\n" + back + option + "8\n" + longOutput +
            toFile + "menu.txt\n{idle}x",
        {"--format", "long", "--use", "games", "--use", "typing", "--comment", "late", "--option",
         "8"},
        "menu.txt"},
       // Start 2022 (the items run from 2021), stop in June of 2025 on the 15th.
-      {"{AltS}\n{Down}\n{AltS}\n{Up}{Up}\n{AltS}{AltS}{Down}{Down}{Down}{Down}{Down}\n{AltD}\n\n15\n" +
+      {"{AltS}\n{Down}\n{AltS}\n{Up}{Up}\n{AltS}{AltS}{Down}{Down}{Down}{Down}{Down}\n{AltD}"
+       "\n\n15\n" +
            std::string("{AltR}{Down}\n") + toFile + "menu.txt\n{idle}x",
-       {"--from", "2022-01-01", "--to", "2025-06-15"}, "menu.txt"},
-      {name + "john\n" + back + option + "1\n" + toDif + "EXPORT\n", {"--format", "dif", "--name", "john", "--option", "1"},
+       {"--from", "2022-01-01", "--to", "2025-06-15"},
+       "menu.txt"},
+      {name + "john\n" + back + option + "1\n" + toDif + "EXPORT\n",
+       {"--format", "dif", "--name", "john", "--option", "1"},
        "EXPORT.DIF"},
   };
   for (const Case& c : cases) {
@@ -535,12 +557,24 @@ TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult batch = run("", {.args = args, .clock = "2026-12-20 10:00:00"});
     EXPECT_EQ(batch.exitCode, 0) << batch.output;
-    const std::vector<uint8_t> fromMenus = suite.read(c.menuFile), fromBatch = suite.read("batch.txt");
+    const std::vector<uint8_t> fromMenus = suite.read(c.menuFile),
+                               fromBatch = suite.read("batch.txt");
     EXPECT_FALSE(fromMenus.empty()) << c.keys;
     EXPECT_EQ(std::string(fromMenus.begin(), fromMenus.end()),
               std::string(fromBatch.begin(), fromBatch.end()))
         << c.keys;
   }
+}
+
+TEST_F(TallySumMenu, OutputChoicesAndADifExportWithoutAName) {
+  suite.write("LOGS.PRM", officeLog());
+  EXPECT_EQ(at("{AltP}{Down}{Down}{Down}{Down}\n").text(60, 23, 17), "Output Type: Long");
+  EXPECT_EQ(at("{AltP}{Down}{Down}{Down}{Down}\n{Up}\n").text(60, 23, 18), "Output Type: Short");
+  const std::set<std::string> before = harness::filesIn(suite.dir);
+  const ScreenShot s = at("{AltP}{Down}{Down}{Down}{Down}\n{Down}\n{idle}\n");
+  EXPECT_EQ(s.text(60, 23, 18), "Output Type: Short");
+  EXPECT_TRUE(menuAt(s, kLevel1Bar, 4, 6, "DIF Output"));
+  EXPECT_EQ(harness::filesIn(suite.dir), before);
 }
 
 }  // namespace

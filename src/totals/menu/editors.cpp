@@ -33,7 +33,9 @@ void waitAndReturn(std::string_view message) {
   common::waitForKeyOrClick();
 }
 
-void openEditorFrame() { common::openFrame(15, 10, 55, 15, common::FrameStyle::single); }
+void openEditorFrame() {
+  common::openFrame(15, 10, 55, 15, common::FrameStyle::single);
+}
 
 void writeCurrent(const std::array<std::string, kSearchSlots>& slots) {
   platform::write("Current - ");
@@ -45,7 +47,9 @@ void writeCurrent(const std::array<std::string, kSearchSlots>& slots) {
   platform::writeLn();
 }
 
-bool isFree(const std::string& slot) { return slot == kFreeSlot; }
+bool isFree(const std::string& slot) {
+  return slot == kFreeSlot;
+}
 
 // The names or the uses: the same dialogs with their own words.
 struct SlotTexts {
@@ -145,10 +149,18 @@ int32_t joinDate(const DateParts& parts) {
   return date;
 }
 
-void addSearchName() { addToSlots(totalsSettings().searchNames, kNameTexts); }
-void addSearchUse() { addToSlots(totalsSettings().searchUses, kUseTexts); }
-void deleteSearchName() { deleteFromSlots(totalsSettings().searchNames, kNameTexts); }
-void deleteSearchUse() { deleteFromSlots(totalsSettings().searchUses, kUseTexts); }
+void addSearchName() {
+  addToSlots(totalsSettings().searchNames, kNameTexts);
+}
+void addSearchUse() {
+  addToSlots(totalsSettings().searchUses, kUseTexts);
+}
+void deleteSearchName() {
+  deleteFromSlots(totalsSettings().searchNames, kNameTexts);
+}
+void deleteSearchUse() {
+  deleteFromSlots(totalsSettings().searchUses, kUseTexts);
+}
 
 void enterSearchComment() {
   openEditorFrame();
@@ -158,7 +170,9 @@ void enterSearchComment() {
   common::clearFullScreen();
 }
 
-void clearSearchComment() { totalsSettings().searchComment.clear(); }
+void clearSearchComment() {
+  totalsSettings().searchComment.clear();
+}
 
 void pickSearchOption() {
   struct Choice {
@@ -193,10 +207,16 @@ void pickSearchOption() {
   common::clearFullScreen();
 }
 
-void setFirstMenuYear(int year) { firstMenuYear() = year; }
+void setFirstMenuYear(int year) {
+  firstMenuYear() = year;
+}
 
-void setStartYearMonth(int code) { setYearMonth(totalsSettings().startDate, code, 601, 631); }
-void setStopYearMonth(int code) { setYearMonth(totalsSettings().stopDate, code, 616, 646); }
+void setStartYearMonth(int code) {
+  setYearMonth(totalsSettings().startDate, code, 601, 631);
+}
+void setStopYearMonth(int code) {
+  setYearMonth(totalsSettings().stopDate, code, 616, 646);
+}
 
 void editSearchDays() {
   TotalsSettings& s = totalsSettings();

@@ -28,6 +28,7 @@ struct PageSet {
 
 // The pages, in the order of the help entries. Lines stay within the
 // frame's interior less one column, so that none wraps.
+// clang-format off
 const PageSet kPageSets[] = {
     {HelpSet::general, {10, 9, 70, 23},
      {{"HELP GENERAL",
@@ -210,6 +211,7 @@ const PageSet kPageSets[] = {
         "",
         "Delete removes the comment."}}}},
 };
+// clang-format on
 
 const PageSet& pageSet(HelpSet set) {
   for (const PageSet& p : kPageSets)
@@ -222,16 +224,11 @@ struct SuiteFile {
   std::string_view name, purpose;
 };
 constexpr SuiteFile kSuiteFiles[] = {
-    {"log-in", "log on: who, for what, a comment"},
-    {"log-off", "log off: total, into the log"},
-    {"tallysum", "totals and reports of the log"},
-    {"install", "copies the suite to a directory"},
-    {"tallycfg", "writes the configuration"},
-    {"tallix", "a session: log on, work, log off"},
-    {"LOGS.CNF", "names, uses, password, commands"},
-    {"LOGS.PRM", "the permanent log of entries"},
-    {"LOGS.TMP", "the open entry while logged on"},
-    {"LOGS1.BAT", "commands for the chosen use"},
+    {"log-in", "log on: who, for what, a comment"},  {"log-off", "log off: total, into the log"},
+    {"tallysum", "totals and reports of the log"},   {"install", "copies the suite to a directory"},
+    {"tallycfg", "writes the configuration"},        {"tallix", "a session: log on, work, log off"},
+    {"LOGS.CNF", "names, uses, password, commands"}, {"LOGS.PRM", "the permanent log of entries"},
+    {"LOGS.TMP", "the open entry while logged on"},  {"LOGS1.BAT", "commands for the chosen use"},
 };
 
 std::string padded(std::string text, size_t width) {
@@ -259,15 +256,16 @@ std::vector<std::string> suiteFileRows(std::string_view directory) {
     platform::FoundFile found;
     const std::string pattern = std::string(directory) + std::string(f.name);
     std::string size = "none";
-    if (platform::findFirst(pattern, false, search, found) == 0)
-      size = std::to_string(found.size);
+    if (platform::findFirst(pattern, false, search, found) == 0) size = std::to_string(found.size);
     rows.push_back(padded(std::string(f.name), 14) + padded(size + " ", 10) +
                    std::string(f.purpose));
   }
   return rows;
 }
 
-HelpFrame helpFrame(HelpSet set) { return pageSet(set).frame; }
+HelpFrame helpFrame(HelpSet set) {
+  return pageSet(set).frame;
+}
 
 std::vector<HelpPage> helpPages(HelpSet set) {
   std::vector<HelpPage> pages;
@@ -306,8 +304,8 @@ void showHelpPages(HelpSet set) {
 void showTitleScreen() {
   common::drawBorder(14, 10, 65, 20);
   platform::textColor(13);
-  for (const auto& [text, row] : {std::pair<std::string_view, int>{"TALLYSUM  Ver 2.0", 11},
-                                  {"Part of TALLIX:", 12}}) {
+  for (const auto& [text, row] :
+       {std::pair<std::string_view, int>{"TALLYSUM  Ver 2.0", 11}, {"Part of TALLIX:", 12}}) {
     platform::gotoXY((80 - static_cast<int>(text.size())) / 2, row);
     platform::write(text);
   }

@@ -9,8 +9,18 @@
 namespace totals::menu {
 
 enum class HelpSet {
-  general, file, options, totals, information, fileOps, getNameUses, examples, setSearch,
-  getName, getUse, comment
+  general,
+  file,
+  options,
+  totals,
+  information,
+  fileOps,
+  getNameUses,
+  examples,
+  setSearch,
+  getName,
+  getUse,
+  comment
 };
 
 struct HelpPage {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/dos.h"
 #include "common/test_support.h"
+#include "platform/dos.h"
 
 namespace totals::menu {
 namespace {

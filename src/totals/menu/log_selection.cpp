@@ -29,7 +29,9 @@ void pauseListing() {
 
 }  // namespace
 
-void useDefaultLogFile() { totalsSettings().logFileName = "Logs.prm"; }
+void useDefaultLogFile() {
+  totalsSettings().logFileName = "Logs.prm";
+}
 
 void chooseLogFile() {
   TotalsSettings& s = totalsSettings();
@@ -47,8 +49,12 @@ void chooseLogFile() {
 }
 
 // The menu redraws the screen next, whatever the person chose.
-void changeDrive() { (void)common::askValidDrive(); }
-void changePath() { (void)common::askNewPath(); }
+void changeDrive() {
+  (void)common::askValidDrive();
+}
+void changePath() {
+  (void)common::askNewPath();
+}
 
 void listLogFiles(char drive) {
   dropWaitingKey();

@@ -17,15 +17,19 @@ namespace totals::menu {
 namespace {
 
 void showIndex(int code) {
-  platform::gotoXY(15, 15);
-  platform::write("Index :");
-  platform::writeNumber(code);
-  platform::writeLn();
+  writeIndex(code);
   platform::delayMs(1000);
   redrawScreen();
 }
 
 }  // namespace
+
+void writeIndex(int code) {
+  platform::gotoXY(15, 15);
+  platform::write("Index :");
+  platform::writeNumber(code);
+  platform::writeLn();
+}
 
 bool confirmExit() {
   common::openFrame(14, 13, 50, 18, common::FrameStyle::single);

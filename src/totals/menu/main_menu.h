@@ -18,6 +18,9 @@ struct MenuPosition {
   int16_t column = 0, item = 1;
   bool leaving = false;
 };
+// A code without an action: "Index :" and the code at 15, 15 of the window
+// (shown for a second, then the screen is redrawn).
+void writeIndex(int code);
 // The action of the item at the position (column 0 and item 0: ESC).
 void performChoice(const MenuSystem& menus, MenuPosition& at);
 

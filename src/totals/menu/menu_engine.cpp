@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint8_t kVertical = 186;
 constexpr int kSlotWidth = 13;
-constexpr int kMouseStep = 8;     // driver units of one cell
+constexpr int kMouseStep = 8;  // driver units of one cell
 constexpr int kButtonPauseMs = 250;
 
 // Codes the engine acts on, extended or not.
@@ -33,12 +33,16 @@ struct HotKey {
 };
 constexpr uint8_t kAltS = 31, kAltD = 32, kAltF = 33, kAltG = 34, kAltH = 35, kAltL = 38,
                   kAltP = 25, kAltE = 18, kAltR = 19;
+// clang-format off
 constexpr HotKey kHotKeys[] = {
-    {'1', kAltH, 0}, {'1', kAltF, 1}, {'1', kAltG, 2}, {'1', kAltS, 3},   {'1', kAltP, 4},
-    {'1', kAltE, 5}, {'2', kAltL, 0}, {'2', kAltD, 1}, {'2', kAltR, 2},   {'3', kAltD, 0},
-    {'3', kAltE, 1}, {'4', kAltH, 0}, {'5', kAltP, 0, 3}, {'5', kAltH, 3}, {'5', kAltE, 4},
+    {'1', kAltH, 0}, {'1', kAltF, 1}, {'1', kAltG, 2}, {'1', kAltS, 3}, {'1', kAltP, 4}, {'1', kAltE, 5},
+    {'2', kAltL, 0}, {'2', kAltD, 1}, {'2', kAltR, 2},
+    {'3', kAltD, 0}, {'3', kAltE, 1},
+    {'4', kAltH, 0},
+    {'5', kAltP, 0, 3}, {'5', kAltH, 3}, {'5', kAltE, 4},
     {'6', kAltS, 0, 4}, {'6', kAltD, 4}, {'6', kAltR, 5},
 };
+// clang-format on
 
 // The pointer cannot be moved in a terminal, so the engine keeps the
 // driver's view itself: the position it set, plus how far the pointer has
@@ -70,8 +74,8 @@ struct Engine {
   }
   void drawDropDown(int k) const {
     for (int i = 1; i <= items(k); ++i)
-      writeAt(kSlotWidth * k + 1, i + 1, 0, static_cast<char>(kVertical) + entry(k, i) +
-                                                static_cast<char>(kVertical));
+      writeAt(kSlotWidth * k + 1, i + 1, 0,
+              static_cast<char>(kVertical) + entry(k, i) + static_cast<char>(kVertical));
     if (items(k) >= 1) writeAt(kSlotWidth * k + 1, items(k) + 2, 0, menus.bottomEdge);
   }
   void eraseDropDown(int k) const {
@@ -229,13 +233,13 @@ struct Engine {
 }  // namespace
 
 uint8_t styleAttribute(int style) {
-  const bool mono = common::monochrome();
-  switch (style) {
-    case 0: return mono ? 0x07 : 0x0B;
-    case 1: return mono ? 0x78 : 0x1B;
-    case 2: return mono ? 0x0F : 0x71;
-    default: return 0x07;
-  }
+  // Lists, the highlighted item, the bar: on a colour and a monochrome screen.
+  struct Style {
+    uint8_t colour, mono;
+  };
+  constexpr Style kStyles[] = {{0x0B, 0x07}, {0x1B, 0x78}, {0x71, 0x0F}};
+  if (style < 0 || style > 2) return 0x07;
+  return common::monochrome() ? kStyles[style].mono : kStyles[style].colour;
 }
 
 void writeAt(int x, int y, int style, std::string_view text) {
@@ -244,13 +248,15 @@ void writeAt(int x, int y, int style, std::string_view text) {
   int offset = (y - 1) * platform::kScreenColumns + (x - 1);
   for (const char c : text) {
     if (offset >= 0 && offset < platform::kScreenColumns * platform::kScreenRows)
-      platform::putCell(offset % platform::kScreenColumns + 1, offset / platform::kScreenColumns + 1,
-                        static_cast<uint8_t>(c), attr);
+      platform::putCell(offset % platform::kScreenColumns + 1,
+                        offset / platform::kScreenColumns + 1, static_cast<uint8_t>(c), attr);
     ++offset;
   }
 }
 
-void hideCursor() { platform::setCursorVisible(false); }
+void hideCursor() {
+  platform::setCursorVisible(false);
+}
 
 void showCursor() {
   platform::setCursorVisible(true);

@@ -11,23 +11,32 @@ namespace totals::menu {
 
 namespace {
 
-constexpr MenuRow marker(std::string_view text) { return {text}; }
-constexpr MenuRow header(std::string_view text) { return {text}; }
+constexpr MenuRow marker(std::string_view text) {
+  return {text};
+}
+constexpr MenuRow header(std::string_view text) {
+  return {text};
+}
 constexpr MenuRow item(std::string_view text, Act act = Act::none, int a = 0, int b = 0) {
   return {text, act, a, b};
 }
-constexpr MenuRow call(std::string_view text, void (*fn)()) { return {text, Act::run, 0, 0, fn}; }
+constexpr MenuRow call(std::string_view text, void (*fn)()) {
+  return {text, Act::run, 0, 0, fn};
+}
 constexpr MenuRow help(std::string_view text, HelpSet set) {
   return {text, Act::help, static_cast<int>(set)};
 }
 constexpr MenuRow goTo(std::string_view text, int level, int column) {
   return {text, Act::goTo, level, column};
 }
-constexpr MenuRow year(Act act, int yearsBack) { return {" ", act, 0, 0, nullptr, yearsBack}; }
+constexpr MenuRow year(Act act, int yearsBack) {
+  return {" ", act, 0, 0, nullptr, yearsBack};
+}
 
 // The menu tree. A row's selection code is level × 100 + column × 15 + item
 // (column from 0, item from 1), written after it; adding or moving a row
 // moves the codes behind it in its column, and the action moves with it.
+// clang-format off
 constexpr std::array<MenuRow, kMenuRows> kRows = {
     marker("*1st"),
     header("Help/Info"),
@@ -158,6 +167,7 @@ constexpr std::array<MenuRow, kMenuRows> kRows = {
     goTo(" Pick Date", 1, 3),                        // 676
     goTo(" Main Menu", 1, 0),                        // 677
 };
+// clang-format on
 
 constexpr bool everyRowFilled() {
   for (const MenuRow& row : kRows)
@@ -173,7 +183,9 @@ std::string entryOf(std::string_view row) {
 
 }  // namespace
 
-const std::array<MenuRow, kMenuRows>& menuRows() { return kRows; }
+const std::array<MenuRow, kMenuRows>& menuRows() {
+  return kRows;
+}
 
 int selectionCode(int level, int column, int item) {
   return column * 15 + level * 100 + item;

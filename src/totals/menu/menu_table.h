@@ -13,15 +13,15 @@ namespace totals::menu {
 
 // What choosing an item does (the dispatcher performs it).
 enum class Act : uint8_t {
-  none,         // no action: "Index :" and the selection code
-  goTo,         // to level a, column b, item 1
-  help,         // the help pages of set a (HelpSet)
-  title,        // the title screen
-  leave,        // leaving := confirmExit
-  run,          // fn()
-  startDate,    // setStartYearMonth(code)
-  stopDate,     // setStopYearMonth(code)
-  listDrive,    // listLogFiles(a), or the listDrive setting when a is 0
+  none,       // no action: "Index :" and the selection code
+  goTo,       // to level a, column b, item 1
+  help,       // the help pages of set a (HelpSet)
+  title,      // the title screen
+  leave,      // leaving := confirmExit
+  run,        // fn()
+  startDate,  // setStartYearMonth(code)
+  stopDate,   // setStopYearMonth(code)
+  listDrive,  // listLogFiles(a), or the listDrive setting when a is 0
 };
 
 struct MenuRow {
@@ -53,8 +53,8 @@ struct MenuLevel {
 };
 
 struct MenuSystem {
-  std::vector<std::string> text;  // MenuText
-  std::vector<const MenuRow*> rowOf;  // the row each text came from
+  std::vector<std::string> text;                                    // MenuText
+  std::vector<const MenuRow*> rowOf;                                // the row each text came from
   std::array<std::unique_ptr<MenuLevel>, kMaxLevels + 1> levels{};  // from 1
   int levelCount = 0;
   std::string bottomEdge;

@@ -28,14 +28,21 @@ TEST(MenuTable, SixLevelsWithTheirColumnsItemsAndDigits) {
     std::vector<int> counts;
   };
   const Expected table[] = {
-      {1, '1', {6, 3, 4, 4, 7, 2}}, {2, '2', {2, 2, 2}},        {3, '3', {5, 2}},
-      {4, '4', {3}},                {5, '5', {4, 4, 3, 3, 2}}, {6, '6', {6, 6, 13, 13, 1, 2}},
+      {1, '1', {6, 3, 4, 4, 7, 2}},
+      {2, '2', {2, 2, 2}},
+      {3, '3', {5, 2}},
+      {4, '4', {3}},
+      {5, '5', {4, 4, 3, 3, 2}},
+      {6, '6', {6, 6, 13, 13, 1, 2}},
   };
   int markers = 0, headers = 0, items = 0;
   for (const std::string& row : m.text) {
-    if (row[0] == '*') ++markers;
-    else if (row[0] == ' ') ++items;
-    else ++headers;
+    if (row[0] == '*')
+      ++markers;
+    else if (row[0] == ' ')
+      ++items;
+    else
+      ++headers;
   }
   EXPECT_EQ(markers, 6);
   EXPECT_EQ(headers, 23);
@@ -125,7 +132,8 @@ TEST(MenuTable, CodesOfTheItemsAndTheirActions) {
       {677, "Main Menu    ", Act::goTo, 1, 0},
   };
   for (const Case& c : table) {
-    const int level = c.code / 100, column = (c.code % 100 - 1) / 15, item = (c.code % 100 - 1) % 15 + 1;
+    const int level = c.code / 100, column = (c.code % 100 - 1) / 15,
+              item = (c.code % 100 - 1) % 15 + 1;
     ASSERT_EQ(selectionCode(level, column, item), c.code);
     const MenuLevel& l = *m.levels[static_cast<size_t>(level)];
     ASSERT_LE(item, l.itemCount[column]) << c.code;
