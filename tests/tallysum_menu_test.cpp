@@ -168,8 +168,13 @@ TEST_F(TallySumMenu, EveryCodeReachesItsAction) {
       {148, "{AltS}{Down}{Down}\n", "EXAMPLES  Pg 1 of 3"},
       {149, "{AltS}{Up}\n", "HELP Set Search  pg 1 of 2"},
       {167, "{AltP}{Up}\n", "HELP TOTALS  pg 1 of 2"},
+      {161, "{AltP}\n", "LOGS.PRM File Not found."},  // the scan, without a log
+      {163, "{AltP}{Down}{Down}\n", "Write TALLIX information to Disk File"},
+      {166, "{AltP}{Up}{Up}\n", "Write TALLIX information to Disk File"},
       {176, "{AltE}\n", "Exit  to DOS?  [N]"},
       {202, "{AltF}\n{Down}\n", "Enter new File name - End to exit"},
+      {216, "{AltF}\n{AltD}\n", "Valid Drives:  C"},
+      {217, "{AltF}\n{AltD}{Down}\n", "Enter new Path"},
       {232, "{AltF}\n{AltR}{Down}\n", "Exit  to DOS?  [N]"},
       {301, "{AltF}{Down}\n\n", "Drive C:"},
       {302, "{AltF}{Down}\n{Down}\n", "Drive A:"},
@@ -193,6 +198,9 @@ TEST_F(TallySumMenu, EveryCodeReachesItsAction) {
     const ScreenShot s = at(c.keys);
     EXPECT_TRUE(s.contains(c.shows)) << c.code << ": " << c.keys << "\n" << s.dump();
   }
+  // The printer report waits for a printer that is off line.
+  const ScreenShot printer = at("{AltP}{Down}\n", {.env = {{"TALLIX_PRINTER_STATUS", "0"}}});
+  EXPECT_TRUE(printer.contains("A Printer error has occured")) << printer.dump();
 }
 
 // The moves between levels land where the level was opened from.
