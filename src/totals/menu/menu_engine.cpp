@@ -106,14 +106,23 @@ struct Engine {
 
   // The pointer in the driver's units, measured from the reference.
   common::MouseRead readPointer() {
+    common::MouseState& m = common::mouse();
+    PointerTrack& t = pointer();
+    const uint16_t referenceX = m.mouseLastX, referenceY = m.mouseLastY;
     common::MouseRead r = common::readMouse();
+    if (m.mouseLastX != referenceX || m.mouseLastY != referenceY) {
+      // The terminal's first report of the pointer took the reference: it
+      // tells where the pointer is, which is no movement.
+      m.mouseLastX = referenceX;
+      m.mouseLastY = referenceY;
+      t.anchorX = r.x;
+      t.anchorY = r.y;
+    }
     rawX = r.x;
     rawY = r.y;
-    const PointerTrack& t = pointer();
-    common::MouseState& m = common::mouse();
     r.x = static_cast<uint16_t>(m.mouseLastX + (r.x - t.anchorX));
     r.y = static_cast<uint16_t>(m.mouseLastY + (r.y - t.anchorY));
-    pointer().lastReadY = r.y;
+    t.lastReadY = r.y;
     return r;
   }
 
