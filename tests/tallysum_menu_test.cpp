@@ -585,4 +585,14 @@ TEST_F(TallySumMenu, OutputChoicesAndADifExportWithoutAName) {
   EXPECT_EQ(harness::filesIn(suite.dir), before);
 }
 
+TEST_F(TallySumMenu, AfterAReportTheMenuReopensOnItsItem) {
+  suite.write("LOGS.PRM", officeLog());
+  const RunResult r =
+      run("{AltP}\n{idle}{snap report}x{snap menu}", {.clock = "2026-12-20 10:00:00"});
+  ASSERT_TRUE(r.find("report") && r.find("menu")) << r.last().dump();
+  EXPECT_TRUE(r.find("report")->contains("TOTAL:  Hours: 20  Minutes: 39  Seconds: 4"))
+      << r.find("report")->dump();
+  EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 4, 1, "Screen"));
+}
+
 }  // namespace
