@@ -89,14 +89,31 @@ char* putNumber(char* at, int64_t value) {
   return at;
 }
 
+namespace {
+// "00" to "99": most numbers of a line are two digits.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+}  // namespace
+
 char* putTwoDigits(char* at, int value) {
-  if (value >= 0 && value < 10) *at++ = '0';
-  return putNumber(at, value);
+  if (value < 0 || value >= 100) return putNumber(at, value);
+  std::memcpy(at, kPairs.text + 2 * value, 2);
+  return at + 2;
 }
 
 char* putRightTwo(char* at, int64_t value) {
-  if (value >= 0 && value < 10) *at++ = ' ';
-  return putNumber(at, value);
+  if (value < 0 || value >= 100) return putNumber(at, value);
+  std::memcpy(at, kPairs.text + 2 * value, 2);
+  if (value < 10) at[0] = ' ';
+  return at + 2;
 }
 
 char* putShortTime(char* at, int64_t s) {
