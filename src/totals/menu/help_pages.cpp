@@ -226,7 +226,7 @@ struct SuiteFile {
 constexpr SuiteFile kSuiteFiles[] = {
     {"log-in", "log on: who, for what, a comment"},  {"log-off", "log off: total, into the log"},
     {"tallysum", "totals and reports of the log"},   {"install", "copies the suite to a directory"},
-    {"tallycfg", "writes the configuration"},        {"tallix", "a session: log on, work, log off"},
+    {"tallycfg", "writes the configuration"},        {"tallix", "log-in, then the use's commands"},
     {"LOGS.CNF", "names, uses, password, commands"}, {"LOGS.PRM", "the permanent log of entries"},
     {"LOGS.TMP", "the open entry while logged on"},  {"LOGS1.BAT", "commands for the chosen use"},
 };
