@@ -212,15 +212,17 @@ void buildMenuLevels(MenuSystem& menus) {
     auto level = std::make_unique<MenuLevel>();
     level->levelMarker = menus.text[row].substr(0, kEntryWidth);
     int column = -1, items = 0;
+    bool full = false;  // rows beyond the limits have nowhere to go
     for (++row; row < menus.text.size() && menus.text[row].rfind('*', 0) != 0; ++row) {
       const std::string& text = menus.text[row];
       if (!text.empty() && text[0] == ' ') {
-        if (column < 0 || items + 1 >= kMaxEntries) continue;  // nowhere to put it
+        if (column < 0 || full || items + 1 >= kMaxEntries) continue;
         ++items;
         level->entryText[column][items] = entryOf(std::string_view(text).substr(1));
-        level->entryRow[column][items] = menus.rowOf[row];
+        level->entryRow[column][items] = row < menus.rowOf.size() ? menus.rowOf[row] : nullptr;
       } else {
-        if (column + 1 >= kMaxColumns) continue;  // the level is full
+        full = column + 1 >= kMaxColumns;
+        if (full) continue;
         if (column >= 0) level->itemCount[column] = static_cast<int16_t>(items);
         ++column;
         level->entryText[column][0] = entryOf(text);

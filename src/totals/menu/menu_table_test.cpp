@@ -76,7 +76,6 @@ TEST(MenuTable, EveryEntryIsThirteenCharactersAndTheBottomEdgeFifteen) {
 TEST(MenuTable, LongRowsAreCutToThirteen) {
   MenuSystem m;
   m.text = {"*1st", "A header far too long", " an item far too long"};
-  m.rowOf = {nullptr, nullptr, nullptr};
   buildMenuLevels(m);
   ASSERT_EQ(m.levelCount, 1);
   EXPECT_EQ(m.levels[1]->entryText[0][0], "A header far ");
@@ -85,6 +84,25 @@ TEST(MenuTable, LongRowsAreCutToThirteen) {
 
 // The selection codes that the dispatcher acts on: each
 // item's code, its text and what it does.
+TEST(MenuTable, RowsBeyondTheLimitsAreLeftOut) {
+  MenuSystem m;
+  m.text = {"*1st"};
+  for (int k = 0; k < 17; ++k) {
+    m.text.push_back("Column " + std::to_string(k));
+    for (int i = 0; i < 16; ++i) m.text.push_back(" item " + std::to_string(i));
+  }
+  m.text.push_back("*2nd");
+  m.text.push_back("Next");
+  buildMenuLevels(m);
+  ASSERT_EQ(m.levelCount, 2);
+  const MenuLevel& level = *m.levels[1];
+  EXPECT_EQ(level.lastColumn, 15);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(level.itemCount[k], 15) << k;
+  EXPECT_EQ(level.entryText[15][0], "Column 15    ");
+  EXPECT_EQ(level.entryText[15][15], "item 14      ");
+  EXPECT_EQ(m.levels[2]->entryText[0][0], "Next         ");
+}
+
 TEST(MenuTable, CodesOfTheItemsAndTheirActions) {
   const MenuSystem m = built();
   struct Case {
