@@ -435,6 +435,13 @@ TEST_F(TallySumMenu, ALongListingPagesAndAnUnmappedDriveShowsNoFiles) {
     EXPECT_EQ(s.text(10, 12, 6), " found");
     EXPECT_EQ(s.text(10, 14, 16), "Press any key to");
   }
+  // A mapped drive whose directory cannot be read lists nothing either.
+  const ScreenShot gone =
+      at("{AltF}{Down}\n{Up}\n",
+         {.drives = "C=" + suite.root.string() + ";D=" + (suite.root / "no-such-folder").string()});
+  EXPECT_EQ(gone.text(10, 10, 8), "Drive D:") << gone.dump();
+  EXPECT_EQ(gone.text(10, 11, 9), "No Files ");
+  EXPECT_EQ(gone.text(10, 12, 6), " found");
 }
 
 TEST_F(TallySumMenu, TheMouseMovesAndClicks) {
