@@ -116,7 +116,8 @@ char* putRightTwo(char* at, int64_t value) {
   return at + 2;
 }
 
-char* putShortTime(char* at, int64_t s) {
+namespace {
+[[gnu::always_inline]] inline char* shortTimeAt(char* at, int64_t s) {
   if (s < 0) return put(at, "| ** No Times **");
   at = put(at, "| Total ");
   at = putRightTwo(at, s / 3600);
@@ -125,6 +126,9 @@ char* putShortTime(char* at, int64_t s) {
   *at++ = ':';
   return putRightTwo(at, s % 60);
 }
+}  // namespace
+
+char* putShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
 
 char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   at = put(at, r.nameColumn());
@@ -138,7 +142,7 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   // The year's last two digits: 1990 is 90 and 2026 is 26.
   at = putTwoDigits(at, r.logOnYear() % 100);
   *at++ = ' ';
-  at = putShortTime(at, seconds);
+  at = shortTimeAt(at, seconds);
   if (printer) {
     at = put(at, "|");
     at = put(at, r.comment());
