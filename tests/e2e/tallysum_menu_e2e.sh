@@ -109,25 +109,28 @@ keys Escape
 wait_for "[exit 0]"
 shows "Exit  to DOS?" && fail "ESC asked"
 
-# The mouse, in both report forms: a move of two cells right steps to the
-# next column, two cells down to the next item, a click chooses it.
+# The mouse, in both report forms: the first report only tells where the
+# pointer is; from there a move of two cells right steps to the next column,
+# two cells down to the next item, and a click chooses it.
 for term in tmux-256color xterm-256color; do
   PANE_TERM=$term start_pane "$CLOCK" -- ./tallysum
   wait_for "Print Totals"
   if [ $term = tmux-256color ]; then
-    at() { raw $'\e[MC'"$(printf "\\x$(printf %x $((32 + $1)))")$(printf "\\x$(printf %x $((32 + $2)))")"; }
-    click() { raw $'\e[M #$\e[M##$'; }
+    x10() { printf "\\x$(printf %x $((32 + $1)))"; }
+    at() { raw $'\e[MC'"$(x10 "$1")$(x10 "$2")"; }
+    click() { raw $'\e[M '"$(x10 "$1")$(x10 "$2")"$'\e[M#'"$(x10 "$1")$(x10 "$2")"; }
   else
     at() { raw $'\e[<35;'"$1;$2"'M'; }
-    click() { raw $'\e[<0;3;4M\e[<0;3;4m'; }
+    click() { raw $'\e[<0;'"$1;$2"$'M\e[<0;'"$1;$2"'m'; }
   fi
-  at 1 1
-  sleep 0.2
-  at 3 1
+  at 40 10
+  sleep 0.3
+  menu_shows_item "Program Ops"
+  at 42 10
   menu_shows_item "Load"
-  at 3 3
+  at 42 12
   menu_shows_item "Directory"
-  click
+  click 42 12
   wait_for "Default Drive" || fail "$term: the click did not choose Directory"
   shows "Directory    Exit" || fail "$term: level 3"
   keys M-e Down Enter

@@ -109,8 +109,9 @@ struct Engine {
     common::MouseState& m = common::mouse();
     PointerTrack& t = pointer();
     const uint16_t referenceX = m.mouseLastX, referenceY = m.mouseLastY;
+    const bool known = m.positionKnown;
     common::MouseRead r = common::readMouse();
-    if (m.mouseLastX != referenceX || m.mouseLastY != referenceY) {
+    if (!known && m.positionKnown) {
       // The terminal's first report of the pointer took the reference: it
       // tells where the pointer is, which is no movement.
       m.mouseLastX = referenceX;
