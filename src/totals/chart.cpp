@@ -1,0 +1,86 @@
+#include "totals/chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace totals {
+
+namespace {
+// U+2588 full block, then U+2589 (seven eighths) down to U+258F (one eighth).
+constexpr const char* kEighths[8] = {"", "\u258F", "\u258E", "\u258D",
+                                     "\u258C", "\u258B", "\u258A", "\u2589"};
+constexpr const char* kFullBlock = "\u2588";
+constexpr int kNarrowestBar = 10;
+
+struct ChartLine {
+  std::string label;  // code page 437
+  std::string figures;
+  int64_t seconds = 0;
+  bool bar = true;
+};
+}  // namespace
+
+std::string chartBar(int64_t value, int64_t most, int cells, bool utf8) {
+  std::string bar;
+  if (most <= 0 || value <= 0 || cells <= 0) return bar;
+  const auto eighths = static_cast<int64_t>(
+      std::llround(static_cast<double>(value) / static_cast<double>(most) * cells * 8));
+  if (!utf8) {
+    bar.assign(static_cast<size_t>((eighths + 4) / 8), '#');
+    return bar;
+  }
+  for (int64_t i = 0; i < eighths / 8; ++i) bar += kFullBlock;
+  bar += kEighths[eighths % 8];
+  return bar;
+}
+
+void writeSummaryChart(std::string& out, const SummaryResult& result, int columns, bool utf8) {
+  std::vector<ChartLine> lines;
+  const auto figures = [](int64_t seconds) {
+    return formatHms(seconds) + "  " + formatHours(seconds, 2) + " h";
+  };
+  int64_t most = 0;
+  for (const SummaryGroup& g : result.groups) {
+    ChartLine line;
+    for (int i = 0; i < result.keys.count; ++i) {
+      if (i > 0) line.label += "  ";
+      line.label += groupKeyText(g.key, result.keys.list[i]);
+    }
+    line.seconds = g.seconds;
+    line.figures = figures(g.seconds);
+    most = std::max(most, g.seconds);
+    lines.push_back(line);
+  }
+  ChartLine total;
+  total.label = "TOTAL";
+  total.figures = figures(result.seconds);
+  total.bar = false;
+  lines.push_back(total);
+
+  size_t labelWidth = 0, figureWidth = 0;
+  for (const ChartLine& l : lines) {
+    labelWidth = std::max(labelWidth, l.label.size());
+    figureWidth = std::max(figureWidth, l.figures.size());
+  }
+  const int cells =
+      std::max(kNarrowestBar, columns - static_cast<int>(labelWidth + figureWidth) - 4);
+  for (const ChartLine& l : lines) {
+    std::string line;
+    appendCp437ForTerminal(line, l.label, utf8);
+    line.append(labelWidth - l.label.size() + 2, ' ');
+    const std::string bar = l.bar ? chartBar(l.seconds, most, cells, utf8) : std::string();
+    // A block character is several bytes but one column.
+    size_t barColumns = 0;
+    for (unsigned char c : bar)
+      if ((c & 0xC0) != 0x80) ++barColumns;
+    line += bar;
+    line.append(static_cast<size_t>(cells) - barColumns + 2, ' ');
+    line.append(figureWidth - l.figures.size(), ' ');
+    line += l.figures;
+    out += line;
+    out += '\n';
+  }
+}
+
+}  // namespace totals
