@@ -147,7 +147,7 @@ Suite::Suite() {
   root = mkdtemp(tmpl);
   dir = root / "LOGS";
   fs::create_directories(dir);
-  for (const char* p : {"log-in", "log-off"})
+  for (const char* p : {"log-in", "log-off", "tallysum"})
     fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / p, dir / p);
 }
 

@@ -55,7 +55,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> env{};
 };
 
-// root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS.
+// root is drive C; the suite (log-in, log-off, tallysum) lies in root/LOGS = C:\LOGS.
 struct Suite {
   Suite();
   ~Suite();
