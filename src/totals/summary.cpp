@@ -138,7 +138,10 @@ std::string formatHours(int64_t seconds, int decimals) {
 }
 
 std::string formatShare(int64_t part, int64_t all) {
-  const double share = all > 0 ? static_cast<double>(part) / static_cast<double>(all) * 100.0 : 0.0;
+  ScanTotals totals;
+  totals.allTime = all;
+  totals.matchedTime = part;
+  const double share = sharePercent(totals);
   char text[40];
   std::snprintf(text, sizeof text, "%.4f", share);
   return text;
@@ -175,6 +178,25 @@ void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* u
   groups_.push_back(SummaryGroup{key, 1, seconds > 0 ? seconds : 0});
   slots_[slot] = static_cast<uint32_t>(groups_.size());
   if (groups_.size() * 2 > slots_.size()) grow();
+}
+
+void SummaryTable::add(RecordView record, int64_t seconds) {
+  const auto chars = [](std::string_view column) {
+    return reinterpret_cast<const uint8_t*>(column.data());
+  };
+  add(chars(record.nameColumn()), record.name().size(), chars(record.useColumn()),
+      record.use().size(), record.logOnYear(), record.logOnMonth(), record.logOnDay(), seconds);
+}
+
+ScanSink summarySink(SummaryTable& table) {
+  ScanSink sink;
+  sink.context = &table;
+  sink.entry = [](void* context, RecordView record, int64_t seconds) {
+    static_cast<SummaryTable*>(context)->add(record, seconds);
+    return 0;
+  };
+  sink.dateRule = DateRule::logOnStamp;
+  return sink;
 }
 
 void SummaryTable::grow() {

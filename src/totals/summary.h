@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "totals/record_view.h"
+#include "totals/scan.h"
+
 namespace totals {
 
 enum class SummaryKey : uint8_t { name, use, day, month, year };
@@ -24,8 +27,7 @@ const char* summaryKeyName(SummaryKey key);  // "name", "use", ...
 std::string formatHms(int64_t seconds);
 // seconds as hours with the given number of decimals, rounded half up: 14.09
 std::string formatHours(int64_t seconds, int decimals);
-// part of all in per cent with 4 decimals, as the TOTAL line computes it; 0
-// when all is 0.
+// part of all in per cent with 4 decimals, the TOTAL line's share.
 std::string formatShare(int64_t part, int64_t all);
 
 // A group's identity: name and use upper-cased without their trailing
@@ -50,6 +52,8 @@ class SummaryTable {
   // whatever the length); seconds of 0 or less count as 0.
   void add(const uint8_t* name8, size_t nameLength, const uint8_t* use8, size_t useLength,
            int year, int month, int day, int64_t seconds);
+  // A selected record of the scan, in the group of its log-on date.
+  void add(RecordView record, int64_t seconds);
   // The groups in key order: dates in time order, names and uses by their
   // characters.
   std::vector<SummaryGroup> sortedGroups() const;
@@ -64,6 +68,10 @@ class SummaryTable {
   std::vector<SummaryGroup> groups_;
   std::vector<uint32_t> slots_;  // index + 1 into groups_, 0 free
 };
+
+// The scan's sink for a table: the selected entries of the date range by
+// their log-on stamp, each into its group.
+ScanSink summarySink(SummaryTable& table);
 
 // A key's text: a name or use in code page 437, a date as 2026-12-20,
 // 2026-12 or 2026.
