@@ -30,7 +30,7 @@ void appendCp437AsUtf8(std::string& out, const uint8_t* chars, size_t length);
 // The same into a buffer with room for 3 bytes a character; returns the end.
 char* putCp437AsUtf8(char* at, const uint8_t* chars, size_t length);
 // A field of code page 437 text, quoted when it holds a comma or a quote;
-// room for 5 bytes a character.
+// room for 3 bytes a character and 2.
 char* putCp437CsvField(char* at, const uint8_t* chars, size_t length);
 
 }  // namespace totals
