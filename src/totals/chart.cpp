@@ -15,7 +15,7 @@ constexpr int kNarrowestBar = 10;
 
 struct ChartLine {
   std::string label;  // code page 437
-  std::string figures;
+  std::string hms, hours;
   int64_t seconds = 0;
   bool bar = true;
 };
@@ -37,9 +37,6 @@ std::string chartBar(int64_t value, int64_t most, int cells, bool utf8) {
 
 void writeSummaryChart(std::string& out, const SummaryResult& result, int columns, bool utf8) {
   std::vector<ChartLine> lines;
-  const auto figures = [](int64_t seconds) {
-    return formatHms(seconds) + "  " + formatHours(seconds, 2) + " h";
-  };
   int64_t most = 0;
   for (const SummaryGroup& g : result.groups) {
     ChartLine line;
@@ -48,21 +45,26 @@ void writeSummaryChart(std::string& out, const SummaryResult& result, int column
       line.label += groupKeyText(g.key, result.keys.list[i]);
     }
     line.seconds = g.seconds;
-    line.figures = figures(g.seconds);
+    line.hms = formatHms(g.seconds);
+    line.hours = formatHours(g.seconds, 2);
     most = std::max(most, g.seconds);
     lines.push_back(line);
   }
   ChartLine total;
   total.label = "TOTAL";
-  total.figures = figures(result.seconds);
+  total.hms = formatHms(result.seconds);
+  total.hours = formatHours(result.seconds, 2);
   total.bar = false;
   lines.push_back(total);
 
-  size_t labelWidth = 0, figureWidth = 0;
+  size_t labelWidth = 0, hmsWidth = 0, hoursWidth = 0;
   for (const ChartLine& l : lines) {
     labelWidth = std::max(labelWidth, l.label.size());
-    figureWidth = std::max(figureWidth, l.figures.size());
+    hmsWidth = std::max(hmsWidth, l.hms.size());
+    hoursWidth = std::max(hoursWidth, l.hours.size());
   }
+  // "  9:00:00   9.00 h": each figure right-aligned in its own column.
+  const size_t figureWidth = hmsWidth + 2 + hoursWidth + 2;
   const int cells =
       std::max(kNarrowestBar, columns - static_cast<int>(labelWidth + figureWidth) - 4);
   for (const ChartLine& l : lines) {
@@ -76,8 +78,11 @@ void writeSummaryChart(std::string& out, const SummaryResult& result, int column
       if ((c & 0xC0) != 0x80) ++barColumns;
     line += bar;
     line.append(static_cast<size_t>(cells) - barColumns + 2, ' ');
-    line.append(figureWidth - l.figures.size(), ' ');
-    line += l.figures;
+    line.append(hmsWidth - l.hms.size(), ' ');
+    line += l.hms;
+    line.append(hoursWidth - l.hours.size() + 2, ' ');
+    line += l.hours;
+    line += " h";
     out += line;
     out += '\n';
   }

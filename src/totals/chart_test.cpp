@@ -67,8 +67,8 @@ TEST(ChartTest, LargestGroupFillsTheWidthFiguresAligned) {
   // 50 columns: the label (6) and the figures (17), each with 2 blanks,
   // leave 23 cells; GAMES has a quarter of them, 5.75 cells.
   const std::string expected = "BUDGET  " + blocks(23) + "  10:00:00  10.00 h\n" +
-                               "GAMES   " + blocks(5) + "\u258A" + std::string(17 + 2 + 2, ' ') +
-                               "2:30:00  2.50 h\n" + "TOTAL   " + std::string(23 + 2, ' ') +
+                               "GAMES   " + blocks(5) + "\u258A" + std::string(17 + 2 + 1, ' ') +
+                               "2:30:00   2.50 h\n" + "TOTAL   " + std::string(23 + 2, ' ') +
                                "12:30:00  12.50 h\n";
   EXPECT_EQ(out, expected);
   std::istringstream lines(out);
