@@ -7,12 +7,14 @@
 
 namespace common {
 
-std::string monthName(int month) {
-  static constexpr std::array<const char*, 12> kNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+std::string_view monthAbbreviation(int month) {
+  static constexpr std::array<std::string_view, 12> kNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (month < 1 || month > 12) return {};
-  return kNames[month - 1];
+  return kNames[static_cast<size_t>(month - 1)];
 }
+
+std::string monthName(int month) { return std::string(monthAbbreviation(month)); }
 
 std::string dayName(int dayOfWeek) {
   static constexpr std::array<const char*, 7> kNames{"Sun", "Mon", "Tue", "Wed",

@@ -1,12 +1,14 @@
 // Calendar names and the clock window that LOG-IN and LOG-OFF show at start.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "common/frames.h"
 
 namespace common {
 
 std::string monthName(int month);   // "Jan".."Dec"; empty outside 1..12
+std::string_view monthAbbreviation(int month);  // the same, without a copy
 std::string dayName(int dayOfWeek); // "Sun".."Sat"; empty outside 0..6
 // "09" for 9: a value below 10 gets a "0" in front.
 std::string twoDigits(int value);

@@ -1,6 +1,7 @@
 // A program's start and every way out of it: the terminal is restored on a
 // normal end, a fatal error, SIGTERM and SIGHUP.
 #pragma once
+#include <string>
 
 namespace platform {
 
@@ -9,6 +10,9 @@ void startProgram(int argc, char** argv);
 [[noreturn]] void endProgram(int exitCode);
 // The one-line message "Error N: meaning" after the screen, exit code N.
 [[noreturn]] void fatalError(int dosErrorCode);
+// What is wrong with the suite's settings (TALLIX_CLOCK, TALLIX_DRIVES);
+// empty when nothing is. For a program that runs without the terminal.
+std::string settingsProblem();
 // True once SIGTERM or SIGHUP has arrived; waits end the program then.
 bool stopRequested();
 
