@@ -37,12 +37,18 @@ std::string chartBar(int64_t value, int64_t most, int cells, bool utf8) {
 
 void writeSummaryChart(std::string& out, const SummaryResult& result, int columns, bool utf8) {
   std::vector<ChartLine> lines;
+  // The keys in columns, as in the table.
+  size_t keyWidths[5] = {};
+  for (const SummaryGroup& g : result.groups)
+    for (int i = 0; i < result.keys.count; ++i)
+      keyWidths[i] = std::max(keyWidths[i], groupKeyText(g.key, result.keys.list[i]).size());
   int64_t most = 0;
   for (const SummaryGroup& g : result.groups) {
     ChartLine line;
     for (int i = 0; i < result.keys.count; ++i) {
-      if (i > 0) line.label += "  ";
-      line.label += groupKeyText(g.key, result.keys.list[i]);
+      const std::string text = groupKeyText(g.key, result.keys.list[i]);
+      line.label += text;
+      if (i + 1 < result.keys.count) line.label.append(keyWidths[i] - text.size() + 2, ' ');
     }
     line.seconds = g.seconds;
     line.hms = formatHms(g.seconds);

@@ -3,70 +3,71 @@
 #include <string_view>
 
 #include "totals/csv.h"
+#include "totals/report.h"
 #include "totals/summary.h"
 
 namespace totals {
 
 namespace {
 
-std::string_view withoutPadding(std::string_view field) {
-  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  return field;
-}
-
-void twoDigits(std::string& out, int v) {
-  out += static_cast<char>('0' + v / 10 % 10);
-  out += static_cast<char>('0' + v % 10);
+char* putText(char* at, std::string_view cp437, bool withoutPadding) {
+  if (withoutPadding)
+    while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
+  return putCp437CsvField(at, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
 }
 
 // 2026-12-20 09:30:00, the fields as the record holds them.
-void appendStamp(std::string& out, const Stamp& t) {
-  if (t.year < 1000) out.append(t.year < 10 ? 3 : t.year < 100 ? 2 : 1, '0');
-  out += std::to_string(t.year);
-  out += '-';
-  twoDigits(out, t.month);
-  out += '-';
-  twoDigits(out, t.day);
-  out += ' ';
-  twoDigits(out, t.hour);
-  out += ':';
-  twoDigits(out, t.minute);
-  out += ':';
-  twoDigits(out, t.second);
+char* putStamp(char* at, const Stamp& t) {
+  for (int below = 1000; below > 1 && t.year < below; below /= 10) *at++ = '0';
+  at = putNumber(at, t.year);
+  *at++ = '-';
+  at = putTwoDigits(at, t.month);
+  *at++ = '-';
+  at = putTwoDigits(at, t.day);
+  *at++ = ' ';
+  at = putTwoDigits(at, t.hour);
+  *at++ = ':';
+  at = putTwoDigits(at, t.minute);
+  *at++ = ':';
+  return putTwoDigits(at, t.second);
 }
 
-void appendText(CsvRow& row, std::string_view cp437) {
-  row.cp437Field(reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+int csvEntry(void* context, RecordView record, int64_t seconds) {
+  ReportChannel& out = *static_cast<ReportChannel*>(context);
+  return out.done(putCsvReportRow(out.room(), record, seconds));
 }
 
 }  // namespace
 
-void appendCsvReportHeader(std::string& out) {
-  CsvRow(out)
-      .field("name")
-      .field("use")
-      .field("log_on")
-      .field("log_off")
-      .field("seconds")
-      .field("hours")
-      .field("comment")
-      .end();
+char* putCsvReportRow(char* at, RecordView record, int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  at = putText(at, record.name(), true);
+  *at++ = ',';
+  at = putText(at, record.use(), true);
+  *at++ = ',';
+  at = putStamp(at, record.logOn());
+  *at++ = ',';
+  at = putStamp(at, record.logOff());
+  *at++ = ',';
+  at = putNumber(at, seconds);
+  *at++ = ',';
+  at = putHours(at, seconds, 4);
+  *at++ = ',';
+  at = putText(at, record.comment(), false);
+  *at++ = '\r';
+  *at++ = '\n';
+  return at;
 }
 
-void appendCsvReportRow(std::string& out, RecordView record, int64_t seconds) {
-  if (seconds < 0) seconds = 0;
-  CsvRow row(out);
-  appendText(row, withoutPadding(record.name()));
-  appendText(row, withoutPadding(record.use()));
-  std::string stamp;
-  appendStamp(stamp, record.logOn());
-  row.field(stamp);
-  stamp.clear();
-  appendStamp(stamp, record.logOff());
-  row.field(stamp);
-  row.number(seconds).field(formatHours(seconds, 4));
-  appendText(row, record.comment());
-  row.end();
+int writeCsvReport(batch::FormatRun& run) {
+  if (const int error = run.out.append(kCsvReportHeader)) return error;
+  ScanSink sink;
+  sink.context = &run.out;
+  sink.entry = csvEntry;
+  ScanTotals totals;
+  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+    return error;
+  return run.out.flush();
 }
 
 }  // namespace totals

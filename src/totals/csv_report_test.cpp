@@ -25,16 +25,11 @@ records::LogRecord entry(const char* name, const char* use, const char* comment)
 std::string rowOf(const records::LogRecord& r) {
   const records::LogRecordBytes bytes = records::encodeLogRecord(r);
   const RecordView view{bytes.data()};
-  std::string out;
-  appendCsvReportRow(out, view, elapsedSeconds(view));
-  return out;
+  char row[512];
+  return std::string(row, putCsvReportRow(row, view, elapsedSeconds(view)));
 }
 
-TEST(CsvReportTest, HeaderAndRowsAsASpreadsheetReadsThem) {
-  std::string head;
-  appendCsvReportHeader(head);
-  EXPECT_EQ(head, "name,use,log_on,log_off,seconds,hours,comment\r\n");
-
+TEST(CsvReportTest, RowsAsASpreadsheetReadsThem) {
   EXPECT_EQ(rowOf(entry("Ann     ", "BUDGET  ", "late shift")),
             "Ann,BUDGET,2026-11-30 09:30:00,2026-11-30 11:00:09,5409,1.5025,late shift\r\n");
   // Only the end padding goes; a comma or a quote in the comment is quoted.
@@ -59,6 +54,19 @@ TEST(CsvReportTest, TimesAcrossMidnightAndEntriesWithoutTime) {
   records::LogRecord broken = entry("BOB", "GAMES", "");
   broken.logOffMonth = 13;
   EXPECT_EQ(rowOf(broken), "BOB,GAMES,2026-11-30 09:30:00,2026-13-30 11:00:09,0,0.0000,\r\n");
+}
+
+TEST(CsvReportTest, TheLongestRowFitsItsRoom) {
+  // Every character three bytes in UTF-8, the comment quoted, the widest
+  // time two real stamps can give.
+  records::LogRecord r = entry("\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
+                               "");
+  r.comment.assign(std::string(39, '\xDB') + ",");
+  r.logOnYear = 1;
+  r.logOffYear = 9999;
+  const std::string row = rowOf(r);
+  EXPECT_LE(row.size(), 300u);
+  EXPECT_EQ(row.substr(row.size() - 7), "\u2588,\"\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "totals/csv.h"
+#include "totals/report.h"
 
 namespace totals {
 
@@ -122,19 +123,26 @@ std::string formatHms(int64_t seconds) {
   return text;
 }
 
-std::string formatHours(int64_t seconds, int decimals) {
+char* putHours(char* at, int64_t seconds, int decimals) {
   if (seconds < 0) seconds = 0;
   int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   // Integer rounding, so that 0.005 h is never shown as 0.00 by a float's error.
   const int64_t units = (seconds * scale + 1800) / 3600;
+  at = putNumber(at, units / scale);
+  if (decimals == 0) return at;
+  *at++ = '.';
+  int64_t fraction = units % scale;
+  for (int i = decimals - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return at + decimals;
+}
+
+std::string formatHours(int64_t seconds, int decimals) {
   char text[40];
-  if (decimals == 0)
-    std::snprintf(text, sizeof text, "%" PRId64, units);
-  else
-    std::snprintf(text, sizeof text, "%" PRId64 ".%0*" PRId64, units / scale, decimals,
-                  units % scale);
-  return text;
+  return std::string(text, putHours(text, seconds, decimals));
 }
 
 std::string formatShare(int64_t part, int64_t all) {

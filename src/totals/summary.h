@@ -25,8 +25,10 @@ const char* summaryKeyName(SummaryKey key);  // "name", "use", ...
 
 // 123:04:05; hours as wide as they need.
 std::string formatHms(int64_t seconds);
-// seconds as hours with the given number of decimals, rounded half up: 14.09
+// seconds as hours with the given number of decimals (at most 6), rounded
+// half up: 14.09. putHours writes it into a buffer and returns the end.
 std::string formatHours(int64_t seconds, int decimals);
+char* putHours(char* at, int64_t seconds, int decimals);
 // part of all in per cent with 4 decimals, the TOTAL line's share.
 std::string formatShare(int64_t part, int64_t all);
 
