@@ -26,8 +26,11 @@ std::vector<uint8_t> officeLog() {
       // Logged off before it began: an entry without time.
       stampedOff(makeRecord("ann", "Games", "", 5, 11, 2026, 12, 0, 0), 5, 11, 2026, 11, 0, 0),
       // Past midnight at the month's end: billed in November.
-      stampedOff(makeRecord("M\x81ller", "budget", "\x9A" "berstunden", 30, 11, 2026, 23, 0, 0), 1,
-                 12, 2026, 1, 0, 0),
+      stampedOff(makeRecord("M\x81ller", "budget",
+                            "\x9A"
+                            "berstunden",
+                            30, 11, 2026, 23, 0, 0),
+                 1, 12, 2026, 1, 0, 0),
       stampedOff(makeRecord("ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0), 1, 12, 2026, 10, 0, 0),
       stampedOff(makeRecord("CAROL", "Letters", "", 31, 10, 2026, 9, 0, 0), 31, 10, 2026, 9, 15, 0),
   };
@@ -94,9 +97,9 @@ TEST_F(SummaryCommandTest, TheSearchOfReportsAndSeveralLogs) {
   suite.write("second.prm", harness::bytesOf(harness::stampedOff(
                                 harness::makeRecord("bob", "Budget", "", 20, 11, 2026, 8, 0, 0), 20,
                                 11, 2026, 9, 0, 0)));
-  const RunResult r = tallysum(with({"summary", "--by", "name", "--use", "budget", "--log",
-                                     "LOGS.PRM", "--log", "second.prm"},
-                                    kNovember));
+  const RunResult r = tallysum(with(
+      {"summary", "--by", "name", "--use", "budget", "--log", "LOGS.PRM", "--log", "second.prm"},
+      kNovember));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output,
             "NAME    ENTRIES     TIME  HOURS  % OF ALL\n"
@@ -107,7 +110,8 @@ TEST_F(SummaryCommandTest, TheSearchOfReportsAndSeveralLogs) {
 }
 
 TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
-  RunResult r = tallysum(with({"summary", "--by", "day", "--format", "csv", "-o", "bill.csv"}, kNovember));
+  RunResult r =
+      tallysum(with({"summary", "--by", "day", "--format", "csv", "-o", "bill.csv"}, kNovember));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "");
   EXPECT_EQ(file("bill.csv"),
@@ -120,28 +124,30 @@ TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
 
   r = tallysum({"report", "--format", "csv", "-o", "entries.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(file("entries.csv"),
-            "name,use,log_on,log_off,seconds,hours,comment\r\n"
-            "Ann,BUDGET,2026-11-03 09:00:00,2026-11-03 11:30:09,9009,2.5025,\"ledger, \"\"Q4\"\"\"\r\n"
-            "Bob,BUDGET,2026-11-04 14:00:00,2026-11-04 14:45:00,2700,0.7500,\r\n"
-            "ann,Games,2026-11-05 12:00:00,2026-11-05 11:00:00,0,0.0000,\r\n"
-            "M\u00FCller,budget,2026-11-30 23:00:00,2026-12-01 01:00:00,7200,2.0000,"
-            "\u00DCberstunden\r\n"
-            "ANN,BUDGET,2026-12-01 09:00:00,2026-12-01 10:00:00,3600,1.0000,\r\n"
-            "CAROL,Letters,2026-10-31 09:00:00,2026-10-31 09:15:00,900,0.2500,\r\n");
+  EXPECT_EQ(
+      file("entries.csv"),
+      "name,use,log_on,log_off,seconds,hours,comment\r\n"
+      "Ann,BUDGET,2026-11-03 09:00:00,2026-11-03 11:30:09,9009,2.5025,\"ledger, \"\"Q4\"\"\"\r\n"
+      "Bob,BUDGET,2026-11-04 14:00:00,2026-11-04 14:45:00,2700,0.7500,\r\n"
+      "ann,Games,2026-11-05 12:00:00,2026-11-05 11:00:00,0,0.0000,\r\n"
+      "M\u00FCller,budget,2026-11-30 23:00:00,2026-12-01 01:00:00,7200,2.0000,"
+      "\u00DCberstunden\r\n"
+      "ANN,BUDGET,2026-12-01 09:00:00,2026-12-01 10:00:00,3600,1.0000,\r\n"
+      "CAROL,Letters,2026-10-31 09:00:00,2026-10-31 09:15:00,900,0.2500,\r\n");
 }
 
 // A real spreadsheet program reads the files: each field lands in its own
 // cell, quotes and commas of the comment, and the converted letters, intact.
 TEST_F(SummaryCommandTest, ASpreadsheetOpensTheCsv) {
-  ASSERT_EQ(tallysum({"report", "--format", "csv", "--name", "ann", "-o", "entries.csv"}).exitCode, 0);
+  ASSERT_EQ(tallysum({"report", "--format", "csv", "--name", "ann", "-o", "entries.csv"}).exitCode,
+            0);
   ASSERT_EQ(tallysum({"summary", "--by", "name", "--format", "csv", "-o", "bill.csv"}).exitCode, 0);
   for (const char* name : {"entries", "bill"}) {
     const std::string in = (suite.dir / (std::string(name) + ".csv")).string();
     const std::string out = (suite.dir / (std::string(name) + ".txt")).string();
-    const std::string cmd = "LC_ALL=C.UTF-8 ssconvert --import-encoding=UTF-8 -O 'separator=| quoting-mode=never' " +
-                            harness::shellQuoted(in) + " " + harness::shellQuoted(out) +
-                            " >/dev/null 2>&1";
+    const std::string cmd =
+        "LC_ALL=C.UTF-8 ssconvert --import-encoding=UTF-8 -O 'separator=| quoting-mode=never' " +
+        harness::shellQuoted(in) + " " + harness::shellQuoted(out) + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   // The stamps are read as dates, the times as times and the numbers as
@@ -164,19 +170,18 @@ TEST_F(SummaryCommandTest, ChartToAFileIsEightyColumns) {
   RunResult r = tallysum(with({"summary", "--by", "use", "--chart", "-o", "chart.txt"}, kNovember));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::string utf8 = file("chart.txt");
-  EXPECT_EQ(utf8.substr(0, utf8.find('\n')),
-            "BUDGET  " + [] {
-              std::string s;
-              for (int i = 0; i < 55; ++i) s += "\u2588";
-              return s;
-            }() + "  5:15:09  5.25 h");
+  EXPECT_EQ(
+      utf8.substr(0, utf8.find('\n')), "BUDGET  " + [] {
+        std::string s;
+        for (int i = 0; i < 55; ++i) s += "\u2588";
+        return s;
+      }() + "  5:15:09  5.25 h");
 
   r = tallysum(with({"summary", "--by", "use", "--chart", "-o", "chart.txt"}, kNovember), "C");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(file("chart.txt"),
-            "BUDGET  " + std::string(55, '#') + "  5:15:09  5.25 h\n" +
-            "GAMES" + std::string(3 + 55 + 2, ' ') + "0:00:00  0.00 h\n" +
-            "TOTAL" + std::string(3 + 55 + 2, ' ') + "5:15:09  5.25 h\n");
+  EXPECT_EQ(file("chart.txt"), "BUDGET  " + std::string(55, '#') + "  5:15:09  5.25 h\n" + "GAMES" +
+                                   std::string(3 + 55 + 2, ' ') + "0:00:00  0.00 h\n" + "TOTAL" +
+                                   std::string(3 + 55 + 2, ' ') + "5:15:09  5.25 h\n");
 }
 
 TEST_F(SummaryCommandTest, BadArgumentsWriteNothing) {
@@ -208,7 +213,8 @@ TEST_F(SummaryCommandTest, BadArgumentsWriteNothing) {
 }
 
 TEST_F(SummaryCommandTest, ALogThatCannotBeOpenedWritesNothing) {
-  const RunResult r = tallysum({"summary", "--by", "name", "--log", "missing.prm", "-o", "out.txt"});
+  const RunResult r =
+      tallysum({"summary", "--by", "name", "--log", "missing.prm", "-o", "out.txt"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("missing.prm"), std::string::npos) << r.output;
   EXPECT_FALSE(suite.exists("out.txt"));

@@ -8,7 +8,7 @@ namespace totals {
 
 namespace {
 // U+2588 full block, then U+2589 (seven eighths) down to U+258F (one eighth).
-constexpr const char* kEighths[8] = {"", "\u258F", "\u258E", "\u258D",
+constexpr const char* kEighths[8] = {"",       "\u258F", "\u258E", "\u258D",
                                      "\u258C", "\u258B", "\u258A", "\u2589"};
 constexpr const char* kFullBlock = "\u2588";
 constexpr int kNarrowestBar = 10;

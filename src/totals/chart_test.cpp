@@ -35,8 +35,8 @@ TEST(ChartTest, BarsInEighthsOrWholeHashes) {
       {100, 0, 10, true, ""},
       {100, 100, 10, true, blocks(10)},
       {55, 100, 10, true, blocks(5) + "\u258C"},  // 5.5 cells: a half block
-      {1, 100, 10, true, "\u258F"},              // 0.8 eighths round to one
-      {99, 100, 10, true, blocks(9) + "\u2589"}, // 9.9 cells: seven eighths
+      {1, 100, 10, true, "\u258F"},               // 0.8 eighths round to one
+      {99, 100, 10, true, blocks(9) + "\u2589"},  // 9.9 cells: seven eighths
       {7, 8, 1, true, "\u2589"},
       {100, 100, 10, false, std::string(10, '#')},
       {55, 100, 10, false, std::string(6, '#')},  // 5.5 cells round up
@@ -57,7 +57,7 @@ SummaryResult twoUses() {
   const uint8_t budget[8] = {'B', 'U', 'D', 'G', 'E', 'T', ' ', ' '};
   const uint8_t games[8] = {'G', 'a', 'm', 'e', 's', ' ', ' ', ' '};
   table.add(budget, 8, budget, 8, 2026, 12, 1, 36000);  // 10 h
-  table.add(games, 8, games, 8, 2026, 12, 2, 9000);    // 2.5 h
+  table.add(games, 8, games, 8, 2026, 12, 2, 9000);     // 2.5 h
   return finishSummary(table, 50000);
 }
 
@@ -66,8 +66,8 @@ TEST(ChartTest, LargestGroupFillsTheWidthFiguresAligned) {
   writeSummaryChart(out, twoUses(), 50, true);
   // 50 columns: the label (6) and the figures (17), each with 2 blanks,
   // leave 23 cells; GAMES has a quarter of them, 5.75 cells.
-  const std::string expected = "BUDGET  " + blocks(23) + "  10:00:00  10.00 h\n" +
-                               "GAMES   " + blocks(5) + "\u258A" + std::string(17 + 2 + 1, ' ') +
+  const std::string expected = "BUDGET  " + blocks(23) + "  10:00:00  10.00 h\n" + "GAMES   " +
+                               blocks(5) + "\u258A" + std::string(17 + 2 + 1, ' ') +
                                "2:30:00   2.50 h\n" + "TOTAL   " + std::string(23 + 2, ' ') +
                                "12:30:00  12.50 h\n";
   EXPECT_EQ(out, expected);
@@ -89,7 +89,8 @@ TEST(ChartTest, HashesWithoutUtf8AndAMinimumBarOnNarrowTerminals) {
 
   out.clear();
   writeSummaryChart(out, twoUses(), 20, false);
-  EXPECT_EQ(out.substr(0, out.find('\n')), "BUDGET  " + std::string(10, '#') + "  10:00:00  10.00 h");
+  EXPECT_EQ(out.substr(0, out.find('\n')),
+            "BUDGET  " + std::string(10, '#') + "  10:00:00  10.00 h");
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ struct Utf8Table {
     for (int c = 0; c < 256; ++c) {
       std::string s;
       const auto byte = static_cast<uint8_t>(c);
-      if (byte >= 0x20 && byte < 0x7f) s += static_cast<char>(byte);
-      else platform::appendUtf8(s, platform::cp437ToUnicode(byte));
+      if (byte >= 0x20 && byte < 0x7f)
+        s += static_cast<char>(byte);
+      else
+        platform::appendUtf8(s, platform::cp437ToUnicode(byte));
       length[c] = static_cast<uint8_t>(s.size());
       s.copy(bytes[c], s.size());
     }

@@ -17,7 +17,10 @@ class CsvRow {
   // Code page 437 bytes, converted to UTF-8 as the screen shows them.
   CsvRow& cp437Field(const uint8_t* chars, size_t length);
   CsvRow& number(int64_t value);
-  void end() { out_ += "\r\n"; first_ = true; }
+  void end() {
+    out_ += "\r\n";
+    first_ = true;
+  }
 
  private:
   void separate();

@@ -59,8 +59,8 @@ TEST(CsvReportTest, TimesAcrossMidnightAndEntriesWithoutTime) {
 TEST(CsvReportTest, TheLongestRowFitsItsRoom) {
   // Every character three bytes in UTF-8, the comment quoted, the widest
   // time two real stamps can give.
-  records::LogRecord r = entry("\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
-                               "");
+  records::LogRecord r =
+      entry("\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", "");
   r.comment.assign(std::string(39, '\xDB') + ",");
   r.logOnYear = 1;
   r.logOffYear = 9999;

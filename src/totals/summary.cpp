@@ -19,7 +19,7 @@ struct KeyName {
   SummaryKey key;
 };
 constexpr KeyName kKeyNames[] = {
-    {"name", SummaryKey::name}, {"use", SummaryKey::use},   {"day", SummaryKey::day},
+    {"name", SummaryKey::name},   {"use", SummaryKey::use},   {"day", SummaryKey::day},
     {"month", SummaryKey::month}, {"year", SummaryKey::year},
 };
 
@@ -69,10 +69,14 @@ int compareField(uint64_t a, uint8_t aLength, uint64_t b, uint8_t bLength) {
 
 uint32_t dateMaskOf(SummaryKey key) {
   switch (key) {
-    case SummaryKey::day: return 0xFFFFFFFF;
-    case SummaryKey::month: return 0xFFFFFF00;
-    case SummaryKey::year: return 0xFFFF0000;
-    default: return 0;
+    case SummaryKey::day:
+      return 0xFFFFFFFF;
+    case SummaryKey::month:
+      return 0xFFFFFF00;
+    case SummaryKey::year:
+      return 0xFFFF0000;
+    default:
+      return 0;
   }
 }
 
@@ -89,8 +93,8 @@ bool parseSummaryKeys(std::string_view text, SummaryKeys& keys, std::string& err
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    const std::string_view word =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view word = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const KeyName* found = nullptr;
     for (const KeyName& k : kKeyNames)
       if (word == k.name) found = &k;
@@ -169,8 +173,8 @@ void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* u
   GroupKey key;
   if (byName_) key.name = packField(name8, nameLength, key.nameLength);
   if (byUse_) key.use = packField(use8, useLength, key.useLength);
-  key.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 | static_cast<uint32_t>(month & 0xFF) << 8 |
-              static_cast<uint32_t>(day & 0xFF)) &
+  key.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 |
+              static_cast<uint32_t>(month & 0xFF) << 8 | static_cast<uint32_t>(day & 0xFF)) &
              dateMask_;
   const size_t mask = slots_.size() - 1;
   size_t slot = hashKey(key) & mask;
@@ -243,11 +247,19 @@ std::string groupKeyText(const GroupKey& key, SummaryKey which) {
   char text[24];
   const unsigned year = key.date >> 16, month = key.date >> 8 & 0xFF, day = key.date & 0xFF;
   switch (which) {
-    case SummaryKey::name: return fieldText(key.name, key.nameLength);
-    case SummaryKey::use: return fieldText(key.use, key.useLength);
-    case SummaryKey::day: std::snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day); break;
-    case SummaryKey::month: std::snprintf(text, sizeof text, "%04u-%02u", year, month); break;
-    case SummaryKey::year: std::snprintf(text, sizeof text, "%04u", year); break;
+    case SummaryKey::name:
+      return fieldText(key.name, key.nameLength);
+    case SummaryKey::use:
+      return fieldText(key.use, key.useLength);
+    case SummaryKey::day:
+      std::snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day);
+      break;
+    case SummaryKey::month:
+      std::snprintf(text, sizeof text, "%04u-%02u", year, month);
+      break;
+    case SummaryKey::year:
+      std::snprintf(text, sizeof text, "%04u", year);
+      break;
   }
   return text;
 }

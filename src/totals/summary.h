@@ -52,8 +52,8 @@ class SummaryTable {
   explicit SummaryTable(const SummaryKeys& keys);
   // name8 and use8 point at the 8 characters of the record's fields (all 8,
   // whatever the length); seconds of 0 or less count as 0.
-  void add(const uint8_t* name8, size_t nameLength, const uint8_t* use8, size_t useLength,
-           int year, int month, int day, int64_t seconds);
+  void add(const uint8_t* name8, size_t nameLength, const uint8_t* use8, size_t useLength, int year,
+           int month, int day, int64_t seconds);
   // A selected record of the scan, in the group of its log-on date.
   void add(RecordView record, int64_t seconds);
   // The groups in key order: dates in time order, names and uses by their

@@ -69,7 +69,9 @@ constexpr batch::Format kSummaryFormats[] = {
 
 }  // namespace
 
-std::span<const batch::Format> summaryFormats() { return kSummaryFormats; }
+std::span<const batch::Format> summaryFormats() {
+  return kSummaryFormats;
+}
 
 int runSummaryCommand(int argc, char** argv) {
   batch::Request request;
@@ -88,8 +90,10 @@ int runSummaryCommand(int argc, char** argv) {
   SummaryKeys keys;
   if (!parseSummaryKeys(*by, keys, error))
     return batch::fail(batch::kBadArguments, "summary: --by: " + error);
-  if (extraValue(request, "chart") != nullptr && !request.format.empty() && request.format != "text")
-    return batch::fail(batch::kBadArguments, "summary: --chart draws text, not --format " + request.format);
+  if (extraValue(request, "chart") != nullptr && !request.format.empty() &&
+      request.format != "text")
+    return batch::fail(batch::kBadArguments,
+                       "summary: --chart draws text, not --format " + request.format);
   return batch::runFormat(request, kSummaryFormats);
 }
 

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-
 #include <fstream>
+#include <string>
 
 #include "common/test_support.h"
 #include "platform/record_reader.h"
@@ -89,8 +88,8 @@ TEST(SummaryTest, NamesGroupUpperCasedWithoutTheirPadding) {
   add(table, "ANN", "X", 20261201, 60);
   add(table, "ann  ", "X", 20261201, 60);
   add(table, "ANNE    ", "X", 20261201, 1);
-  add(table, " ANN    ", "X", 20261201, 1);  // a leading blank is part of the name
-  add(table, "bob     ", "X", 20261201, -500);  // no time: an entry, no seconds
+  add(table, " ANN    ", "X", 20261201, 1);      // a leading blank is part of the name
+  add(table, "bob     ", "X", 20261201, -500);   // no time: an entry, no seconds
   add(table, "\x82t\x82   ", "X", 20261201, 7);  // only a-z change case
   add(table, "        ", "X", 20261201, 2);
   const auto groups = table.sortedGroups();
@@ -163,7 +162,8 @@ TEST(SummaryTest, SeveralKeysSortInTheOrderGiven) {
   };
   EXPECT_EQ(texts("name,use"), "ANN BUDGET 2;ANN GAMES 1;BOB BUDGET 1;BOB GAMES 1;");
   EXPECT_EQ(texts("use,name"), "BUDGET ANN 2;BUDGET BOB 1;GAMES ANN 1;GAMES BOB 1;");
-  EXPECT_EQ(texts("month,use"), "2026-11 BUDGET 1;2026-11 GAMES 1;2026-12 BUDGET 2;2026-12 GAMES 1;");
+  EXPECT_EQ(texts("month,use"),
+            "2026-11 BUDGET 1;2026-11 GAMES 1;2026-12 BUDGET 2;2026-12 GAMES 1;");
   EXPECT_EQ(texts("use,day"),
             "BUDGET 2026-11-30 1;BUDGET 2026-12-01 1;BUDGET 2026-12-02 1;GAMES 2026-11-30 1;"
             "GAMES 2026-12-01 1;");
@@ -192,7 +192,7 @@ SummaryResult billFixture() {
   add(table, "Ann     ", "BUDGET  ", 20261103, 2 * 3600 + 30 * 60);  // 2:30:00
   add(table, "Bob     ", "BUDGET  ", 20261104, 45 * 60);
   add(table, "ann     ", "BUDGET  ", 20261120, 9);
-  add(table, "Ann     ", "Games   ", 20261121, -10);  // no time
+  add(table, "Ann     ", "Games   ", 20261121, -10);      // no time
   add(table, "M\x81ller  ", "BUDGET  ", 20261125, 3600);  // only a-z change case
   return finishSummary(table, 10 * 3600);
 }
@@ -229,7 +229,8 @@ TEST(SummaryTest, EmptySelectionStillHasItsTotals) {
   std::string text, csv;
   writeSummaryText(text, finishSummary(table, 0), true);
   writeSummaryCsv(csv, finishSummary(table, 0));
-  EXPECT_EQ(text, "MONTH  ENTRIES     TIME  HOURS  % OF ALL\nTOTAL        0  0:00:00   0.00    0.0000\n");
+  EXPECT_EQ(text,
+            "MONTH  ENTRIES     TIME  HOURS  % OF ALL\nTOTAL        0  0:00:00   0.00    0.0000\n");
   EXPECT_EQ(csv, "month,entries,time,hours,share_percent\r\nTOTAL,0,0:00:00,0.00,0.0000\r\n");
 }
 
@@ -239,11 +240,11 @@ using test_records::Entry;
 // month's end belongs to November, where it began.
 const std::vector<Entry> kNovember = {
     // name, use, comment, on d m y h m s, off d m y h m s
-    {"ANN", "BUDGET", "", 3, 11, 2026, 9, 0, 0, 3, 11, 2026, 11, 30, 0},    // 2:30:00
-    {"Bob", "BUDGET", "", 4, 11, 2026, 14, 0, 0, 4, 11, 2026, 14, 45, 0},   // 0:45:00
-    {"ann", "Games", "", 5, 11, 2026, 12, 0, 0, 5, 11, 2026, 11, 0, 0},     // no time
-    {"Ann", "budget", "", 30, 11, 2026, 23, 0, 0, 1, 12, 2026, 1, 0, 0},    // 2:00:00
-    {"ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0, 1, 12, 2026, 10, 0, 0},     // December
+    {"ANN", "BUDGET", "", 3, 11, 2026, 9, 0, 0, 3, 11, 2026, 11, 30, 0},     // 2:30:00
+    {"Bob", "BUDGET", "", 4, 11, 2026, 14, 0, 0, 4, 11, 2026, 14, 45, 0},    // 0:45:00
+    {"ann", "Games", "", 5, 11, 2026, 12, 0, 0, 5, 11, 2026, 11, 0, 0},      // no time
+    {"Ann", "budget", "", 30, 11, 2026, 23, 0, 0, 1, 12, 2026, 1, 0, 0},     // 2:00:00
+    {"ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0, 1, 12, 2026, 10, 0, 0},      // December
     {"CAROL", "BUDGET", "", 31, 10, 2026, 9, 0, 0, 31, 10, 2026, 9, 15, 0},  // October
 };
 
@@ -255,7 +256,8 @@ class SummaryScanTest : public platform::test_support::TempDirectoryTest {
     const std::string path = base + "/nov.prm";
     const std::vector<uint8_t> bytes = test_records::logOf(kNovember);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     RecordSource source;
     platform::RecordReader reader;
     EXPECT_EQ(reader.openHost(path, records::kLogRecordSize), 0);
