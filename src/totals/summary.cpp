@@ -45,12 +45,23 @@ uint64_t upperAscii(uint64_t x) {
 }
 
 uint64_t packField(const uint8_t* chars8, size_t length, uint8_t& kept) {
-  size_t n = std::min<size_t>(length, 8);
-  while (n > 0 && chars8[n - 1] == ' ') --n;
-  kept = static_cast<uint8_t>(n);
+  const size_t n = std::min<size_t>(length, 8);
   uint64_t word;
   std::memcpy(&word, chars8, 8);
-  return upperAscii(word & firstBytesMask(n));
+  word &= firstBytesMask(n);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Without a branch per character: the last byte within the length that
+    // is no blank ends the kept text.
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+    const uint64_t other = (word ^ 0x2020202020202020) & firstBytesMask(n);
+    const uint64_t nonZero = (((other & kLow7) + kLow7) | other) & ~kLow7;
+    kept = nonZero == 0 ? 0 : static_cast<uint8_t>((64 - std::countl_zero(nonZero)) / 8);
+  } else {
+    size_t k = n;
+    while (k > 0 && chars8[k - 1] == ' ') --k;
+    kept = static_cast<uint8_t>(k);
+  }
+  return upperAscii(word & firstBytesMask(kept));
 }
 
 uint64_t hashKey(const GroupKey& k) {
