@@ -35,7 +35,7 @@ std::string clockTimeText(int hour, int minute, int second) {
 }
 
 std::string clockDateText(Program program, int dayOfWeek, int month, int day, int year) {
-  const char* separator = program == Program::logOff ? ", " : " - ";
+  const char* separator = formOf(program).clockDateSeparator;
   return "Today is: " + dayName(dayOfWeek) + separator + monthName(month) + " " +
          std::to_string(day) + ", " + std::to_string(year);
 }
@@ -43,11 +43,8 @@ std::string clockDateText(Program program, int dayOfWeek, int month, int day, in
 void showClockLine() {
   const auto [date, time] = platform::readClock();
   const Program program = display().program;
-  if (program == Program::logOff) {
-    openFrame(3, 2, 40, 3, FrameStyle::double_);
-  } else {
-    openFrame(2, 2, 31, 3, FrameStyle::single);
-  }
+  const Rect& r = form().clockFrame;
+  openFrame(r.x1, r.y1, r.x2, r.y2, form().clockStyle);
   platform::write(clockTimeText(time.hour, time.minute, time.second));
   platform::gotoXY(1, 2);
   platform::write(clockDateText(program, date.dayOfWeek, date.month, date.day, date.year));
