@@ -83,8 +83,9 @@ TEST_F(SummaryCommandTest, AMonthsBillPerUseAndPerson) {
   const RunResult report = tallysum(with({"report"}, kNovember));
   EXPECT_NE(report.output.find("Hours: 3  Minutes: 15  Seconds: 9"), std::string::npos)
       << report.output;
+  // --by given twice: the last one counts, as with every option.
   const RunResult december =
-      tallysum({"summary", "--by", "month", "--from", "20261201", "--to", "20261231"});
+      tallysum({"summary", "--by", "name", "--by=month", "--from", "20261201", "--to", "20261231"});
   EXPECT_EQ(december.output,
             "MONTH    ENTRIES     TIME  HOURS  % OF ALL\n"
             "2026-12        1  1:00:00   1.00   15.3787\n"

@@ -16,10 +16,12 @@ constexpr batch::ExtraOption kSummaryOptions[] = {
     {"chart", false},
 };
 
+// The last value given, as with the shared options.
 const std::string* extraValue(const batch::Request& request, const char* name) {
+  const std::string* last = nullptr;
   for (const auto& [option, value] : request.extra)
-    if (option == name) return &value;
-  return nullptr;
+    if (option == name) last = &value;
+  return last;
 }
 
 // The scan by the log-on date into the groups of --by (checked before);
