@@ -1,21 +1,13 @@
-#include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "platform/cli.h"
 #include "platform/program.h"
 #include "totals/batch.h"
 #include "totals/program.h"
 
 int main(int argc, char** argv) {
+  platform::answerHelpOrVersion(argc, argv, {"tallysum", totals::batch::usageText()});
   if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(totals::batch::usageText(), stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::puts("tallysum");
-      return 0;
-    }
     // A subcommand runs without the terminal.
     if (const totals::batch::Subcommand* command = totals::batch::findSubcommand(argv[1]))
       return command->run(argc - 1, argv + 1);

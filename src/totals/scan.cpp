@@ -22,25 +22,57 @@ struct UpperTable {
 };
 constexpr UpperTable kUpper;
 
-// Upper-cased (a-z only) copy of a field into out; returns its length.
-size_t upperInto(std::string_view field, char* out) {
-  for (size_t i = 0; i < field.size(); ++i)
-    out[i] = static_cast<char>(kUpper.map[static_cast<uint8_t>(field[i])]);
-  return field.size();
+// A word (upper-cased already) occurs in a field, compared upper-cased: an
+// empty word at the first position of every field that is not empty,
+// nowhere in an empty one. Fields are short (8 or 40), so a plain loop
+// beats a library search.
+inline bool occurs(std::string_view word, std::string_view field) {
+  if (field.empty() || word.size() > field.size()) return false;
+  const size_t last = field.size() - word.size();
+  for (size_t at = 0; at <= last; ++at) {
+    size_t i = 0;
+    while (i < word.size() && kUpper.map[static_cast<uint8_t>(field[at + i])] == static_cast<uint8_t>(word[i]))
+      ++i;
+    if (i == word.size()) return true;
+  }
+  return false;
 }
 
-// A word occurs in a field: an empty word at the first position of every
-// field that is not empty, nowhere in an empty one.
-bool occurs(std::string_view word, std::string_view field) {
+PackedWord packed(std::string_view word) {
+  PackedWord p;
+  p.length = static_cast<int>(word.size());
+  for (size_t i = 0; i < word.size(); ++i) {
+    p.bits |= static_cast<uint64_t>(static_cast<uint8_t>(word[i])) << (8 * i);
+    p.mask |= uint64_t{0xFF} << (8 * i);
+  }
+  return p;
+}
+
+// A name or use field of up to 8 characters, upper-cased (a-z only), as
+// the bytes of one number, character 1 in the lowest byte. The record
+// always holds all 8 character positions.
+inline uint64_t upperField(const char* chars, size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  uint64_t x;
+  std::memcpy(&x, chars, 8);
+  if (length < 8) x &= (uint64_t{1} << (8 * length)) - 1;
+  const uint64_t low7 = x & ~kHigh;
+  const uint64_t fromA = (low7 + (0x80 - 'a') * kOnes) & kHigh;
+  const uint64_t pastZ = (low7 + (0x80 - 'z' - 1) * kOnes) & kHigh;
+  const uint64_t lower = fromA & ~pastZ & ~x;  // and below 128
+  return x ^ (lower >> 2);                     // 0x20 off each lower-case letter
+}
+
+inline bool anyOccurs(const std::array<PackedWord, kSearchSlots>& words, int count,
+                      std::string_view field) {
   if (field.empty()) return false;
-  return field.find(word) != std::string_view::npos;
-}
-
-bool anyOccurs(const std::vector<std::string>& words, std::string_view rawField) {
-  char upper[RecordView::kCommentCapacity];
-  const std::string_view field(upper, upperInto(rawField, upper));
-  for (const std::string& w : words)
-    if (occurs(w, field)) return true;
+  const uint64_t u = upperField(field.data(), field.size());
+  const int length = static_cast<int>(field.size());
+  for (int w = 0; w < count; ++w) {
+    const PackedWord& p = words[static_cast<size_t>(w)];
+    for (int at = 0; at + p.length <= length; ++at)
+      if (((u >> (8 * at)) & p.mask) == p.bits) return true;
+  }
   return false;
 }
 
@@ -56,16 +88,125 @@ void addOnce(std::vector<std::string>& words, std::string word) {
 
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
+inline bool realDate(int year, int month, int day) {
+  static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || static_cast<unsigned>(month - 1) >= 12u || day < 1) return false;
+  return day <= kDays[month - 1] || (month == 2 && day == 29 && leapYear(year));
+}
+
+inline bool realTime(int hour, int minute, int second) {
+  return hour <= 23 && minute <= 59 && second <= 59;
+}
+
+inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
+  return (off[0] - on[0]) * 3600 + (off[1] - on[1]) * 60 + (off[2] - on[2]);
+}
+
+// A period over days, months or years: the suite's one rule of elapsed
+// time, as LOG-OFF uses it.
+[[gnu::noinline]] int64_t elapsedAcrossDays(const Stamp& on, const Stamp& off) {
+  records::LogRecord r;
+  r.logOnYear = static_cast<uint16_t>(on.year);
+  r.logOnMonth = static_cast<uint8_t>(on.month);
+  r.logOnDay = static_cast<uint8_t>(on.day);
+  r.logOnHour = static_cast<uint8_t>(on.hour);
+  r.logOnMinute = static_cast<uint8_t>(on.minute);
+  r.logOnSecond = static_cast<uint8_t>(on.second);
+  r.logOffYear = static_cast<uint16_t>(off.year);
+  r.logOffMonth = static_cast<uint8_t>(off.month);
+  r.logOffDay = static_cast<uint8_t>(off.day);
+  r.logOffHour = static_cast<uint8_t>(off.hour);
+  r.logOffMinute = static_cast<uint8_t>(off.minute);
+  r.logOffSecond = static_cast<uint8_t>(off.second);
+  return common::elapsedSecondsAtLogOff(r);
+}
+
+[[gnu::always_inline]] inline int64_t elapsedOf(RecordView view) {
+  const uint8_t* on = view.bytes + RecordView::kLogOn;
+  const uint8_t* off = view.bytes + RecordView::kLogOff;
+  // Most entries end on the day they began: the day term of the rule is
+  // then 0, and the calendar need not be asked.
+  if (std::memcmp(on, off, 4) == 0) {
+    if (!realDate(on[2] | (on[3] << 8), on[1], on[0]) || !realTime(on[4], on[5], on[6]) ||
+        !realTime(off[4], off[5], off[6]))
+      return kNoTime;
+    return clockDifference(on + 4, off + 4);
+  }
+  const Stamp a = view.logOn(), b = view.logOff();
+  if (!realStamp(a) || !realStamp(b)) return kNoTime;
+  return elapsedAcrossDays(a, b);
 }
 
 // The decimal digits of the year, then month and day each at least two
 // wide with a leading 0, read back as one number.
-int64_t dateNumber(int year, int month, int day) {
+inline int64_t dateNumber(int year, int month, int day) {
   auto scale = [](int v) -> int64_t { return v < 100 ? 100 : 1000; };
   return (static_cast<int64_t>(year) * scale(month) + month) * scale(day) + day;
+}
+
+inline int64_t dateAt(const uint8_t* stamp) {
+  const int year = stamp[2] | (stamp[3] << 8), month = stamp[1], day = stamp[0];
+  if (month < 100 && day < 100) return static_cast<int64_t>(year) * 10000 + month * 100 + day;
+  return dateNumber(year, month, day);
+}
+
+// Whether a name or use field holds one of the words, remembered by the
+// field's bytes: an office's log holds few different names and uses, so
+// most records are answered by one look-up.
+class FieldMemo {
+ public:
+  FieldMemo(const std::array<PackedWord, kSearchSlots>& words, int count) : words_(words), count_(count) {}
+  bool hit(std::string_view field) {
+    uint64_t key;
+    std::memcpy(&key, field.data(), 8);  // the record holds all 8 positions
+    if (field.size() < 8) key &= (uint64_t{1} << (8 * field.size())) - 1;
+    Entry& e = entries_[((key ^ field.size()) * 0x9E3779B97F4A7C15) >> 56];
+    if (e.known && e.key == key && e.length == field.size()) return e.hit;
+    e = {key, static_cast<uint8_t>(field.size()), true, anyOccurs(words_, count_, field)};
+    return e.hit;
+  }
+
+ private:
+  struct Entry {
+    uint64_t key = 0;
+    uint8_t length = 0;
+    bool known = false, hit = false;
+  };
+  const std::array<PackedWord, kSearchSlots>& words_;
+  int count_;
+  std::array<Entry, 256> entries_{};
+};
+
+struct Matcher {
+  const SearchWords& s;
+  FieldMemo names{s.packedNames, s.packedNameCount};
+  FieldMemo uses{s.packedUses, s.packedUseCount};
+};
+
+template <class Name, class Use>
+bool byOption(const SearchWords& s, RecordView r, Name name, Use use) {
+  auto comment = [&] { return occurs(s.comment, r.comment()); };
+  switch (s.option) {
+    case 0: return true;
+    case 1: return s.firstNameIsNone || name();
+    case 2: return use();
+    case 3: return comment();
+    case 4: return name() && use();
+    case 5: return name() || use();
+    case 6: return name() && comment();
+    case 7: return name() || comment();
+    case 8: return use() && comment();
+    case 9: return use() || comment();
+    case 10: return name() && use() && comment();
+    case 11: return (name() && use()) || comment();
+    case 12: return (name() && comment()) || use();
+    case 13: return name() || use() || comment();
+    default: return false;
+  }
+}
+
+[[gnu::always_inline]] inline bool selectsRecord(Matcher& m, RecordView r) {
+  return byOption(m.s, r, [&] { return m.names.hit(r.name()); }, [&] { return m.uses.hit(r.use()); });
 }
 
 }  // namespace
@@ -87,62 +228,25 @@ SearchWords prepareSearch(const TotalsSettings& settings) {
   // The stored value itself, not its normalised form: the free slot
   // "None    " is not "None".
   s.firstNameIsNone = settings.searchNames[0] == "None" || settings.searchNames[0].empty();
+  for (const std::string& n : s.names) s.packedNames[static_cast<size_t>(s.packedNameCount++)] = packed(n);
+  for (const std::string& u : s.uses) s.packedUses[static_cast<size_t>(s.packedUseCount++)] = packed(u);
   return s;
 }
 
 bool selects(const SearchWords& s, RecordView r) {
-  auto name = [&] { return anyOccurs(s.names, r.name()); };
-  auto use = [&] { return anyOccurs(s.uses, r.use()); };
-  auto comment = [&] {
-    char upper[RecordView::kCommentCapacity];
-    return occurs(s.comment, std::string_view(upper, upperInto(r.comment(), upper)));
-  };
-  switch (s.option) {
-    case 0: return true;
-    case 1: return s.firstNameIsNone || name();
-    case 2: return use();
-    case 3: return comment();
-    case 4: return name() && use();
-    case 5: return name() || use();
-    case 6: return name() && comment();
-    case 7: return name() || comment();
-    case 8: return use() && comment();
-    case 9: return use() || comment();
-    case 10: return name() && use() && comment();
-    case 11: return (name() && use()) || comment();
-    case 12: return (name() && comment()) || use();
-    case 13: return name() || use() || comment();
-    default: return false;
-  }
+  return byOption(
+      s, r, [&] { return anyOccurs(s.packedNames, s.packedNameCount, r.name()); },
+      [&] { return anyOccurs(s.packedUses, s.packedUseCount, r.use()); });
 }
 
 bool realStamp(const Stamp& t) {
-  return t.year >= 1 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= daysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
+  return realDate(t.year, t.month, t.day) && realTime(t.hour, t.minute, t.second);
 }
 
-int64_t elapsedSeconds(RecordView view) {
-  const Stamp on = view.logOn(), off = view.logOff();
-  if (!realStamp(on) || !realStamp(off)) return kNoTime;
-  records::LogRecord r;
-  r.logOnYear = static_cast<uint16_t>(on.year);
-  r.logOnMonth = static_cast<uint8_t>(on.month);
-  r.logOnDay = static_cast<uint8_t>(on.day);
-  r.logOnHour = static_cast<uint8_t>(on.hour);
-  r.logOnMinute = static_cast<uint8_t>(on.minute);
-  r.logOnSecond = static_cast<uint8_t>(on.second);
-  r.logOffYear = static_cast<uint16_t>(off.year);
-  r.logOffMonth = static_cast<uint8_t>(off.month);
-  r.logOffDay = static_cast<uint8_t>(off.day);
-  r.logOffHour = static_cast<uint8_t>(off.hour);
-  r.logOffMinute = static_cast<uint8_t>(off.minute);
-  r.logOffSecond = static_cast<uint8_t>(off.second);
-  return common::elapsedSecondsAtLogOff(r);
-}
+int64_t elapsedSeconds(RecordView view) { return elapsedOf(view); }
 
 RecordDates recordDates(RecordView view) {
-  const Stamp on = view.logOn(), off = view.logOff();
-  return {dateNumber(on.year, on.month, on.day), dateNumber(off.year, off.month, off.day)};
+  return {dateAt(view.bytes + RecordView::kLogOn), dateAt(view.bytes + RecordView::kLogOff)};
 }
 
 double sharePercent(const ScanTotals& t) {
@@ -162,21 +266,28 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
   totals = ScanTotals{};
   if (readError) *readError = false;
   const SearchWords search = prepareSearch(settings);
+  Matcher matcher{search};
   const bool logOnOnly = sink.dateRule == DateRule::logOnStamp;
   const int64_t start = settings.startDate, stop = settings.stopDate;
   const records::LogRecordBytes filler = fillerRecord();
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordSize]);
 
+  // Sums in locals: the compiler keeps them in registers through the loop.
+  ScanTotals t;
+  auto ending = [&](int error) {
+    totals = t;
+    return error;
+  };
   for (platform::RecordReader& log : source.logs) {
     for (;;) {
       size_t got = 0;
       if (const int error = log.readRecords(block.get(), kBlockRecords * kRecordSize, got)) {
         if (readError) *readError = true;
-        return error;
+        return ending(error);
       }
       if (got == 0) break;
       size_t count = got / kRecordSize;
-      totals.records += count;
+      t.records += count;
       // The last group of the log is filled up with the filler record,
       // which has no time and no date in any range.
       while (count % kRecordsPerGroup != 0)
@@ -184,26 +295,25 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
       for (size_t group = 0; group < count; group += kRecordsPerGroup) {
         for (size_t slot = group; slot < group + kRecordsPerGroup; ++slot) {
           const RecordView record{block.get() + slot * kRecordSize};
-          const int64_t seconds = elapsedSeconds(record);
+          const int64_t seconds = elapsedOf(record);
           const int64_t counted = seconds > 0 ? seconds : 0;
-          totals.allTime += counted;
-          const RecordDates dates = recordDates(record);
-          const bool inRange = logOnOnly ? (start <= dates.on && dates.on <= stop)
-                                         : (start <= dates.on && dates.off <= stop);
-          if (!inRange) continue;
-          if (selects(search, record)) {
-            ++totals.selected;
-            totals.matchedTime += counted;
+          t.allTime += counted;
+          const int64_t on = dateAt(record.bytes + RecordView::kLogOn);
+          if (on < start) continue;
+          if (logOnOnly ? on > stop : dateAt(record.bytes + RecordView::kLogOff) > stop) continue;
+          if (selectsRecord(matcher, record)) {
+            ++t.selected;
+            t.matchedTime += counted;
             if (const int error = sink.entry ? sink.entry(sink.context, record, seconds) : 0)
-              return error;
+              return ending(error);
           }
           if (sink.afterInRange)
-            if (const int error = sink.afterInRange(sink.context)) return error;
+            if (const int error = sink.afterInRange(sink.context)) return ending(error);
         }
       }
     }
   }
-  return platform::dosError::kNone;
+  return ending(platform::dosError::kNone);
 }
 
 }  // namespace totals

@@ -21,11 +21,20 @@ namespace totals {
 // (a-z only): "bob" and "BOB     " give BOB, "MARY ANN" gives MARY.
 std::string normaliseSearchWord(std::string_view word);
 
+// A name or use word packed into the bytes of a 64-bit number, tested
+// against a whole 8-character field at once.
+struct PackedWord {
+  uint64_t bits = 0, mask = 0;
+  int length = 0;
+};
+
 struct SearchWords {
   int option = 0;
   std::vector<std::string> names, uses;  // normalised, cut to 8, each once
   std::string comment;                   // upper-cased, end blanks gone, cut to 40
   bool firstNameIsNone = false;          // option 1 then selects every record
+  std::array<PackedWord, kSearchSlots> packedNames{}, packedUses{};
+  int packedNameCount = 0, packedUseCount = 0;
 };
 SearchWords prepareSearch(const TotalsSettings& settings);
 // The option table: whether a record satisfies the search combination
