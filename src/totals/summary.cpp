@@ -170,7 +170,8 @@ std::string formatShare(int64_t part, int64_t all) {
   return text;
 }
 
-SummaryTable::SummaryTable(const SummaryKeys& keys) : keys_(keys), slots_(64, 0) {
+SummaryTable::SummaryTable(const SummaryKeys& keys)
+    : keys_(keys), slots_(64, 0), remembered_(size_t{1} << kRememberedBits) {
   for (int i = 0; i < keys.count; ++i) {
     const SummaryKey k = keys.list[i];
     if (k == SummaryKey::name) byName_ = true;
@@ -181,26 +182,47 @@ SummaryTable::SummaryTable(const SummaryKeys& keys) : keys_(keys), slots_(64, 0)
 
 void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* use8,
                        size_t useLength, int year, int month, int day, int64_t seconds) {
-  GroupKey key;
-  if (byName_) key.name = packField(name8, nameLength, key.nameLength);
-  if (byUse_) key.use = packField(use8, useLength, key.useLength);
-  key.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 |
+  RawKey raw;
+  if (byName_) {
+    std::memcpy(&raw.name, name8, 8);
+    raw.nameLength = static_cast<uint8_t>(std::min<size_t>(nameLength, 8));
+  }
+  if (byUse_) {
+    std::memcpy(&raw.use, use8, 8);
+    raw.useLength = static_cast<uint8_t>(std::min<size_t>(useLength, 8));
+  }
+  raw.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 |
               static_cast<uint32_t>(month & 0xFF) << 8 | static_cast<uint32_t>(day & 0xFF)) &
              dateMask_;
+  const uint64_t h = (raw.name * 0x9E3779B97F4A7C15) ^ (raw.use * 0xC2B2AE3D27D4EB4F) ^
+                     ((uint64_t{raw.date} << 16 | uint64_t{raw.nameLength} << 8 | raw.useLength) *
+                      0x165667B19E3779F9);
+  Remembered& r = remembered_[h >> (64 - kRememberedBits)];
+  if (r.group == 0 || !(r.raw == raw)) {
+    GroupKey key;
+    if (byName_) key.name = packField(name8, raw.nameLength, key.nameLength);
+    if (byUse_) key.use = packField(use8, raw.useLength, key.useLength);
+    key.date = raw.date;
+    r.raw = raw;
+    r.group = groupOf(key) + 1;
+  }
+  SummaryGroup& group = groups_[r.group - 1];
+  group.entries += 1;
+  group.seconds += seconds > 0 ? seconds : 0;
+}
+
+uint32_t SummaryTable::groupOf(const GroupKey& key) {
   const size_t mask = slots_.size() - 1;
   size_t slot = hashKey(key) & mask;
   while (slots_[slot] != 0) {
-    SummaryGroup& group = groups_[slots_[slot] - 1];
-    if (group.key == key) {
-      group.entries += 1;
-      group.seconds += seconds > 0 ? seconds : 0;
-      return;
-    }
+    if (groups_[slots_[slot] - 1].key == key) return slots_[slot] - 1;
     slot = (slot + 1) & mask;
   }
-  groups_.push_back(SummaryGroup{key, 1, seconds > 0 ? seconds : 0});
-  slots_[slot] = static_cast<uint32_t>(groups_.size());
+  groups_.push_back(SummaryGroup{key, 0, 0});
+  const auto index = static_cast<uint32_t>(groups_.size() - 1);
+  slots_[slot] = index + 1;
   if (groups_.size() * 2 > slots_.size()) grow();
+  return index;
 }
 
 void SummaryTable::add(RecordView record, int64_t seconds) {

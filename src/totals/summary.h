@@ -63,12 +63,31 @@ class SummaryTable {
   size_t groupCount() const { return groups_.size(); }
 
  private:
+  // The group of a key, made when it is new; its index.
+  uint32_t groupOf(const GroupKey& key);
   void grow();
+
+  // The group of each of a few thousand spellings as the record holds them
+  // (bytes past the length too): most records need no upper-casing and no
+  // probing.
+  struct RawKey {
+    uint64_t name = 0, use = 0;
+    uint32_t date = 0;
+    uint8_t nameLength = 0, useLength = 0;
+    bool operator==(const RawKey&) const = default;
+  };
+  struct Remembered {
+    RawKey raw;
+    uint32_t group = 0;  // index + 1 into groups_, 0 none
+  };
+  static constexpr int kRememberedBits = 12;
+
   SummaryKeys keys_;
   bool byName_ = false, byUse_ = false;
   uint32_t dateMask_ = 0;  // the date bits the keys keep
   std::vector<SummaryGroup> groups_;
   std::vector<uint32_t> slots_;  // index + 1 into groups_, 0 free
+  std::vector<Remembered> remembered_;
 };
 
 // The scan's sink for a table: the selected entries of the date range by

@@ -118,6 +118,25 @@ TEST(SummaryTest, LengthBeyondTheFieldCountsAsItsCapacity) {
   EXPECT_EQ(groups[0].entries, 2);
 }
 
+TEST(SummaryTest, BytesPastTheLengthMeanNothing) {
+  // Files from elsewhere leave anything after the text; every spelling is
+  // the same use, however often each comes.
+  SummaryTable table(keysOf("use"));
+  const uint8_t clean[8] = {'W', 'E', 'B', 0, 0, 0, 0, 0};
+  const uint8_t junk[8] = {'w', 'e', 'b', 'X', 'Y', 0x81, '1', '2'};
+  const uint8_t padded[8] = {'W', 'e', 'B', ' ', ' ', ' ', ' ', ' '};
+  for (int i = 0; i < 100; ++i) {
+    table.add(clean, 8, clean, 3, 2026, 1, 1, 1);
+    table.add(junk, 8, junk, 3, 2026, 1, 1, 1);
+    table.add(padded, 8, padded, 8, 2026, 1, 1, 1);
+  }
+  const auto groups = table.sortedGroups();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groupKeyText(groups[0].key, SummaryKey::use), "WEB");
+  EXPECT_EQ(groups[0].entries, 300);
+  EXPECT_EQ(groups[0].seconds, 300);
+}
+
 TEST(SummaryTest, DatesInTimeOrderAtEachPrecision) {
   const struct {
     const char* keys;
@@ -169,17 +188,19 @@ TEST(SummaryTest, SeveralKeysSortInTheOrderGiven) {
             "GAMES 2026-12-01 1;");
 }
 
+// More spellings than the table remembers at once, in turns, so that they
+// push each other out.
 TEST(SummaryTest, ManyGroupsSurviveTheTableGrowing) {
   SummaryTable table(keysOf("name,day"));
   char name[9];
   for (int round = 0; round < 3; ++round)
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
       std::snprintf(name, sizeof name, "N%05d", i);
       add(table, name, "", 20260101 + static_cast<uint32_t>(i % 28), i);
     }
   const auto groups = table.sortedGroups();
-  ASSERT_EQ(groups.size(), 3000u);
-  for (int i = 0; i < 3000; ++i) {
+  ASSERT_EQ(groups.size(), 20000u);
+  for (int i = 0; i < 20000; ++i) {
     std::snprintf(name, sizeof name, "N%05d", i);
     ASSERT_EQ(groupKeyText(groups[i].key, SummaryKey::name), name);
     ASSERT_EQ(groups[i].entries, 3);
