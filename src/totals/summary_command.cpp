@@ -71,10 +71,6 @@ constexpr batch::Format kSummaryFormats[] = {
 
 }  // namespace
 
-std::span<const batch::Format> summaryFormats() {
-  return kSummaryFormats;
-}
-
 int runSummaryCommand(int argc, char** argv) {
   batch::Request request;
   std::string error;

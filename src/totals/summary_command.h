@@ -1,14 +1,11 @@
 // tallysum summary: the report's options with --by KEY[,KEY...] and --chart,
 // the groups written as aligned text, a chart or CSV.
 #pragma once
-#include <span>
-
 #include "totals/batch.h"
 
 namespace totals {
 
 int runSummaryCommand(int argc, char** argv);
-std::span<const batch::Format> summaryFormats();
 // The summary's part of tallysum's --help, ending with a line end.
 const char* summaryUsageText();
 
