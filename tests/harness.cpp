@@ -147,7 +147,7 @@ Suite::Suite() {
   root = mkdtemp(tmpl);
   dir = root / "LOGS";
   fs::create_directories(dir);
-  for (const char* p : {"log-in", "log-off", "tallysum"})
+  for (const char* p : {"log-in", "log-off"})
     fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / p, dir / p);
 }
 
@@ -202,6 +202,9 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     k << keys;
   }
   fs::remove(screens);
+  // A program of the suite that a test runs is copied in when first run.
+  if (!fs::exists(dir / program) && fs::exists(fs::path(TALLIX_HEADLESS_DIR) / program))
+    fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / program, dir / program);
   fs::path cwd = options.cwd.empty() ? dir : root / options.cwd;
   pid_t pid = fork();
   if (pid == 0) {

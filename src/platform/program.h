@@ -2,6 +2,7 @@
 // normal end, a fatal error, SIGTERM and SIGHUP.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -9,7 +10,12 @@ void startProgram(int argc, char** argv);
 // Restores the terminal, leaves the last screen visible, ends the program.
 [[noreturn]] void endProgram(int exitCode);
 // The one-line message "Error N: meaning" after the screen, exit code N.
-[[noreturn]] void fatalError(int dosErrorCode);
+// With a file, the message names it: "Error 5: access denied (LOGS.LCK)".
+[[noreturn]] void fatalError(int dosErrorCode, std::string_view file = {});
+// An exit code that tells the program's caller something of its own: a
+// fatal error of that number ends the program with exit code 1 instead,
+// its message still naming the error.
+void reserveExitCode(int exitCode);
 // What is wrong with the suite's settings (TALLIX_CLOCK, TALLIX_DRIVES);
 // empty when nothing is. For a program that runs without the terminal.
 std::string settingsProblem();

@@ -92,7 +92,7 @@ int RecordReader::readRecords(void* buffer, size_t capacity, size_t& got) {
   return dosError::kNone;
 }
 
-bool fileIdentity(const std::string& hostPath, FileIdentity& identity) {
+bool hostFileIdentity(const std::string& hostPath, FileIdentity& identity) {
   struct stat st;
   if (::stat(hostPath.c_str(), &st) != 0) return false;
   identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};

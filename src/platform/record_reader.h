@@ -9,12 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/dos.h"
 
-struct FileIdentity {
-  uint64_t device = 0, inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+namespace platform {
 
 // An open record file; it closes itself and cannot be copied.
 class RecordReader {
@@ -51,7 +48,7 @@ class RecordReader {
 };
 
 // The identity of an existing host file; false when there is none.
-bool fileIdentity(const std::string& hostPath, FileIdentity& identity);
+bool hostFileIdentity(const std::string& hostPath, FileIdentity& identity);
 // The host path of a DOS name, through the drive map; 15 for an unmapped drive.
 [[nodiscard]] int hostPathOfDosName(std::string_view dosName, std::string& host);
 

@@ -81,7 +81,7 @@ TEST_F(RecordReaderTest, MovedReadersKeepTheirFile) {
   EXPECT_FALSE(a.isOpen());
   EXPECT_TRUE(b.isOpen());
   FileIdentity id;
-  ASSERT_TRUE(fileIdentity(base + "/log", id));
+  ASSERT_TRUE(hostFileIdentity(base + "/log", id));
   EXPECT_EQ(b.identity(), id);
 }
 

@@ -190,14 +190,14 @@ bool namesFileIn(const std::string& hostPath, const std::string& directory, std:
     return true;
   // The same file under another name or through a link.
   FileIdentity targetId;
-  if (!fileIdentity(target, targetId)) return false;
+  if (!hostFileIdentity(target, targetId)) return false;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
   bool same = false;
   while (const dirent* e = ::readdir(dir)) {
     if (::strcasecmp(e->d_name, wanted.c_str()) != 0) continue;
     FileIdentity id;
-    if (fileIdentity(folder + "/" + e->d_name, id) && id == targetId) same = true;
+    if (hostFileIdentity(folder + "/" + e->d_name, id) && id == targetId) same = true;
   }
   ::closedir(dir);
   return same;

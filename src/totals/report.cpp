@@ -89,17 +89,35 @@ char* putNumber(char* at, int64_t value) {
   return at;
 }
 
+namespace {
+// "00" to "99": most numbers of a line are two digits.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+}  // namespace
+
 char* putTwoDigits(char* at, int value) {
-  if (value >= 0 && value < 10) *at++ = '0';
-  return putNumber(at, value);
+  if (value < 0 || value >= 100) return putNumber(at, value);
+  std::memcpy(at, kPairs.text + 2 * value, 2);
+  return at + 2;
 }
 
 char* putRightTwo(char* at, int64_t value) {
-  if (value >= 0 && value < 10) *at++ = ' ';
-  return putNumber(at, value);
+  if (value < 0 || value >= 100) return putNumber(at, value);
+  std::memcpy(at, kPairs.text + 2 * value, 2);
+  if (value < 10) at[0] = ' ';
+  return at + 2;
 }
 
-char* putShortTime(char* at, int64_t s) {
+namespace {
+[[gnu::always_inline]] inline char* shortTimeAt(char* at, int64_t s) {
   if (s < 0) return put(at, "| ** No Times **");
   at = put(at, "| Total ");
   at = putRightTwo(at, s / 3600);
@@ -108,6 +126,9 @@ char* putShortTime(char* at, int64_t s) {
   *at++ = ':';
   return putRightTwo(at, s % 60);
 }
+}  // namespace
+
+char* putShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
 
 char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   at = put(at, r.nameColumn());
@@ -121,7 +142,7 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   // The year's last two digits: 1990 is 90 and 2026 is 26.
   at = putTwoDigits(at, r.logOnYear() % 100);
   *at++ = ' ';
-  at = putShortTime(at, seconds);
+  at = shortTimeAt(at, seconds);
   if (printer) {
     at = put(at, "|");
     at = put(at, r.comment());

@@ -156,7 +156,7 @@ inline int64_t dateAt(const uint8_t* stamp) {
 class FieldMemo {
  public:
   FieldMemo(const std::array<PackedWord, kSearchSlots>& words, int count) : words_(words), count_(count) {}
-  bool hit(std::string_view field) {
+  [[gnu::always_inline]] bool hit(std::string_view field) {
     uint64_t key;
     std::memcpy(&key, field.data(), 8);  // the record holds all 8 positions
     if (field.size() < 8) key &= (uint64_t{1} << (8 * field.size())) - 1;
@@ -177,36 +177,70 @@ class FieldMemo {
   std::array<Entry, 256> entries_{};
 };
 
+// The option table as data: for each option, which tests it needs and, by
+// the three results (bit 0 name, 1 use, 2 comment), whether it selects.
+constexpr uint8_t kName = 1, kUse = 2, kComment = 4;
+constexpr uint8_t truthOf(int option) {
+  uint8_t truth = 0;
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool n = bits & kName, u = bits & kUse, c = bits & kComment;
+    bool selected = false;
+    switch (option) {
+      case 0: selected = true; break;
+      case 1: selected = n; break;
+      case 2: selected = u; break;
+      case 3: selected = c; break;
+      case 4: selected = n && u; break;
+      case 5: selected = n || u; break;
+      case 6: selected = n && c; break;
+      case 7: selected = n || c; break;
+      case 8: selected = u && c; break;
+      case 9: selected = u || c; break;
+      case 10: selected = n && u && c; break;
+      case 11: selected = (n && u) || c; break;
+      case 12: selected = (n && c) || u; break;
+      case 13: selected = n || u || c; break;
+      default: selected = false;
+    }
+    if (selected) truth |= static_cast<uint8_t>(1 << bits);
+  }
+  return truth;
+}
+constexpr uint8_t kNeeds[kOptionCount] = {0,
+                                          kName,
+                                          kUse,
+                                          kComment,
+                                          kName | kUse,
+                                          kName | kUse,
+                                          kName | kComment,
+                                          kName | kComment,
+                                          kUse | kComment,
+                                          kUse | kComment,
+                                          kName | kUse | kComment,
+                                          kName | kUse | kComment,
+                                          kName | kUse | kComment,
+                                          kName | kUse | kComment};
+
 struct Matcher {
+  explicit Matcher(const SearchWords& s)
+      : s(s), names(s.packedNames, s.packedNameCount), uses(s.packedUses, s.packedUseCount) {
+    const bool valid = s.option >= 0 && s.option < kOptionCount;
+    // Option 1 with the first name "None" or empty selects every record.
+    const int option = valid && s.option == 1 && s.firstNameIsNone ? 0 : s.option;
+    truth = valid ? truthOf(option) : 0;
+    needs = valid ? kNeeds[option] : 0;
+  }
   const SearchWords& s;
-  FieldMemo names{s.packedNames, s.packedNameCount};
-  FieldMemo uses{s.packedUses, s.packedUseCount};
+  FieldMemo names, uses;
+  uint8_t truth = 0, needs = 0;
 };
 
-template <class Name, class Use>
-bool byOption(const SearchWords& s, RecordView r, Name name, Use use) {
-  auto comment = [&] { return occurs(s.comment, r.comment()); };
-  switch (s.option) {
-    case 0: return true;
-    case 1: return s.firstNameIsNone || name();
-    case 2: return use();
-    case 3: return comment();
-    case 4: return name() && use();
-    case 5: return name() || use();
-    case 6: return name() && comment();
-    case 7: return name() || comment();
-    case 8: return use() && comment();
-    case 9: return use() || comment();
-    case 10: return name() && use() && comment();
-    case 11: return (name() && use()) || comment();
-    case 12: return (name() && comment()) || use();
-    case 13: return name() || use() || comment();
-    default: return false;
-  }
-}
-
 [[gnu::always_inline]] inline bool selectsRecord(Matcher& m, RecordView r) {
-  return byOption(m.s, r, [&] { return m.names.hit(r.name()); }, [&] { return m.uses.hit(r.use()); });
+  unsigned bits = 0;
+  if (m.needs & kName) bits |= m.names.hit(r.name()) ? kName : 0;
+  if (m.needs & kUse) bits |= m.uses.hit(r.use()) ? kUse : 0;
+  if (m.needs & kComment) bits |= occurs(m.s.comment, r.comment()) ? kComment : 0;
+  return (m.truth >> bits) & 1;
 }
 
 }  // namespace
@@ -234,9 +268,8 @@ SearchWords prepareSearch(const TotalsSettings& settings) {
 }
 
 bool selects(const SearchWords& s, RecordView r) {
-  return byOption(
-      s, r, [&] { return anyOccurs(s.packedNames, s.packedNameCount, r.name()); },
-      [&] { return anyOccurs(s.packedUses, s.packedUseCount, r.use()); });
+  Matcher matcher(s);
+  return selectsRecord(matcher, r);
 }
 
 bool realStamp(const Stamp& t) {
@@ -266,7 +299,7 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
   totals = ScanTotals{};
   if (readError) *readError = false;
   const SearchWords search = prepareSearch(settings);
-  Matcher matcher{search};
+  Matcher matcher(search);
   const bool logOnOnly = sink.dateRule == DateRule::logOnStamp;
   const int64_t start = settings.startDate, stop = settings.stopDate;
   const records::LogRecordBytes filler = fillerRecord();

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
+#include "common/elapsed.h"
 #include "common/test_support.h"
 #include "totals/test_records.h"
 
@@ -232,6 +234,110 @@ TEST(RecordView, LengthBytesAboveTheCapacityCountAsTheCapacity) {
   EXPECT_EQ(v.name(), "nnnnnnnn");
   EXPECT_EQ(v.use().size(), 8u);
   EXPECT_EQ(v.comment().size(), 40u);
+}
+
+}  // namespace
+}  // namespace totals
+
+namespace totals {
+namespace {
+
+// The scan's fast tests against the rules written plainly: random fields
+// (lower case, bytes above 127, short lengths, lengths above the capacity)
+// and random stamps, every option.
+std::string plainUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+bool plainOccurs(const std::string& word, std::string_view field) {
+  return !field.empty() && plainUpper(field).find(word) != std::string::npos;
+}
+
+bool plainSelects(const TotalsSettings& s, RecordView r) {
+  bool n = false, u = false;
+  for (const std::string& w : s.searchNames) n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.name());
+  for (const std::string& w : s.searchUses) u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.use());
+  std::string comment = plainUpper(s.searchComment);
+  while (!comment.empty() && comment.back() == ' ') comment.pop_back();
+  const bool c = plainOccurs(comment.substr(0, 40), r.comment());
+  switch (s.searchOption) {
+    case 0: return true;
+    case 1: return n || s.searchNames[0] == "None" || s.searchNames[0].empty();
+    case 2: return u;
+    case 3: return c;
+    case 4: return n && u;
+    case 5: return n || u;
+    case 6: return n && c;
+    case 7: return n || c;
+    case 8: return u && c;
+    case 9: return u || c;
+    case 10: return n && u && c;
+    case 11: return (n && u) || c;
+    case 12: return (n && c) || u;
+    default: return n || u || c;
+  }
+}
+
+TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
+  std::mt19937 random(20261220);
+  const char kAlphabet[] = "abAB jJoO\x84\x8e";
+  auto text = [&](size_t most) {
+    std::string t(random() % (most + 1), ' ');
+    for (char& c : t) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    return t;
+  };
+  std::vector<uint8_t> bytes;
+  std::vector<records::LogRecordBytes> all;
+  for (int i = 0; i < 3000; ++i) {
+    records::LogRecordBytes b{};
+    for (uint8_t& x : b) x = static_cast<uint8_t>(kAlphabet[random() % (sizeof kAlphabet - 1)]);
+    b[0] = static_cast<uint8_t>(random() % 11);  // 9 and 10 count as 8
+    b[23] = static_cast<uint8_t>(random() % 11);
+    b[32] = static_cast<uint8_t>(random() % 45);
+    // Stamps: mostly real and on one day, some over days, some no date.
+    const int day = 1 + static_cast<int>(random() % 31), month = 1 + static_cast<int>(random() % 13);
+    const uint8_t on[7] = {static_cast<uint8_t>(day), static_cast<uint8_t>(month), 0xEA, 0x07,
+                           static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 60),
+                           static_cast<uint8_t>(random() % 61)};
+    std::copy(on, on + 7, b.begin() + 9);
+    std::copy(on, on + 7, b.begin() + 16);
+    if (random() % 4 == 0) b[16] = static_cast<uint8_t>(1 + random() % 31);
+    b[20] = static_cast<uint8_t>(random() % 24);
+    all.push_back(b);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  const std::string log = writeLog("random.prm", bytes);
+  for (int round = 0; round < 60; ++round) {
+    TotalsSettings s = defaultSettings(2026);
+    s.searchOption = static_cast<int16_t>(round % kOptionCount);
+    const int names = static_cast<int>(random() % 4), uses = static_cast<int>(random() % 4);
+    for (int i = 0; i < names; ++i) s.searchNames[static_cast<size_t>(i)] = text(9);
+    for (int i = 0; i < uses; ++i) s.searchUses[static_cast<size_t>(i)] = text(9);
+    if (random() % 2) s.searchComment = text(4);
+    Seen seen;
+    const ScanTotals t = scan(s, {log}, seen);
+    std::vector<std::string> expected;
+    int64_t all_time = 0;
+    const SearchWords search = prepareSearch(s);
+    for (const records::LogRecordBytes& b : all) {
+      const RecordView v{b.data()};
+      records::LogRecord r = records::decodeLogRecord(b.data());
+      const bool real = realStamp(v.logOn()) && realStamp(v.logOff());
+      const int64_t e = real ? common::elapsedSecondsAtLogOff(r) : kNoTime;
+      EXPECT_EQ(elapsedSeconds(v), e);
+      all_time += e > 0 ? e : 0;
+      EXPECT_EQ(selects(search, v), plainSelects(s, v));
+      const Stamp on = v.logOn(), off = v.logOff();
+      const bool inRange = s.startDate <= on.year * 10000 + on.month * 100 + on.day &&
+                           off.year * 10000 + off.month * 100 + off.day <= s.stopDate;
+      if (inRange && plainSelects(s, v)) expected.emplace_back(v.name());
+    }
+    EXPECT_EQ(seen.names, expected) << "option " << s.searchOption;
+    EXPECT_EQ(t.allTime, all_time);
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::string_view kSuiteFiles[] = {
 
 bool refusedTarget(const std::string& hostPath, const RecordSource& source) {
   platform::FileIdentity target;
-  if (platform::fileIdentity(hostPath, target))
+  if (platform::hostFileIdentity(hostPath, target))
     for (const platform::RecordReader& log : source.logs)
       if (log.isOpen() && log.identity() == target) return true;
   const std::string suite = platform::suiteHostDirectory();
