@@ -7,13 +7,6 @@
 
 namespace common {
 
-std::string_view monthAbbreviation(int month) {
-  static constexpr std::array<std::string_view, 12> kNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  if (month < 1 || month > 12) return {};
-  return kNames[static_cast<size_t>(month - 1)];
-}
-
 std::string monthName(int month) { return std::string(monthAbbreviation(month)); }
 
 std::string dayName(int dayOfWeek) {

@@ -11,6 +11,7 @@ namespace totals {
 namespace {
 
 char* put(char* at, std::string_view text) {
+  if (text.empty()) return at;  // an empty view may have no data at all
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
