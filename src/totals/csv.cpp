@@ -1,5 +1,6 @@
 #include "totals/csv.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -14,8 +15,8 @@ bool needsQuotes(std::string_view text) {
 // Each byte's UTF-8 form, made once: the report of a large log converts
 // every name, use and comment.
 struct Utf8Table {
-  char bytes[256][3];
-  uint8_t length[256];
+  char bytes[256][3] = {};
+  uint8_t length[256] = {};
   Utf8Table() {
     for (int c = 0; c < 256; ++c) {
       std::string s;
@@ -47,21 +48,22 @@ char* putCp437AsUtf8(char* at, const uint8_t* chars, size_t length) {
   const Utf8Table& t = utf8Table();
   for (size_t i = 0; i < length; ++i) {
     const uint8_t c = chars[i];
-    if (c >= 0x20 && c < 0x7f) {
-      *at++ = static_cast<char>(c);
-    } else {
-      for (int b = 0; b < t.length[c]; ++b) *at++ = t.bytes[c][b];
-    }
+    // All three bytes go; the room is there, and only the length counts.
+    std::memcpy(at, t.bytes[c], 3);
+    at += t.length[c];
   }
   return at;
 }
 
 char* putCp437CsvField(char* at, const uint8_t* chars, size_t length) {
   if (!needsQuotes(chars, length)) return putCp437AsUtf8(at, chars, length);
+  const Utf8Table& t = utf8Table();
   *at++ = '"';
   for (size_t i = 0; i < length; ++i) {
-    if (chars[i] == '"') *at++ = '"';
-    at = putCp437AsUtf8(at, chars + i, 1);
+    const uint8_t c = chars[i];
+    if (c == '"') *at++ = '"';
+    std::memcpy(at, t.bytes[c], 3);
+    at += t.length[c];
   }
   *at++ = '"';
   return at;
