@@ -65,9 +65,9 @@ int entry(void* context, totals::RecordView record, int64_t seconds) {
     FUZZ_CHECK(std::string_view(line + 8, 2) == "| " && std::string_view(line + 18, 2) == "| ");
     checkLines(line, end);
   }
-  checkLines(line, totals::putLongEntry(line, record));
+  checkLines(line, totals::writeLongLines(line, record));
   if (seconds > 0) {
-    const char* end = totals::putTempGroup(line, record, seconds);
+    const char* end = totals::writeTempRecord(line, record, seconds);
     // Eight lines whatever the texts hold.
     const std::string_view group(line, static_cast<size_t>(end - line));
     FUZZ_CHECK(count(group, "\n") == 8 && count(group, "\r") == 8);

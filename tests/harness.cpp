@@ -42,10 +42,16 @@ std::vector<ScreenShot> parseScreens(const std::string& log) {
     std::sscanf(line.c_str(), "cursor %d %d bells %d paused %ld mode %d dir %4095[^\n]",
                 &s.cursorX, &s.cursorY, &s.bells, &s.pausedMs, &s.mode, dir);
     s.dir = dir;
-    for (int r = 0; r < 25 && std::getline(in, line); ++r)
-      for (size_t c = 0; c < 80; ++c) s.chars[r][c] = static_cast<uint8_t>(hexByte(line, c));
-    for (int r = 0; r < 25 && std::getline(in, line); ++r)
-      for (size_t c = 0; c < 80; ++c) s.attrs[r][c] = static_cast<uint8_t>(hexByte(line, c));
+    // A live run may still be writing its last screen: a shot is taken only
+    // when all of its rows have come.
+    bool whole = true;
+    for (auto* cells : {&s.chars, &s.attrs})
+      for (int r = 0; r < 25 && whole; ++r) {
+        whole = std::getline(in, line) && line.size() >= 160;
+        for (size_t c = 0; whole && c < 80; ++c)
+          (*cells)[r][c] = static_cast<uint8_t>(hexByte(line, c));
+      }
+    if (!whole) break;
     shots.push_back(std::move(s));
   }
   return shots;

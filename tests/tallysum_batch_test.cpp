@@ -2,6 +2,8 @@
 // with real files, never a terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -221,6 +223,11 @@ TEST_F(TallysumBatch, AnOutputThatCannotBeWrittenLeavesNoHalfFile) {
   // A device is written, never replaced.
   const harness::RunResult null = report({"-o", "/dev/null"});
   EXPECT_EQ(null.exitCode, 0) << null.output;
+  // A FIFO that nobody reads is an error at once, not a wait without end.
+  ASSERT_EQ(::mkfifo((suite.dir / "fifo").c_str(), 0600), 0);
+  const harness::RunResult fifo = report({"-o", "fifo"});
+  EXPECT_EQ(fifo.exitCode, 1) << fifo.output;
+  EXPECT_TRUE(std::filesystem::is_fifo(suite.dir / "fifo"));
 }
 
 // The DIF file read by a real spreadsheet program: gnumeric's ssconvert

@@ -80,9 +80,11 @@ int OutputFile::createHost(const std::string& hostPath) {
   const bool exists = ::stat(hostPath.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return dosError::kAccessDenied;
   if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a FIFO: written directly, never replaced.
-    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // A device or a FIFO: written directly, never replaced. A FIFO that
+    // nobody reads is an error, not a wait without end.
+    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, hostPath);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     direct_ = true;
     work_ = hostPath;

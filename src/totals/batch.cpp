@@ -129,7 +129,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
 
   TotalsSettings& s = request.settings;
   int names = 0, uses = 0;
-  bool commentGiven = false, optionGiven = false, fromGiven = false, toGiven = false;
+  bool commentGiven = false, optionGiven = false, toGiven = false;
   int32_t from = kDefaultStartDate, to = 0;
   opterr = 0;
   optind = 0;
@@ -165,7 +165,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
           return error = std::string("--") + optionName(c, extras) +
                          " takes a date as 2026-12-20 or 20261220, not '" + value + "'",
                  false;
-        (c == kFrom ? fromGiven : toGiven) = true;
+        if (c == kTo) toGiven = true;
         break;
       }
       case 'o':
@@ -193,7 +193,6 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
       return error = problem, false;
     to = lastDayOfYear(platform::getDate().year);
   }
-  (void)fromGiven;
   if (from > to) return error = "--from is after --to", false;
   s.startDate = from;
   s.stopDate = to;

@@ -54,7 +54,7 @@ int writeRow(ReportChannel& dif, const Group& g) {
 
 }  // namespace
 
-char* putTempGroup(char* at, RecordView r, int64_t seconds) {
+char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
   at = line(putText(at, r.name()));
   at = line(putText(at, r.use()));
   at = putTwoDigits(at, r.logOnDay());

@@ -18,7 +18,7 @@ class ReportChannel;
 // "05 May 90 ", "TOTAL", hours, minutes and seconds right-aligned in two,
 // comment. A CR or LF inside a text is written as a blank, so a group is
 // always eight lines.
-char* putTempGroup(char* at, RecordView record, int64_t seconds);
+char* writeTempRecord(char* at, RecordView record, int64_t seconds);
 
 // The header with the number of rows, and the title row.
 int writeDifHeader(ReportChannel& dif, uint64_t tuples);

@@ -17,7 +17,7 @@ std::string groupOf(const Entry& e) {
   const records::LogRecordBytes b = records::encodeLogRecord(test_records::recordOf(e));
   const RecordView v{b.data()};
   char text[ReportChannel::kLongestPiece];
-  return std::string(text, putTempGroup(text, v, elapsedSeconds(v)));
+  return std::string(text, writeTempRecord(text, v, elapsedSeconds(v)));
 }
 
 TEST(DifTempFile, EightLinesPerGroup) {

@@ -82,16 +82,32 @@ void redrawScreen() {
   showStatusPanel();
 }
 
-void startTotals() {
+void resetSearchSlots() {
   TotalsSettings& s = totalsSettings();
+  s.searchNames[1] = s.searchNames[2] = std::string(kFreeSlot);
+  s.searchUses[1] = s.searchUses[2] = std::string(kFreeSlot);
+  s.outputType = OutputType::shortReport;
+  s.difRecordCount = 0;
+  // Whether there is a mouse; its position is read once here too.
   common::initMouse();
-  common::enterProgramDirectory();
+}
+
+void initTotalsSettings() {
   common::startDisplay(common::Program::tallySum);
   platform::window(1, 1, 80, 25);
   platform::clrScr();
-  s = defaultSettings(platform::getDate().year);
+  // The option labels are a table; the stop date is the end of the
+  // current year.
+  totalsSettings() = defaultSettings(platform::getDate().year);
   showStatusPanel();
   common::normalColors();
+}
+
+void startTotals() {
+  resetSearchSlots();
+  // Ctrl-Break needs no switching off: Ctrl-C is an ordinary key here.
+  common::enterProgramDirectory();
+  initTotalsSettings();
 }
 
 void quitTotalsProgram() {

@@ -6,9 +6,11 @@
 
 namespace totals {
 
-// Start-up in its order: search slots, program directory, display,
-// defaults, the status panel, the mouse.
+// Start-up in its order: resetSearchSlots (and the mouse), the program
+// directory, initTotalsSettings (display, defaults, the status panel).
 void startTotals();
+void resetSearchSlots();
+void initTotalsSettings();
 // The settings on rows 21 to 25; leaves the window at rows 1 to 22.
 void showStatusPanel();
 void showDateRange();

@@ -11,9 +11,18 @@ namespace totals {
 namespace {
 
 char* put(char* at, std::string_view text) {
-  if (text.empty()) return at;  // an empty view may have no data at all
-  std::memcpy(at, text.data(), text.size());
+  // An empty view may have no data at all (the month name of a bad month).
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   return at + text.size();
+}
+
+// A text of up to `capacity` characters that lies in a field of that many
+// bytes: the whole field is copied at once (one move, not a call) and the
+// text's length is kept. The room after a line's end is scratch.
+template <size_t capacity>
+char* putField(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), capacity);
+  return at + std::min(text.size(), capacity);
 }
 
 char* endLine(char* at) {
@@ -102,6 +111,17 @@ struct DigitPairs {
   }
 };
 constexpr DigitPairs kPairs;
+// " 0" to " 9", then "10" to "99": right-aligned in two.
+struct RightPairs {
+  char text[200];
+  constexpr RightPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = i < 10 ? ' ' : static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr RightPairs kRightPairs;
 }  // namespace
 
 char* putTwoDigits(char* at, int value) {
@@ -112,14 +132,25 @@ char* putTwoDigits(char* at, int value) {
 
 char* putRightTwo(char* at, int64_t value) {
   if (value < 0 || value >= 100) return putNumber(at, value);
-  std::memcpy(at, kPairs.text + 2 * value, 2);
-  if (value < 10) at[0] = ' ';
+  std::memcpy(at, kRightPairs.text + 2 * value, 2);
   return at + 2;
 }
 
 namespace {
 [[gnu::always_inline]] inline char* shortTimeAt(char* at, int64_t s) {
   if (s < 0) return put(at, "| ** No Times **");
+  if (s < 100 * 3600) {
+    // Every part two wide: fixed places, as in putFixedColumns.
+    const int hours = static_cast<int>(s / 3600), minutes = static_cast<int>(s % 3600 / 60),
+              secs = static_cast<int>(s % 60);
+    std::memcpy(at, "| Total ", 8);
+    std::memcpy(at + 8, kRightPairs.text + 2 * hours, 2);
+    at[10] = ':';
+    std::memcpy(at + 11, kRightPairs.text + 2 * minutes, 2);
+    at[13] = ':';
+    std::memcpy(at + 14, kRightPairs.text + 2 * secs, 2);
+    return at + 16;
+  }
   at = put(at, "| Total ");
   at = putRightTwo(at, s / 3600);
   *at++ = ':';
@@ -129,32 +160,59 @@ namespace {
 }
 }  // namespace
 
-char* putShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
+char* writeShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
+
+namespace {
+
+// The columns up to the time, 30 characters, at fixed places when the day
+// and month are those of a real date (the usual case): no character's place
+// waits for the width of the one before it.
+[[gnu::always_inline]] inline bool putFixedColumns(char* at, RecordView r) {
+  const int day = r.logOnDay(), month = r.logOnMonth();
+  if (day >= 100 || month < 1 || month > 12) return false;
+  std::memcpy(at, r.nameColumn().data(), 8);
+  std::memcpy(at + 8, "| ", 2);
+  std::memcpy(at + 10, r.useColumn().data(), 8);
+  std::memcpy(at + 18, "| ", 2);
+  std::memcpy(at + 20, kPairs.text + 2 * day, 2);
+  at[22] = ' ';
+  std::memcpy(at + 23, common::monthAbbreviation(month).data(), 3);
+  at[26] = ' ';
+  // The year's last two digits: 1990 is 90 and 2026 is 26.
+  std::memcpy(at + 27, kPairs.text + 2 * (r.logOnYear() % 100), 2);
+  at[29] = ' ';
+  return true;
+}
+
+}  // namespace
 
 char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
-  at = put(at, r.nameColumn());
-  at = put(at, "| ");
-  at = put(at, r.useColumn());
-  at = put(at, "| ");
-  at = putTwoDigits(at, r.logOnDay());
-  *at++ = ' ';
-  at = put(at, common::monthAbbreviation(r.logOnMonth()));
-  *at++ = ' ';
-  // The year's last two digits: 1990 is 90 and 2026 is 26.
-  at = putTwoDigits(at, r.logOnYear() % 100);
-  *at++ = ' ';
+  if (putFixedColumns(at, r)) {
+    at += 30;
+  } else {
+    at = put(at, r.nameColumn());
+    at = put(at, "| ");
+    at = put(at, r.useColumn());
+    at = put(at, "| ");
+    at = putTwoDigits(at, r.logOnDay());
+    *at++ = ' ';
+    at = put(at, common::monthAbbreviation(r.logOnMonth()));
+    *at++ = ' ';
+    at = putTwoDigits(at, r.logOnYear() % 100);
+    *at++ = ' ';
+  }
   at = shortTimeAt(at, seconds);
   if (printer) {
     at = put(at, "|");
-    at = put(at, r.comment());
+    at = putField<RecordView::kCommentCapacity>(at, r.comment());
   } else {
     at = put(at, " | ");
-    at = put(at, r.comment().substr(0, 30));
+    at = putField<30>(at, r.comment());
   }
   return endLine(at);
 }
 
-char* putLongEntry(char* at, RecordView r) {
+char* writeLongLines(char* at, RecordView r) {
   at = put(at, "Name - ");
   at = put(at, r.name());
   at = put(at, "| Use - ");
@@ -169,7 +227,7 @@ char* putLongEntry(char* at, RecordView r) {
   return endLine(at);
 }
 
-char* putTotalTime(char* at, int64_t s) {
+char* writeTotalTime(char* at, int64_t s) {
   if (s < 0) return put(at, "| ** No Times **");
   at = put(at, " Hours: ");
   at = putNumber(at, s / 3600);
@@ -181,7 +239,7 @@ char* putTotalTime(char* at, int64_t s) {
 
 char* putTotalLine(char* at, const ScanTotals& totals) {
   at = put(at, "TOTAL: ");
-  at = putTotalTime(at, totals.matchedTime);
+  at = writeTotalTime(at, totals.matchedTime);
   at = put(at, "   ");
   char share[64];
   const int n = std::snprintf(share, sizeof share, "%7.4f", sharePercent(totals));
@@ -194,11 +252,11 @@ int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
   ReportChannel& c = *w.channel;
   switch (w.type) {
     case OutputType::shortReport: return c.done(putShortEntry(c.room(), record, seconds, w.printer));
-    case OutputType::longReport: return c.done(putLongEntry(c.room(), record));
+    case OutputType::longReport: return c.done(writeLongLines(c.room(), record));
     case OutputType::dif:
       if (seconds <= 0) return c.error();
       ++w.difRecordCount;
-      return c.done(putTempGroup(c.room(), record, seconds));
+      return c.done(writeTempRecord(c.room(), record, seconds));
   }
   return c.error();
 }

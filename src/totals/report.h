@@ -49,12 +49,12 @@ int writeToStandardOutput(void* unused, const char* bytes, size_t count);
 
 // ---- Lines, each ended by CR LF.
 // "| Total  1: 5: 9" or "| ** No Times **".
-char* putShortTime(char* at, int64_t seconds);
+char* writeShortTime(char* at, int64_t seconds);
 // printer: the whole comment after "|", else the first 30 after " | ".
 char* putShortEntry(char* at, RecordView record, int64_t seconds, bool printer);
-char* putLongEntry(char* at, RecordView record);
+char* writeLongLines(char* at, RecordView record);
 // " Hours: 12  Minutes: 5  Seconds: 9" or "| ** No Times **".
-char* putTotalTime(char* at, int64_t seconds);
+char* writeTotalTime(char* at, int64_t seconds);
 char* putTotalLine(char* at, const ScanTotals& totals);
 // A day, hour, minute or second: two digits, a "0" before a value below 10.
 char* putTwoDigits(char* at, int value);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/test_support.h"
+#include "common/directories.h"
 #include "totals/program.h"
 #include "totals/test_child.h"
 #include "totals/test_records.h"
@@ -179,6 +180,46 @@ TEST_F(ReportActions, TheStatusPanel) {
   EXPECT_EQ(row(*p, 25), "START: 01 Jan 1980   STOP: 31 Dec 2026    OPTION: Names OR Uses AND Comment     ");
   EXPECT_EQ(p->attrs[20][19], 0x1B);  // values highlighted
   EXPECT_EQ(p->attrs[20][0], 0x0B);   // labels normal
+}
+
+}  // namespace
+}  // namespace totals
+
+namespace totals {
+namespace {
+
+// TALLYSUM's form of the drive prompt: "X" is an outcome for the caller,
+// with the screen cleared; a drive letter or RETURN goes back at once with
+// the frame left; the new-path prompt keeps the directory on RETURN.
+TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
+  struct Case {
+    std::string keys;
+    common::PromptOutcome outcome;
+    bool cleared;
+  };
+  const Case kCases[] = {
+      {"x", common::PromptOutcome::exit, true},
+      {"X", common::PromptOutcome::exit, true},
+      {"\n", common::PromptOutcome::driveChosen, false},
+      {"c", common::PromptOutcome::driveChosen, false},
+      {"{F10}", common::PromptOutcome::driveChosen, false},
+  };
+  for (const Case& c : kCases) {
+    const test_child::Run r = run(c.keys + "{snap after}", [&] {
+      const common::PromptOutcome got = common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM"));
+      if (got != c.outcome) ::_exit(3);
+    });
+    EXPECT_NE(r.exitCode, 3) << c.keys;
+    const test_child::Screen* after = r.find("after");
+    ASSERT_NE(after, nullptr) << c.keys;
+    EXPECT_EQ(after->contains("LOGS.PRM File Not found."), !c.cleared) << c.keys << after->dump();
+  }
+  const test_child::Run path = run("\n{snap kept}", [] {
+    if (common::askNewPath()) ::_exit(3);
+  });
+  EXPECT_NE(path.exitCode, 3);
+  ASSERT_NE(path.find("kept"), nullptr);
+  EXPECT_TRUE(path.find("kept")->contains("Enter new Path -- Return to keep the same"));  // wraps
 }
 
 }  // namespace

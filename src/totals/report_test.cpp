@@ -19,7 +19,7 @@ std::string shortLine(const Entry& e, bool printer = false) {
 std::string longLines(const Entry& e) {
   const records::LogRecordBytes b = records::encodeLogRecord(test_records::recordOf(e));
   char line[ReportChannel::kLongestPiece];
-  return std::string(line, putLongEntry(line, RecordView{b.data()}));
+  return std::string(line, writeLongLines(line, RecordView{b.data()}));
 }
 
 TEST(ReportLines, ShortEntriesExactly) {
@@ -44,6 +44,11 @@ TEST(ReportLines, ShortEntriesExactly) {
        false, "A       | U       | 05 Mar 90 | Total  0: 0: 5 | 123456789012345678901234567890\r\n"},
       {{"A", "U", "123456789012345678901234567890abcdef", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5},
        true, "A       | U       | 05 Mar 90 | Total  0: 0: 5|123456789012345678901234567890abcdef\r\n"},
+      // A damaged month has no name, and a stamp that is no date no time.
+      {{"D", "U", "", 5, 13, 1990, 9, 0, 0, 5, 13, 1990, 9, 0, 5}, false,
+       "D       | U       | 05  90 | ** No Times ** | \r\n"},
+      {{"D", "U", "", 200, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5}, false,
+       "D       | U       | 200 Mar 90 | ** No Times ** | \r\n"},
       // Over midnight at a month's end: true seconds.
       {{"N", "U", "", 31, 1, 1990, 23, 0, 0, 1, 2, 1990, 1, 30, 0}, false,
        "N       | U       | 31 Jan 90 | Total  2:30: 0 | \r\n"},
@@ -93,7 +98,7 @@ TEST(ReportLines, TheTotalLine) {
     EXPECT_EQ(std::string(line, putTotalLine(line, t)), c.line);
   }
   char line[64];
-  EXPECT_EQ(std::string(line, putTotalTime(line, -1)), "| ** No Times **");
+  EXPECT_EQ(std::string(line, writeTotalTime(line, -1)), "| ** No Times **");
 }
 
 // The channel hands its bytes on whole and in order, and keeps the first

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/elapsed.h"
+#include "common/records/calendar.h"
 #include "platform/dos.h"
 
 namespace totals {
@@ -86,13 +87,7 @@ void addOnce(std::vector<std::string>& words, std::string word) {
   if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
 }
 
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-inline bool realDate(int year, int month, int day) {
-  static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || static_cast<unsigned>(month - 1) >= 12u || day < 1) return false;
-  return day <= kDays[month - 1] || (month == 2 && day == 29 && leapYear(year));
-}
+using records::realDate;
 
 inline bool realTime(int hour, int minute, int second) {
   return hour <= 23 && minute <= 59 && second <= 59;
@@ -287,7 +282,7 @@ double sharePercent(const ScanTotals& t) {
   return static_cast<double>(t.matchedTime) / static_cast<double>(t.allTime) * 100.0;
 }
 
-records::LogRecordBytes fillerRecord() {
+records::LogRecordBytes makeBlankRecord() {
   records::LogRecord filler;
   filler.name.assign(" ");
   filler.use.assign(" ");
@@ -302,7 +297,7 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
   Matcher matcher(search);
   const bool logOnOnly = sink.dateRule == DateRule::logOnStamp;
   const int64_t start = settings.startDate, stop = settings.stopDate;
-  const records::LogRecordBytes filler = fillerRecord();
+  const records::LogRecordBytes filler = makeBlankRecord();
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordSize]);
 
   // Sums in locals: the compiler keeps them in registers through the loop.

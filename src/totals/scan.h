@@ -96,6 +96,6 @@ inline constexpr size_t kGroupsPerBlock = 575;  // a block of about 1 MiB
 double sharePercent(const ScanTotals& totals);
 
 // The filler record's bytes: name and use one blank, everything else 0.
-records::LogRecordBytes fillerRecord();
+records::LogRecordBytes makeBlankRecord();
 
 }  // namespace totals

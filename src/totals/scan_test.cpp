@@ -219,7 +219,7 @@ TEST(RecordDates, DigitsOfEachStampReadAsANumber) {
   const RecordDates d = recordDates(RecordView{b.data()});
   EXPECT_EQ(d.on, 19900505);
   EXPECT_EQ(d.off, 20261231);
-  const records::LogRecordBytes filler = fillerRecord();
+  const records::LogRecordBytes filler = makeBlankRecord();
   EXPECT_EQ(recordDates(RecordView{filler.data()}).on, 0);
   EXPECT_EQ(elapsedSeconds(RecordView{filler.data()}), kNoTime);
 }

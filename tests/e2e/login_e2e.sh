@@ -103,6 +103,16 @@ for term in tmux-256color xterm-256color; do
   name_is "Bob     " || fail "$term: record $(field "$SUITE/logs.tmp" 0 32)"
 done
 
+# The shell's "[exit N]" line, captured alone (so that its colours are told
+# from the terminal's own, not from the row above): no colour before the text.
+shell_in_own_colours() {
+  local row
+  row=$(screen_text | grep -nF "[exit" | tail -1 | cut -d: -f1)
+  [ -n "$row" ] || return 1
+  [[ "$(t capture-pane -p -e -t e2e -S $((row - 1)) -E $((row - 1)) | sed 's/\[exit.*//')" =~ \
+    ^($'\e'\[(0|39|49)m)*$ ]]
+}
+
 # LOG-IN's last screen is blank: it is not printed again (no PC colours stay
 # on the terminal), and the shell goes on in the terminal's own colours.
 rm -f "$SUITE/logs.tmp"
@@ -111,8 +121,19 @@ wait_for "USE ARROWS TO PICK CHOICES"
 keys Escape
 wait_for "[exit 0]"
 screen_colours | grep -q $'\e\\[[0-9;]*[34][0-7]m' && fail "PC colours left after LOG-IN"
-[[ "$(screen_colours | grep -F "[exit" | sed 's/\[exit.*//')" =~ ^($'\e'\[(0|39|49)m)*$ ]] ||
-  fail "the shell's text is not in the terminal's colours"
+shell_in_own_colours || fail "the shell's text is not in the terminal's colours"
+
+# LOG-OFF's last screen (the total) stays, printed in PC colours, and the
+# shell's text after it is in the terminal's own colours again.
+rm -f "$SUITE/logs.tmp"
+start_pane "$CLOCK" -- ./log-in
+wait_for "USE ARROWS TO PICK CHOICES"
+keys F10
+wait_for "[exit 5]"
+start_pane 'TALLIX_CLOCK="1990-03-05 10:07:03"' -- ./log-off
+wait_for "[exit 0]"
+shows "*** Total Secs: 3600" || fail "LOG-OFF's total is not left on the terminal"
+shell_in_own_colours || fail "the shell's text after LOG-OFF is not in the terminal's colours"
 
 # A terminal that cannot show the screen: one line naming the problem and
 # exit code 1, before anything is drawn.
