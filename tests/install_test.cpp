@@ -120,6 +120,8 @@ class Install : public ::testing::Test {
   const std::vector<uint8_t> config = pattern(422, 5);
 
   void SetUp() override {
+    // The suite these tests copy: INSTALL, LOG-IN and LOG-OFF.
+    fs::remove(suite.dir / "tallysum");
     fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / "install", suite.dir / "install");
     suite.write("LOGS.CNF", config);
   }
