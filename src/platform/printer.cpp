@@ -151,16 +151,6 @@ std::string defaultDestination(Connection& c) {
   return name ? name : "";
 }
 
-int spoolerStatus() {
-  PrinterState& s = printerState();
-  int status = statusFromSpooler(askSpooler());
-  // A job was refused although the queue looked ready: the person must see
-  // the dialog at least once rather than have the job sent again unasked.
-  if (s.jobRefused && status == kReady) status = kOffLine;
-  s.jobRefused = false;
-  return status;
-}
-
 }  // namespace
 
 int openPrinterDevice(DosFile& file) {
@@ -261,19 +251,33 @@ SpoolerAnswer askSpooler() {
 
 }  // namespace detail
 
-int printerStatusByte() {
+namespace {
+
+int statusOfTheSetting() {
   detail::PrinterState& s = detail::printerState();
   const char* setting = std::getenv("TALLIX_PRINTER_STATUS");
   std::vector<int> values = detail::statusList(setting ? setting : "");
   if (!values.empty()) {
-    if (s.statusSetting != setting) s = detail::PrinterState{setting, 0};
+    if (s.statusSetting != setting) s = detail::PrinterState{setting, 0, s.jobRefused};
     size_t i = std::min(s.statusIndex, values.size() - 1);
     ++s.statusIndex;
     return values[i];
   }
   std::string path = detail::printerPath();
   if (!path.empty()) return detail::canAppend(path) ? detail::kReady : detail::kOffLine;
-  return detail::spoolerStatus();
+  return detail::statusFromSpooler(detail::askSpooler());
+}
+
+}  // namespace
+
+int printerStatusByte() {
+  int status = statusOfTheSetting();
+  // A job was refused although the printer looked ready: the person sees the
+  // dialog at least once, rather than the job sent again unasked.
+  bool& refused = detail::printerState().jobRefused;
+  if (refused && (status == detail::kReady || status == 128)) status = detail::kOffLine;
+  refused = false;
+  return status;
 }
 
 void printerSendByte(uint8_t byte) {

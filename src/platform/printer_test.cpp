@@ -130,6 +130,18 @@ TEST_F(PrinterTest, StalledOrMissingSchedulerIsOffLine) {
   ASSERT_EQ(writeText(f, "Total\r\n"), 0);
   EXPECT_EQ(closeFile(f), dosError::kPrinterRefused);  // never a disk error
 
+  // A printer that reads ready but whose spooler refused the job reads off
+  // line once, so that the dialog shows before the job is sent again.
+  set("TALLIX_PRINTER_STATUS", "144");
+  EXPECT_EQ(printerStatusByte(), 0);  // after the refusal above
+  EXPECT_EQ(printerStatusByte(), 144);
+  ASSERT_EQ(createFile(f, "LPT1"), 0);
+  ASSERT_EQ(writeText(f, "Total\r\n"), 0);
+  EXPECT_EQ(closeFile(f), dosError::kPrinterRefused);
+  EXPECT_EQ(printerStatusByte(), 0);
+  EXPECT_EQ(printerStatusByte(), 144);
+  set("TALLIX_PRINTER_STATUS", nullptr);
+
   const std::string socketPath = base + "/stalled.sock";
   int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
