@@ -370,7 +370,7 @@ TEST_F(LogInPick, Other1NotLastBlocksTheAcceptWithoutAPrompt) {
 }
 
 TEST_F(LogInPick, AltF10KeepsTheDesktopOffUntilTheCommentFieldIsEntered) {
-  configure({"Ann", "Other1"}, {"Budget"}, {"--desktop", "1", "cd \\work|run"});
+  configure({"Ann", "Other1"}, {"Budget"}, {"--desktop", "1:cd \\work|run"});
   struct Case {
     const char* keys;
     int exitCode;

@@ -70,8 +70,8 @@ TEST(LogIn, WaysOutWithTheDesktopFlagSet) {
     SCOPED_TRACE(c.what);
     harness::Suite s;
     s.config({"--name", "Tom", "--use", "Mail", "--use", "Games", "--use", "Three", "--use",
-              "Four", "--use", "Five", "--use", "Six", "--use", "Seven", "--desktop", "1",
-              "MAIL", "--desktop", "2", "CD \\GAMES|GAMEMENU"});
+              "Four", "--use", "Five", "--use", "Six", "--use", "Seven", "--desktop",
+              "1:MAIL", "--desktop", "2:CD \\GAMES|GAMEMENU"});
     s.write("LOGS1.BAT", bytes(older));
     const RunResult r = s.run("log-in", c.keys);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.last().dump();
@@ -91,7 +91,7 @@ TEST(LogIn, WaysOutWithTheDesktopFlagSet) {
 TEST(LogIn, StartedElsewhereUsesItsOwnDirectoryAndReturns) {
   harness::Suite s;
   harness::fs::create_directories(s.root / "d" / "WORK");
-  s.config({"--name", "Tom", "--use", "Games", "--desktop", "1", "DIR"});
+  s.config({"--name", "Tom", "--use", "Games", "--desktop", "1:DIR"});
   Options o;
   o.drives = "C=" + s.root.string() + ";D=" + (s.root / "d").string();
   o.cwd = "d/WORK";

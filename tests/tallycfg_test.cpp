@@ -106,7 +106,7 @@ std::string expectedBytes(const std::string& key) {
 const std::vector<std::string> kExampleArgs = {
     "logs.cnf",  "--name", "Ann",       "--name",    "Bob",       "--name",
     "Other1",    "--use",  "Games",     "--use",     "Letters",   "--password-stdin",
-    "--desktop", "2",      "CD \\GAMES|GAMEMENU", "--desktop", "1", "WP"};
+    "--desktop", "2:CD \\GAMES|GAMEMENU", "--desktop=1:WP"};
 
 TEST_F(Tallycfg, WritesTheRecordToTheByte) {
   Outcome r = run(kExampleArgs, "abc\n");
@@ -168,7 +168,7 @@ TEST_F(Tallycfg, FullListsAndWidestSlicesAreAccepted) {
     args.insert(args.end(), {"--use", "Usage__" + std::to_string(i)});
   }
   const std::string first(39, 'a'), sixth(40, 'f');
-  args.insert(args.end(), {"--desktop", "6", sixth, "--desktop", "1", first});
+  args.insert(args.end(), {"--desktop", "6:" + sixth, "--desktop", "1:" + first});
   Outcome r = run(args, "12345678\n");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string b = readText(work_ / "full.cnf");
@@ -254,6 +254,35 @@ TEST_F(Tallycfg, HelpDescribesEveryOption) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(r.out.find("240 blanks with a blank flag"), std::string::npos);
+  EXPECT_EQ(r.out.rfind("Usage: tallycfg ", 0), 0u);
+  for (const char* part : {"--desktop K:TEXT", "TALLIX_SCRAMBLE_KEY", "Exit codes"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(run({"--help", "--name"}).out, r.out) << "first: answered before anything is checked";
+  EXPECT_EQ(run({"x.cnf", "--name", "n", "--help"}).out, r.out);
+  EXPECT_EQ(harness::filesIn(work_), std::set<std::string>{});
+}
+
+// Both forms of a value, options before and after FILE, and "--" before a
+// FILE that starts with a dash: one record.
+TEST_F(Tallycfg, OptionsTakeTheirValueEitherWay) {
+  ASSERT_EQ(run({"lab.cnf", "--name", "Ann", "--use=Games", "--desktop", "1:C:|DIR"}).code, 0);
+  Outcome r = run({"--name=Ann", "--use", "Games", "--desktop=1:C:|DIR", "--", "-lab.cnf"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string bytes = readText(work_ / "lab.cnf");
+  EXPECT_EQ(readText(work_ / "-lab.cnf"), bytes);
+  ASSERT_EQ(bytes.size(), 422u);
+  EXPECT_EQ(bytes.substr(181, 7), "YC:|DIR") << "only the first colon ends K";
+}
+
+TEST_F(Tallycfg, VersionIsTheSuites) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"x.cnf", "--version"}}) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string("tallycfg ") + TALLIX_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 // Every bad input: exit code 2, one line naming the problem, no file written.
@@ -288,23 +317,28 @@ const std::vector<BadCase>& badCases() {
        "not printable ASCII"},
       {"no names", {"@", "--use", "u"}, std::nullopt, "no --name given"},
       {"no uses", {"@", "--name", "n"}, std::nullopt, "no --use given"},
-      {"desktop 0", {"@", "--name", "n", "--use", "u", "--desktop", "0", "x"}, std::nullopt,
+      {"desktop 0", {"@", "--name", "n", "--use", "u", "--desktop", "0:x"}, std::nullopt,
        "--desktop use \"0\" is not 1 to 6"},
-      {"desktop 7", {"@", "--name", "n", "--use", "u", "--desktop", "7", "x"}, std::nullopt,
+      {"desktop 7", {"@", "--name", "n", "--use", "u", "--desktop", "7:x"}, std::nullopt,
        "--desktop use \"7\" is not 1 to 6"},
-      {"desktop 12", {"@", "--name", "n", "--use", "u", "--desktop", "12", "x"}, std::nullopt,
+      {"desktop 12", {"@", "--name", "n", "--use", "u", "--desktop", "12:x"}, std::nullopt,
        "is not 1 to 6"},
-      {"desktop word", {"@", "--name", "n", "--use", "u", "--desktop", "two", "x"},
+      {"desktop word", {"@", "--name", "n", "--use", "u", "--desktop", "two:x"},
        std::nullopt, "is not 1 to 6"},
-      {"slice 1 of 40", {"@", "--name", "n", "--use", "u", "--desktop", "1", std::string(40, 'c')},
+      {"slice 1 of 40", {"@", "--name", "n", "--use", "u", "--desktop", "1:" + std::string(40, 'c')},
        std::nullopt, "use 1 are 40 characters, more than 39"},
-      {"slice 3 of 41", {"@", "--name", "n", "--use", "u", "--desktop", "3", std::string(41, 'c')},
+      {"slice 3 of 41", {"@", "--name", "n", "--use", "u", "--desktop", "3:" + std::string(41, 'c')},
        std::nullopt, "use 3 are 41 characters, more than 40"},
       {"slice given twice",
-       {"@", "--name", "n", "--use", "u", "--desktop", "2", "a", "--desktop", "2", "b"},
+       {"@", "--name", "n", "--use", "u", "--desktop", "2:a", "--desktop", "2:b"},
        std::nullopt, "--desktop 2 given twice"},
-      {"desktop without text", {"@", "--name", "n", "--use", "u", "--desktop", "1"},
-       std::nullopt, "--desktop needs K and TEXT"},
+      {"desktop in two words", {"@", "--name", "n", "--use", "u", "--desktop", "1", "DIR"},
+       std::nullopt, "--desktop takes K:TEXT in one argument, as --desktop 1:TEXT"},
+      {"desktop without its value", {"@", "--name", "n", "--use", "u", "--desktop"},
+       std::nullopt, "--desktop needs K:TEXT"},
+      {"show with a value", {"--show=@"}, std::nullopt, "\"--show=@\" takes no value"},
+      {"short option", {"@", "--name", "n", "--use", "u", "-x"}, std::nullopt,
+       "unknown option \"-x\""},
       {"name without text", {"@", "--use", "u", "--name"}, std::nullopt, "--name needs a TEXT"},
       {"password of 9", {"@", "--name", "n", "--use", "u", "--password-stdin"},
        "123456789\n", "password is longer than 8 characters"},

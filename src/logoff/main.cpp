@@ -1,7 +1,40 @@
 #include "logoff/logoff.h"
+#include "platform/cli.h"
 #include "platform/program.h"
 
+namespace {
+
+constexpr platform::CommandInfo kInfo = {"log-off", R"(Usage: log-off [P]
+       log-off --help | --version
+
+Closes the open entry of the suite's directory (the directory of this
+program): stamps LOGS.TMP with the log-off time, shows the entry's total,
+appends the entry to the permanent log LOGS.PRM and erases LOGS.TMP. With
+"p", "P" or "/P" as its first argument it also prints the total.
+
+Settings (environment variables):
+  TALLIX_DRIVES          drive letters mapped to directories, as "C=/srv/pc;D=/mnt"
+                         (without it C: is /)
+  TALLIX_CLOCK           a fixed clock, "YYYY-MM-DD HH:MM:SS"
+  TALLIX_PRINTER         the printer device (a path); unset: the print spooler
+  TALLIX_PRINTER_STATUS  printer status bytes to report, "N,N,..."
+  TALLIX_DISK_FREE       free bytes to report per drive, as "C=512" (for tests)
+  NO_COLOR               a monochrome screen
+
+Exit codes:
+  0      the entry was closed, or nothing was to be done
+  1      could not run as asked (no usable terminal)
+  2      a bad setting or argument
+  N      the DOS error number of a file error that ended the program
+  128+N  ended by signal N
+
+See log-off(1) and tallix(5).
+)"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  platform::answerHelpOrVersion(argc, argv, kInfo);
   platform::startProgram(argc, argv);
   logoff::runLogOff();
 }

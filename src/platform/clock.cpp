@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,24 +34,12 @@ ClockState& clockState() {
   return s;
 }
 
-
-void civilFromDays(long long z, int& y, int& m, int& d) {
-  z += 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  long long doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 bool realDate(int year, int month, int day) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kLength[month - 1] + (month == 2 && leap);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  return std::chrono::year_month_day(std::chrono::year(year),
+                                     std::chrono::month(static_cast<unsigned>(month)),
+                                     std::chrono::day(static_cast<unsigned>(day)))
+      .ok();
 }
 
 // TALLIX_CLOCK="YYYY-MM-DD HH:MM:SS" as civil seconds; false when unset or
@@ -143,13 +132,19 @@ void resetClockForTests() { clockState() = ClockState{}; }
 }  // namespace detail
 
 int64_t daysFromCivil(int year, int month, int day) {
-  // Years counted from 1 March, so that the leap day ends a year.
-  const int64_t y = static_cast<int64_t>(year) - (month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yearOfEra = y - era * 400;
-  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;  // 1 March of year 0 to 1 January 1970
+  using namespace std::chrono;
+  // chrono's years end at 32767 and a stored year may be any 16-bit value;
+  // the calendar repeats every 400 years, so such a year is moved by whole
+  // cycles and the cycles' days added back.
+  constexpr int kCycleYears = 400;
+  constexpr int64_t kCycleDays = 146097;
+  const int64_t cycles = (year >= 0 ? year : year - (kCycleYears - 1)) / kCycleYears;
+  const int yearInCycle = static_cast<int>(year - cycles * kCycleYears);
+  // A month or day past its range counts on (month 13 is the next January),
+  // so a damaged stamp gives a number, never undefined arithmetic.
+  const year_month first = std::chrono::year(yearInCycle) / January + months(month - 1);
+  const sys_days date = sys_days(first / 1) + days(day - 1);
+  return date.time_since_epoch().count() + cycles * kCycleDays;
 }
 
 using detail::kDay;
@@ -159,9 +154,13 @@ DosClock readClock() {
   long long civil = detail::correctedClock(hundredths);
   long long days = detail::floorDiv(civil, kDay);
   long long second = civil - days * kDay;
+  const std::chrono::sys_days date{std::chrono::days(days)};
+  const std::chrono::year_month_day civilDate(date);
   DosClock now{};
-  detail::civilFromDays(days, now.date.year, now.date.month, now.date.day);
-  now.date.dayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1 Jan 1970 was a Thursday
+  now.date.year = static_cast<int>(civilDate.year());
+  now.date.month = static_cast<int>(static_cast<unsigned>(civilDate.month()));
+  now.date.day = static_cast<int>(static_cast<unsigned>(civilDate.day()));
+  now.date.dayOfWeek = static_cast<int>(std::chrono::weekday(date).c_encoding());  // 0 = Sunday
   now.time = DosTime{static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
                      static_cast<int>(second % 60), hundredths};
   return now;

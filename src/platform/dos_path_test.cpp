@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kA = 0, kB = 1, kC = 2, kD = 3, kE = 4;
+constexpr int kA = 0, kC = 2, kD = 3, kE = 4;
 
 // Each test gets its own directory with drives C and D below it.
 class DosPathTest : public test_support::TempDirectoryTest {

@@ -1,8 +1,9 @@
-// tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
-// tallycfg --show FILE | --help
+// tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K:TEXT]...
+// tallycfg --show FILE | --help | --version
 #include <cstdio>
 #include <string>
 
+#include "platform/cli.h"
 #include "tallycfg/tallycfg.h"
 
 namespace {
@@ -21,11 +22,15 @@ int putOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::answerHelpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()});
   tallycfg::Options options;
   std::string error;
   if (!tallycfg::parseOptions(argc, argv, options, error)) return fail(error);
 
   if (options.mode == tallycfg::Mode::help) return putOut(tallycfg::usageText());
+  if (options.mode == tallycfg::Mode::version) {
+    return putOut(std::string("tallycfg ") + platform::suiteVersion() + "\n");
+  }
 
   if (options.mode == tallycfg::Mode::show) {
     records::ConfigRecordBytes bytes;

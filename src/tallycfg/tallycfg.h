@@ -14,7 +14,7 @@ namespace tallycfg {
 
 inline constexpr int kBadInput = 2;
 
-enum class Mode { write, show, help };
+enum class Mode { write, show, help, version };
 
 struct Options {
   Mode mode = Mode::write;
@@ -41,7 +41,7 @@ bool readRecordFile(const std::string& file, records::ConfigRecordBytes& bytes,
                     std::string& error);
 
 std::string showRecord(const std::string& file, const records::ConfigRecord& record);
-std::string usageText();
+const char* usageText();
 
 // Text fit for a one-line message or a listing: bytes outside printable
 // ASCII as \xNN.

@@ -1,3 +1,5 @@
+#include <getopt.h>
+
 #include <cstdio>
 #include <string>
 
@@ -103,56 +105,97 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+namespace {
+
+enum OptionCode { kName = 256, kUse, kPasswordStdin, kDesktop, kShow, kHelp, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"name", required_argument, nullptr, kName},
+    {"use", required_argument, nullptr, kUse},
+    {"password-stdin", no_argument, nullptr, kPasswordStdin},
+    {"desktop", required_argument, nullptr, kDesktop},
+    {"show", no_argument, nullptr, kShow},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* longName(int code) {
+  for (const option& o : kLongOptions) {
+    if (o.val == code) return o.name;
+  }
+  return "";
+}
+
+// K:TEXT, K the use; the colon keeps the whole slice one argument.
+bool parseDesktopArgument(const std::string& argument, Options& options, std::string& error) {
+  const size_t colon = argument.find(':');
+  if (colon == std::string::npos) {
+    error = "--desktop takes K:TEXT in one argument, as --desktop " +
+            (argument.empty() ? std::string("2") : printable(argument)) + ":TEXT";
+    return false;
+  }
+  return parseDesktop(argument.substr(0, colon), argument.substr(colon + 1), options, error);
+}
+
+}  // namespace
+
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
-  bool fileGiven = false;
   bool writeOptionGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a TEXT";
+  std::vector<std::string> files;
+  // Our own messages, in the one-line form of every other error.
+  opterr = 0;
+  optind = 0;  // a fresh scan, whoever parsed before
+  int code;
+  while ((code = getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case kName:
+      case kUse:
+        (code == kName ? options.names : options.uses).push_back(value);
+        writeOptionGiven = true;
+        break;
+      case kPasswordStdin:
+        options.passwordFromStdin = true;
+        writeOptionGiven = true;
+        break;
+      case kDesktop:
+        if (!parseDesktopArgument(value, options, error)) return false;
+        writeOptionGiven = true;
+        break;
+      case kShow:
+        options.mode = Mode::show;
+        break;
+      case kHelp:
+        options.mode = Mode::help;
+        return true;
+      case kVersion:
+        options.mode = Mode::version;
+        return true;
+      case ':':
+        error = std::string("--") + longName(optopt) +
+                (optopt == kDesktop ? " needs K:TEXT" : " needs a TEXT");
+        return false;
+      default: {
+        const std::string given = optopt >= kName ? argv[optind - 1]
+                                  : optopt != 0   ? std::string("-") + static_cast<char>(optopt)
+                                                  : argv[optind - 1];
+        error = optopt >= kName ? quoted(given) + " takes no value"
+                                : "unknown option " + quoted(given);
         return false;
       }
-      into = argv[++i];
-      return true;
-    };
-    if (arg == "--help") {
-      options.mode = Mode::help;
-      return true;
-    } else if (arg == "--show") {
-      options.mode = Mode::show;
-    } else if (arg == "--name" || arg == "--use") {
-      std::string text;
-      if (!value(text)) return false;
-      (arg == "--name" ? options.names : options.uses).push_back(text);
-      writeOptionGiven = true;
-    } else if (arg == "--password-stdin") {
-      options.passwordFromStdin = true;
-      writeOptionGiven = true;
-    } else if (arg == "--desktop") {
-      if (i + 2 >= argc) {
-        error = "--desktop needs K and TEXT";
-        return false;
-      }
-      std::string useText = argv[i + 1], text = argv[i + 2];
-      i += 2;
-      if (!parseDesktop(useText, text, options, error)) return false;
-      writeOptionGiven = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      error = "unknown option " + quoted(arg);
-      return false;
-    } else if (fileGiven) {
-      error = "more than one FILE: " + quoted(options.file) + " and " + quoted(arg);
-      return false;
-    } else {
-      options.file = arg;
-      fileGiven = true;
     }
   }
-  if (!fileGiven || options.file.empty()) {
+  for (int i = optind; i < argc; ++i) files.emplace_back(argv[i]);
+  if (files.size() > 1) {
+    error = "more than one FILE: " + quoted(files[0]) + " and " + quoted(files[1]);
+    return false;
+  }
+  if (files.empty() || files[0].empty()) {
     error = "missing FILE (see tallycfg --help)";
     return false;
   }
+  options.file = files[0];
   if (options.mode == Mode::show) {
     if (writeOptionGiven) {
       error = "--show takes only FILE";
@@ -238,14 +281,15 @@ records::ConfigRecord buildRecord(const Options& options, std::string_view passw
   return r;
 }
 
-std::string usageText() {
-  return R"(usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K TEXT]...
+const char* usageText() {
+  return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K:TEXT]...
        tallycfg --show FILE
-       tallycfg --help
+       tallycfg --help | --version
 
 Writes FILE as a configuration file for log-in (one record of 422 bytes), or
 shows one. FILE is a path of this system, used as given; it is replaced only
-once the whole record has been written beside it.
+once the whole record has been written beside it. Options take their value
+as the next argument or after "=" (--name=Ann); "--" ends the options.
 
   --name TEXT       a name offered at log-on; give it once per name, up to 8,
                     in the order to be shown
@@ -257,8 +301,9 @@ once the whole record has been written beside it.
   --password-stdin  lock the file with a password: the first line of standard
                     input, 1 to 8 printable characters, stored scrambled with
                     the key TALLIX_SCRAMBLE_KEY (or the built-in key)
-  --desktop K TEXT  commands for use K (1 to 6) that log-in writes to LOGS1.BAT
-                    for the calling batch file; "|" separates lines. Up to 39
+  --desktop K:TEXT  commands TEXT for use K (1 to 6) that log-in writes to
+                    LOGS1.BAT for the calling batch file, as --desktop
+                    '2:CD \GAMES|GAMEMENU'; "|" separates lines. Up to 39
                     characters for use 1, 40 for uses 2 to 6; uses 7 and 8 have
                     none. Any --desktop switches the batch file on; without one
                     the commands field is 240 blanks with a blank flag and
@@ -266,9 +311,17 @@ once the whole record has been written beside it.
   --show FILE       list the names, uses, password, desktop flag and the six
                     desktop command slices of FILE (each in quotes)
   --help            print this text
+  --version         print the suite's version
 
-Exit code 0 on success; 2 on bad input or a file that cannot be read or
-written, with a one-line message, and FILE left as it was.
+Settings (environment variables):
+  TALLIX_SCRAMBLE_KEY  the 8-character key of passwords; log-in must see the same
+
+Exit codes:
+  0  success
+  2  bad input or a file that cannot be read or written, with a one-line
+     message, and FILE left as it was
+
+See tallycfg(1) and tallix(5).
 )";
 }
 

@@ -5,7 +5,7 @@ BIN="$1"
 source "$(dirname "$0")/lib.sh"
 
 "$BIN/tallycfg" "$SUITE/LOGS.CNF" --name Tom --name Ann --name Bob --use Games --use Budget \
-  --desktop 1 'CD \GAMES|GAMEMENU' >/dev/null
+  --desktop '1:CD \GAMES|GAMEMENU' >/dev/null
 "$BIN/tallycfg" "$SUITE/OTHER.CNF" --name Zed --use Letters >/dev/null
 CLOCK='TALLIX_CLOCK="1990-03-05 09:07:03"'
 HIGHLIGHT='44m'   # the blue background of the highlight, right before the entry

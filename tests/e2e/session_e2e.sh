@@ -7,9 +7,9 @@ source "$(dirname "$0")/lib.sh"
 
 cp "$BIN/tallix" "$SUITE/"
 "$BIN/tallycfg" "$SUITE/LOGS.CNF" --name Tom --use Games --use Budget \
-  --desktop 1 'pwd>ran|echo two>>ran|cd /|V=new|exit 3' >/dev/null
+  --desktop '1:pwd>ran|echo two>>ran|cd /|V=new|exit 3' >/dev/null
 "$BIN/tallycfg" "$SUITE/OTHER.CNF" --name Ann --use Letters \
-  --desktop 1 'echo "other $V" >ran' >/dev/null
+  --desktop '1:echo "other $V" >ran' >/dev/null
 
 # The caller: somewhere else, with a variable of its own.
 mkdir "$ROOT/elsewhere"
