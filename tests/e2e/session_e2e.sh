@@ -11,6 +11,10 @@ cp "$BIN/tallix" "$SUITE/"
 "$BIN/tallycfg" "$SUITE/OTHER.CNF" --name Ann --use Letters \
   --desktop '1:echo "other $V" >ran' >/dev/null
 
+"$SUITE/tallix" --version | grep -qx 'tallix [0-9][0-9.]*' || fail "tallix --version"
+"$SUITE/tallix" --help | grep -q '^Usage: tallix \[CONFIG\]' || fail "tallix --help"
+[ -e "$SUITE/logs.tmp" ] && fail "--help or --version logged on"
+
 # The caller: somewhere else, with a variable of its own.
 mkdir "$ROOT/elsewhere"
 cat >"$ROOT/caller.sh" <<EOF
