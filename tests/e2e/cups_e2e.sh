@@ -184,7 +184,20 @@ keys Space
 wait_for "[exit 0]"
 total_bytes 9 14400 4 0 13:00:00 >"$ROOT/expected"
 wait_until 10 printed_is "$ROOT/expected" || fail "print after the scheduler went on"
-[ "$(records)" = 5 ] || fail "LOGS.PRM should hold 5 records, not $(records)"
+
+# A job refused although the printer reads ready (its status given by the
+# setting): the printer dialog, never a disk error; once the queue takes
+# jobs again a key prints.
+cupsreject tallix
+log_on_at "1990-03-10 09:00:00"
+log_off_printing "1990-03-10 14:00:00" TALLIX_PRINTER_STATUS=144
+dialog_says "Printer is OFF LINE"
+cupsaccept tallix
+keys Space
+wait_for "[exit 0]"
+total_bytes 10 18000 5 0 14:00:00 >"$ROOT/expected"
+wait_until 10 printed_is "$ROOT/expected" || fail "print after the queue took jobs again"
+[ "$(records)" = 6 ] || fail "LOGS.PRM should hold 6 records, not $(records)"
 
 stop_cupsd
 exit 0
