@@ -2,8 +2,11 @@
 // TALLIX_PRINTER (a path), TALLIX_PRINTER_STATUS (status bytes to report)
 // or the print spooler (libcups: the default destination's state, and one
 // job for each closing of the printer).
+#include "platform/printer.h"
+
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +18,6 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
-#include "platform/printer.h"
 
 namespace platform {
 namespace detail {
@@ -108,14 +110,22 @@ int beforeDeadline(http_t*, void* deadline) {
   return SteadyClock::now() < *static_cast<SteadyClock::time_point*>(deadline) ? 1 : 0;
 }
 
+// A scheduler that goes away while we write must not end us by SIGPIPE.
 struct Connection {
   http_t* http = nullptr;
   SteadyClock::time_point deadline;
-  Connection() = default;
+  struct sigaction oldPipe {};
+  Connection() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
     if (http) httpClose(http);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
   }
 };
 
