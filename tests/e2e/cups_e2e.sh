@@ -23,6 +23,7 @@ skip() {
   echo "SKIP: $* (the spooler test needs a private cupsd)"
   exit 0
 }
+PATH=$PATH:/usr/sbin  # cupsd and lpadmin, for a caller without it
 command -v cupsd >/dev/null && command -v lpadmin >/dev/null || skip "cupsd or lpadmin missing"
 [ -x /usr/lib/cups/filter/gziptoany ] || skip "no gziptoany filter (cups-core-drivers)"
 
@@ -91,7 +92,13 @@ EOF
 
 cupsd -f -c "$CUPS/conf/cupsd.conf" -s "$CUPS/conf/cups-files.conf" 2>"$CUPS/log/stderr" &
 CUPSD_PID=$!
-wait_until 10 test -S "$CUPS_SERVER" || skip "cupsd did not start: $(tail -1 "$CUPS/log/stderr")"
+cupsd_up() { kill -0 "$CUPSD_PID" 2>/dev/null && [ -S "$CUPS_SERVER" ]; }
+cupsd_gone() { ! kill -0 "$CUPSD_PID" 2>/dev/null; }
+wait_until 10 eval 'cupsd_up || cupsd_gone' || true
+cupsd_up || {
+  cupsd_gone && CUPSD_PID=
+  skip "cupsd did not start: $(tail -1 "$CUPS/log/stderr") $(tail -1 "$CUPS/log/error_log" 2>/dev/null)"
+}
 wait_until 10 lpstat -r >/dev/null 2>&1 || skip "cupsd does not answer"
 lpadmin -p tallix -E -v "file://$PRINTED" -P "$CUPS/pass.ppd" 2>/dev/null || skip "lpadmin failed"
 lpadmin -d tallix
