@@ -14,6 +14,7 @@ void initMouse() {
   m.mousePresent = platform::mouseDriverPresent();
   if (!m.mousePresent) return;
   m.mouseButtons = platform::mouseButtonCount();
+  m.positionKnown = false;
   const MouseRead position = readMouse();
   m.mouseLastX = position.x;
   m.mouseLastY = position.y;
@@ -22,6 +23,12 @@ void initMouse() {
 MouseRead readMouse() {
   if (!mouse().mousePresent) return {0, 0, false, false, false};
   const platform::MouseReading r = platform::readMouseDriver();
+  MouseState& m = mouse();
+  if (r.positionKnown && !m.positionKnown) {
+    m.positionKnown = true;
+    m.mouseLastX = r.x;
+    m.mouseLastY = r.y;
+  }
   // Only the left and right buttons count; a middle button is not looked at.
   const bool left = (r.buttons & 1) != 0;
   const bool right = (r.buttons & 2) != 0;

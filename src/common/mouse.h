@@ -8,6 +8,7 @@ struct MouseState {
   bool mousePresent = false;
   int mouseButtons = 0;
   uint16_t mouseLastX = 0, mouseLastY = 0;
+  bool positionKnown = false;  // the driver has told where the pointer is
 };
 MouseState& mouse();
 
@@ -17,6 +18,8 @@ struct MouseRead {
   bool left, both, right;
   bool anyButton() const { return left || right || both; }
 };
+// The first position the driver tells becomes the last position, so that
+// it is never taken for a movement.
 MouseRead readMouse();
 void setMousePosition(uint16_t x, uint16_t y);
 void waitForKeyOrClick();

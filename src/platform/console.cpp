@@ -101,4 +101,6 @@ MouseReading readMouseDriver() {
 }
 void setMouseDriverPosition(uint16_t x, uint16_t y) { terminal::setMouseReference(x, y); }
 
+void detail::resetConsoleForTests() { gWaiting.clear(); }
+
 }  // namespace platform

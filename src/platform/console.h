@@ -39,6 +39,8 @@ void delayMs(int milliseconds);
 struct MouseReading {
   uint16_t x = 0, y = 0;
   uint16_t buttons = 0;
+  // A terminal tells where the pointer is only once it moves or clicks.
+  bool positionKnown = true;
 };
 bool mouseDriverPresent();
 int mouseButtonCount();

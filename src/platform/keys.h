@@ -1,6 +1,7 @@
 // PC key codes by name and by terminal, one table each.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -10,5 +11,33 @@ namespace platform {
 std::vector<uint8_t> pcKeyByName(std::string_view name);
 // The scan code of ALT with a letter (either case); 0 for anything else.
 uint8_t altScanCode(char letter);
+
+// A mouse report of the terminal (X10, SGR or urxvt form), in cells from 1.
+struct MouseReport {
+  enum class Kind : uint8_t { press, release, motion, wheel };
+  Kind kind = Kind::motion;
+  uint8_t button = 0;  // 0 left, 1 middle, 2 right, 3 not named (an X10 release)
+  uint16_t column = 1, row = 1;
+};
+
+// One input of the terminal: a PC key (one byte, or 0 and a scan code) or a
+// mouse report.
+struct TerminalInput {
+  bool isMouse = false;
+  uint8_t key[2] = {0, 0};
+  uint8_t keyLength = 0;
+  MouseReport mouse;
+};
+
+// Turns the bytes a terminal sent into PC keys and mouse reports, whatever
+// TERM says: the xterm CSI and SS3 forms of the cursor and function keys,
+// ESC and a key for ALT, text as UTF-8 (or Latin-1 when utf8 is false) in
+// code page 437. An ESC that begins a sequence is never the Escape key; ALT
+// chords the PC has no code for, unknown sequences and characters outside
+// code page 437 give nothing. With moreMayCome, a sequence cut off at the end
+// is left for the next call; otherwise it is taken as it stands (a lone ESC
+// is Escape, a cut-off sequence is dropped). Returns the bytes used.
+size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, bool utf8,
+                           std::vector<TerminalInput>& out);
 
 }  // namespace platform

@@ -23,4 +23,13 @@ void setMouseReference(uint16_t x, uint16_t y);
 void releaseForChild();        // the child program gets the terminal
 void reclaimAfterChild();
 
+// The headless terminal only, for unit tests that share one process: its
+// counters, script and mouse as at a program's start.
+void resetForTests();
+
 }  // namespace platform::terminal
+
+namespace platform::detail {
+// For the same tests: no key left waiting in the console.
+void resetConsoleForTests();
+}  // namespace platform::detail

@@ -244,5 +244,14 @@ void releaseForChild() {
 
 void reclaimAfterChild() { gEndOfScript = false; }
 
+void resetForTests() {
+  gLookahead = Token{};
+  gKeyBytes.clear();
+  gMouse = MouseReading{};
+  gMousePresent = true;
+  gBells = 0;
+  gPausedMs = 0;
+  gEndOfScript = false;
+}
 
 }  // namespace platform::terminal

@@ -7,12 +7,14 @@
 #include <ncurses.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -20,22 +22,17 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
+// Last: its capability names are macros.
+#include <term.h>
+#undef buttons
+
 namespace platform::terminal {
 
 namespace {
-// Codes given to sequences taught with define_key: ALT letters, ALT F10.
-constexpr int kAltLetterBase = KEY_MAX + 1;
-constexpr int kAltF10Code = KEY_MAX + 64;
-
-struct CursesKey {
-  int code;
-  uint8_t scan;
-};
-constexpr CursesKey kCursesKeys[] = {
-    {KEY_UP, 72},    {KEY_DOWN, 80},  {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_HOME, 71},
-    {KEY_END, 79},   {KEY_PPAGE, 73}, {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},
-    {KEY_BTAB, 15},  {kAltF10Code, 113},
-};
+// The rest of a sequence comes at once; a lone ESC waits this long to be
+// the Escape key.
+constexpr int kSequenceWaitMs = 25;
+constexpr size_t kMaxUndecoded = 4096;
 
 // PC colour number to the terminal's (the PC swaps red and blue).
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
@@ -49,9 +46,13 @@ bool gMouse = false;
 bool gTooSmall = false;
 bool gForceRedraw = true;
 uint64_t gDrawn = ~0ull;
-std::deque<uint8_t> gPending;
-MouseReading gMouseState;
-bool gReleasePending = false;  // a click reported as press and release at once
+bool gAtExitSet = false;
+std::vector<uint8_t> gInput;   // bytes from the terminal, not decoded yet
+std::deque<uint8_t> gPending;  // PC key bytes decoded from them
+MouseReading gMouseState{0, 0, 0, false};
+// Buttons pressed since the last reading, and releases held back so that a
+// press and its release between two readings still count as a click.
+uint16_t gUnseenPress = 0, gReleaseLater = 0;
 short gPairs[16][8];
 
 bool noColorSetting() {
@@ -126,6 +127,8 @@ void drawCell(int row, int col, const Cell& c) {
 
 bool tooSmall() { return LINES < kScreenRows || COLS < kScreenColumns; }
 
+bool readTerminal(int waitMs);
+
 // Below 80 x 25 the program waits, whatever it was about to do, until the
 // terminal is large enough; keys and mouse reports meanwhile are dropped.
 void waitWhileTooSmall() {
@@ -136,11 +139,11 @@ void waitWhileTooSmall() {
     mvaddstr(0, 0, "TALLIX needs a terminal of at least 80 x 25.");
     mvaddstr(1, 0, "Please make this one larger.");
     refresh();
-    timeout(100);
-    wint_t ch;
-    if (get_wch(&ch) != ERR) gReleasePending = false;
+    (void)readTerminal(100);
+    gInput.clear();
   }
   gMouseState.buttons = 0;
+  gUnseenPress = gReleaseLater = 0;
 }
 
 void present() {
@@ -161,68 +164,84 @@ void present() {
   gForceRedraw = false;
 }
 
-void enableMouseMotion(bool on) {
-  if (!gMouse) return;
-  std::fputs(on ? "\033[?1003h" : "\033[?1003l", stdout);
+// ALT as ESC and the key (xterm's modes 1036 and 1039, which other terminals
+// ignore), and the mouse: clicks, motion, reports in the SGR form.
+void setModes(bool on) {
+  std::string modes = on ? "\033[?1036h\033[?1039h" : "\033[?1036l\033[?1039l";
+  if (gMouse)
+    modes += on ? "\033[?1000h\033[?1003h\033[?1006h" : "\033[?1006l\033[?1003l\033[?1000l";
+  std::fputs(modes.c_str(), stdout);
   std::fflush(stdout);
 }
 
-void updateMouse() {
-  MEVENT ev;
-  if (getmouse(&ev) != OK) return;
-  gMouseState.x = static_cast<uint16_t>(ev.x * 8);
-  gMouseState.y = static_cast<uint16_t>(ev.y * 8);
-  mmask_t b = ev.bstate;
-  if (b & (BUTTON1_PRESSED)) gMouseState.buttons |= 1;
-  if (b & (BUTTON3_PRESSED)) gMouseState.buttons |= 2;
-  if (b & BUTTON1_RELEASED) gMouseState.buttons &= ~1;
-  if (b & BUTTON3_RELEASED) gMouseState.buttons &= ~2;
-  if (b & (BUTTON1_CLICKED | BUTTON3_CLICKED)) {
-    gMouseState.buttons |= (b & BUTTON1_CLICKED) ? 1 : 2;
-    gReleasePending = true;
+void applyMouse(const MouseReport& m) {
+  using Kind = MouseReport::Kind;
+  constexpr uint16_t kLargest = 0xFFFF / 8;
+  gMouseState.x = static_cast<uint16_t>((std::min(m.column, kLargest) - 1) * 8);
+  gMouseState.y = static_cast<uint16_t>((std::min(m.row, kLargest) - 1) * 8);
+  gMouseState.positionKnown = true;
+  const uint16_t bit = m.button == 0 ? 1 : m.button == 2 ? 2 : m.button == 3 ? 3 : 0;
+  if (m.kind == Kind::press && bit != 3) {
+    gMouseState.buttons |= bit;
+    gUnseenPress |= bit;
+    gReleaseLater &= ~bit;
+  } else if (m.kind == Kind::release) {
+    gReleaseLater |= bit & gUnseenPress;
+    gMouseState.buttons &= ~(bit & ~gUnseenPress);
   }
 }
 
-void queueExtended(uint8_t scan) {
-  gPending.push_back(0);
-  gPending.push_back(scan);
-}
-
-// One terminal input turned into PC key bytes in gPending.
-void translate(int result, wint_t ch) {
-  if (result == KEY_CODE_YES) {
-    int code = static_cast<int>(ch);
-    if (code == KEY_MOUSE) return updateMouse();
-    if (code == KEY_RESIZE) {
+// Reads what the terminal has sent, waiting up to waitMs for the first byte.
+bool readTerminal(int waitMs) {
+  timeout(waitMs);
+  int c = getch();
+  if (c == ERR) return false;
+  while (c != ERR) {
+    if (c == KEY_RESIZE) {
       gForceRedraw = true;
-      return;
+    } else if (c >= 0 && c <= 0xFF) {
+      gInput.push_back(static_cast<uint8_t>(c));
     }
-    if (code == KEY_BACKSPACE) return gPending.push_back(8);
-    if (code == KEY_ENTER) return gPending.push_back(13);
-    if (code >= kAltLetterBase && code < kAltLetterBase + 26)
-      return queueExtended(altScanCode(static_cast<char>('A' + code - kAltLetterBase)));
-    for (const CursesKey& k : kCursesKeys)
-      if (k.code == code) return queueExtended(k.scan);
-    for (int n = 1; n <= 10; ++n) {
-      if (code == KEY_F(n)) return queueExtended(static_cast<uint8_t>(58 + n));
-      if (code == KEY_F(12 + n)) return queueExtended(static_cast<uint8_t>(83 + n));
-      if (code == KEY_F(24 + n)) return queueExtended(static_cast<uint8_t>(93 + n));
-      if (code == KEY_F(48 + n)) return queueExtended(static_cast<uint8_t>(103 + n));
-    }
-    return;  // keys the PC has no code for
+    timeout(0);
+    c = getch();
   }
-  if (ch == 127) return gPending.push_back(8);
-  if (ch == 0) return queueExtended(3);  // Ctrl-Space, as the PC's Ctrl-2
-  if (ch < 32) return gPending.push_back(static_cast<uint8_t>(ch));
-  int c = unicodeToCp437(static_cast<char32_t>(ch));
-  if (c > 0) gPending.push_back(static_cast<uint8_t>(c));
+  return true;
 }
 
+// Decodes the bytes read into PC keys and the mouse state. A sequence cut
+// off waits a moment for its rest, then counts as it stands.
+void decodeInput() {
+  bool more = true;
+  while (!gInput.empty()) {
+    if (gInput.size() >= kMaxUndecoded) more = false;
+    std::vector<TerminalInput> inputs;
+    const size_t used = decodeTerminalInput(gInput, more, gUtf8, inputs);
+    gInput.erase(gInput.begin(), gInput.begin() + static_cast<long>(used));
+    for (const TerminalInput& t : inputs) {
+      if (t.isMouse) {
+        applyMouse(t.mouse);
+      } else {
+        gPending.insert(gPending.end(), t.key, t.key + t.keyLength);
+      }
+    }
+    if (!gInput.empty()) more = readTerminal(kSequenceWaitMs);
+  }
+}
+
+bool blank(const Screen& s) {
+  for (const auto& row : s.cells)
+    for (const Cell& c : row)
+      if (c.ch != ' ' && c.ch != 0 && c.ch != 255) return false;
+  return true;
+}
+
+// The last screen again, on the terminal's normal screen. A blank one is not
+// printed: the terminal is cleared in its own colours.
 void printScreenAfterEnd() {
   const Screen& s = screen();
   std::string out = "\033[0m\033[H\033[2J";
   int last = -1;
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = 0; r < kScreenRows && !blank(s); ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       const Cell& cell = s.cells[r][c];
       if (cell.attr != last) {
@@ -251,9 +270,38 @@ void printScreenAfterEnd() {
       last = -1;
     }
   }
+  // The shell goes on in the terminal's own colours.
   out += "\033[0m\033[" + std::to_string(s.cursorY) + ";" + std::to_string(s.cursorX) + "H";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
+}
+
+// Why the terminal cannot show the 80 x 25 screen; empty when it can. Asked
+// before anything is drawn.
+std::string terminalTypeProblem() {
+  const char* type = std::getenv("TERM");
+  const std::string prefix = "TALLIX cannot show its screen: ";
+  if (type == nullptr || *type == 0) return prefix + "TERM, the terminal's type, is not set.";
+  int error = 0;
+  if (setupterm(type, 1, &error) != OK) {
+    if (error == -1) return prefix + "no terminal descriptions (terminfo) are installed.";
+    return prefix + "TERM \"" + type + "\" is unknown here.";
+  }
+  const char* moveCursor = tigetstr("cup");
+  const bool placesCursor = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1) &&
+                            *moveCursor != 0 && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  if (!placesCursor) return prefix + "TERM \"" + type + "\" cannot place the cursor.";
+  return {};
+}
+
+// The terminal's modes back however the program ends, also through exit().
+void restoreAtExit() {
+  if (!gActive) return;
+  setModes(false);
+  endwin();
+  gActive = false;
 }
 
 void startCurses() {
@@ -261,24 +309,19 @@ void startCurses() {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  // Keys are decoded here, not by ncurses: keypad stays off.
   meta(stdscr, TRUE);
-  set_escdelay(25);
   gColour = has_colors() && !noColorSetting();
   if (gColour) start_color();
   std::memset(gPairs, 0, sizeof gPairs);
-  for (int i = 0; i < 26; ++i) {
-    char seq[3] = {27, static_cast<char>('a' + i), 0};
-    define_key(seq, kAltLetterBase + i);
-    seq[1] = static_cast<char>('A' + i);
-    define_key(seq, kAltLetterBase + i);
-  }
-  define_key("\033[21;3~", kAltF10Code);
-  mouseinterval(0);
-  gMouse = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
-  enableMouseMotion(true);
+  // Terminals that describe a mouse report it in the xterm way.
+  const char* mouseKey = tigetstr("kmous");
+  gMouse = mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) && *mouseKey != 0;
+  setModes(true);
   gActive = true;
   gForceRedraw = true;
+  if (!gAtExitSet) std::atexit(restoreAtExit);
+  gAtExitSet = true;
 }
 }  // namespace
 
@@ -289,6 +332,10 @@ void start() {
     std::fputs("TALLIX programs need a terminal.\n", stderr);
     std::exit(1);
   }
+  if (const std::string problem = terminalTypeProblem(); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::exit(1);
+  }
   startCurses();
   // Nothing happens before the person can see it.
   waitWhileTooSmall();
@@ -296,7 +343,7 @@ void start() {
 
 void finish(int, bool showScreen) {
   if (!gActive) return;
-  enableMouseMotion(false);
+  setModes(false);
   endwin();
   gActive = false;
   if (showScreen) printScreenAfterEnd();
@@ -310,11 +357,8 @@ std::optional<uint8_t> pollKey(int waitMs) {
       return b;
     }
     present();
-    timeout(waitMs);
-    wint_t ch = 0;
-    int result = get_wch(&ch);
-    if (result == ERR) return std::nullopt;
-    translate(result, ch);
+    if (!readTerminal(waitMs)) return std::nullopt;
+    decodeInput();
     if (gPending.empty()) return std::nullopt;
   }
 }
@@ -325,27 +369,27 @@ void ringBell() {
 
 void pause(int milliseconds) {
   present();
-  for (int left = milliseconds; left > 0 && !stopRequested(); left -= 20) napms(left < 20 ? left : 20);
+  for (int left = milliseconds; left > 0 && !stopRequested(); left -= 20)
+    napms(left < 20 ? left : 20);
 }
 
-int preferredVideoMode() { return gColour ? 3 : 7; }
+int preferredVideoMode() {
+  return gColour ? 3 : 7;
+}
 
-bool mouseAvailable() { return gMouse; }
+bool mouseAvailable() {
+  return gMouse;
+}
 
 MouseReading mouse() {
   // Read what the terminal has reported so far, keeping keys for later.
   if (gActive) {
     present();
-    timeout(0);
-    wint_t ch;
-    int result;
-    while ((result = get_wch(&ch)) != ERR) translate(result, ch);
+    if (readTerminal(0)) decodeInput();
   }
   MouseReading r = gMouseState;
-  if (gReleasePending) {
-    gReleasePending = false;
-    gMouseState.buttons = 0;
-  }
+  gMouseState.buttons &= ~gReleaseLater;
+  gUnseenPress = gReleaseLater = 0;
   return r;
 }
 
@@ -356,17 +400,16 @@ void setMouseReference(uint16_t x, uint16_t y) {
 
 void releaseForChild() {
   if (!gActive) return;
-  enableMouseMotion(false);
+  setModes(false);
   endwin();
 }
 
 void reclaimAfterChild() {
   if (!gActive) return;
   refresh();
-  enableMouseMotion(true);
+  setModes(true);
   gForceRedraw = true;
   present();
 }
-
 
 }  // namespace platform::terminal

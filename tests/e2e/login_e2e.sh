@@ -81,6 +81,53 @@ for term in tmux-256color xterm-256color; do
   name_is "Ann     " && use_is "Budget  " || fail "$term: record $(field "$SUITE/logs.tmp" 0 32)"
 done
 
+# The first mouse report only tells where the pointer is: a move left from
+# there steps left (from Tom round to Bob), where a reference still at 0
+# would have taken the first report for a move right.
+for term in tmux-256color xterm-256color; do
+  rm -f "$SUITE/logs.tmp"
+  PANE_TERM=$term start_pane "$CLOCK" -- ./log-in
+  wait_for "USE ARROWS TO PICK CHOICES"
+  if [ $term = tmux-256color ]; then
+    move() { raw $'\e[MC'"$(printf "\\x$(printf %x $((32 + $1)))")"'"'; }
+  else
+    move() { raw $'\e[<35;'"$1"';2M'; }
+  fi
+  move 40
+  sleep 0.2
+  shows_colours "${HIGHLIGHT}Tom" || fail "$term: the first mouse report moved the pick"
+  move 38
+  wait_until 5 shows_colours "${HIGHLIGHT}Bob" || fail "$term: a move left did not step left"
+  keys F10
+  wait_for "[exit 5]"
+  name_is "Bob     " || fail "$term: record $(field "$SUITE/logs.tmp" 0 32)"
+done
+
+# LOG-IN's last screen is blank: it is not printed again (no PC colours stay
+# on the terminal), and the shell goes on in the terminal's own colours.
+rm -f "$SUITE/logs.tmp"
+start_pane "$CLOCK" -- ./log-in
+wait_for "USE ARROWS TO PICK CHOICES"
+keys Escape
+wait_for "[exit 0]"
+screen_colours | grep -q $'\e\\[[0-9;]*[34][0-7]m' && fail "PC colours left after LOG-IN"
+[[ "$(screen_colours | grep -F "[exit" | sed 's/\[exit.*//')" =~ ^($'\e'\[(0|39|49)m)*$ ]] ||
+  fail "the shell's text is not in the terminal's colours"
+
+# A terminal that cannot show the screen: one line naming the problem and
+# exit code 1, before anything is drawn.
+for case in "TERM=dumb|TERM \"dumb\" cannot place the cursor" \
+  "TERM=no-such-terminal|TERM \"no-such-terminal\" is unknown here" \
+  "-u TERM|TERM, the terminal's type, is not set" "TERM=|TERM, the terminal's type, is not set"; do
+  start_pane "$CLOCK" -- env "${case%%|*}" ./log-in
+  wait_for "[exit 1]"
+  shows "TALLIX cannot show its screen: ${case#*|}." ||
+    fail "${case%%|*}: no message naming the problem"
+  [ "$(screen_text | grep -c .)" = 2 ] || fail "${case%%|*}: more than the message and the exit code"
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "${case%%|*}: the alternate screen is on"
+done
+[ -e "$SUITE/logs.tmp" ] && fail "a terminal that cannot show the screen: LOGS.TMP written"
+
 # Monochrome under NO_COLOR: no colour codes at all, the highlight reversed.
 rm -f "$SUITE/logs.tmp"
 start_pane "$CLOCK" NO_COLOR=1 -- ./log-in

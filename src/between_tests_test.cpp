@@ -1,0 +1,37 @@
+// The unit tests share one process, and run in any order: before each test
+// every program-wide state record is as at a program's start.
+#include <gtest/gtest.h>
+
+#include "common/directories.h"
+#include "common/frames.h"
+#include "common/mouse.h"
+#include "logoff/logoff.h"
+#include "logon/flow_internal.h"
+#include "logon/state.h"
+#include "platform/dos_internal.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace {
+
+class FreshState : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    platform::terminal::resetForTests();
+    platform::detail::resetConsoleForTests();
+    platform::detail::resetDosStateForTests();
+    platform::screen() = platform::Screen{};
+    common::display() = common::Display{};
+    common::directories() = common::Directories{};
+    common::mouse() = common::MouseState{};
+    logon::logOn() = logon::LogOnState{};
+    logon::loadProgress() = logon::LoadProgress{};
+    logoff::logOff() = logoff::LogOffState{};
+  }
+};
+
+const bool kRegistered = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
+  return true;
+}();
+
+}  // namespace

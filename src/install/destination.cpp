@@ -1,0 +1,156 @@
+// Where the suite goes: the destination from the command line or typed,
+// confirmed, and created when it is missing.
+#include <cctype>
+
+#include "install/install.h"
+#include "install/window_stack.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/file_copy.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace install {
+
+namespace {
+
+using platform::write;
+using platform::writeLn;
+
+// Longer than any host path, so that nothing typed is cut: a cut path can
+// name another directory.
+constexpr int kTypedPathLength = 4096;
+
+bool isYes(uint8_t key) { return key == 'Y' || key == 'y'; }
+
+void askDestination() {
+  openForm(windows::kPathEntry);
+  write("Enter a Drive and Path ");
+  InstallState& s = state();
+  const std::string typed = platform::readLine(kTypedPathLength);
+  s.destinationGiven = trimmed(typed);
+  s.destinationPath = normalisePath(typed);
+  platform::FileSearch search;
+  platform::FoundFile found;
+  if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
+    if (int error = platform::changeDirectory(s.destinationPath))
+      failInstall(" Unable to find the directory", error);
+  }
+  closeWindow();
+}
+
+void ensureDestination() {
+  if (platform::keyPressed()) (void)platform::readAnswerKey();
+  InstallState& s = state();
+  platform::FileSearch search;
+  platform::FoundFile found;
+  const int error = platform::findFirst(s.destinationPath, true, search, found);
+  const bool root = s.destinationPath.size() <= 3;
+  if (error == platform::dosError::kPathNotFound || error == platform::dosError::kInvalidDrive) {
+    openForm(windows::kParentMissing, s.destinationPath);
+    writeLn("You can not create a new drive at this point ");
+    writeLn("Or you can not create a double directory");
+    write("Press any key to continute");
+    (void)platform::readAnswerKey();
+    abortInstall(1);
+  }
+  if ((error == platform::dosError::kFileNotFound || error == platform::dosError::kNoMoreFiles) &&
+      !root) {
+    openForm(windows::kCreateQuestion, s.destinationPath);
+    write("Do you want ");
+    write(s.destinationPath);
+    writeLn(" Created? ");
+    write("Y/y or N/n ");
+    const uint8_t key = platform::readAnswerKey();
+    closeWindow();
+    if (!isYes(key)) abortInstall();
+    if (int made = platform::makeDirectory(s.destinationGiven))
+      failInstall(" Unable to create the directory", made);
+  }
+}
+
+// Asked again until the answer is Y (or ESC).
+void confirmDestination() {
+  for (;;) {
+    askDestination();
+    openForm(windows::kConfirmation);
+    writeLn("ESC - to exit");
+    writeLn("DRIVE/PATH: " + state().destinationPath);
+    write("Is this correct? Y/N ");
+    const uint8_t key = platform::readAnswerKey();
+    if (key == platform::key::kEscape) abortInstall();
+    if (isYes(key)) {
+      ensureDestination();
+      closeWindow();
+      return;
+    }
+    closeWindow();
+  }
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string normalisePath(std::string_view text) {
+  std::string full = platform::expandPath(trimmed(text));
+  // Only a drive's root keeps its backslash: "C:\" but "C:\LOGS".
+  if (full.size() > 3 && full.back() == '\\') full.pop_back();
+  return full;
+}
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + std::string(name);
+}
+
+void getDestination() {
+  InstallState& s = state();
+  const auto& arguments = platform::programArguments();
+  if (arguments.empty()) {
+    openForm(windows::kMissingDestination);
+    writeLn("You did not enter a drive or path.");
+    writeLn("Install does not know where to install");
+    writeLn("the program files.");
+    writeLn("For example C:\\LOGS");
+    askDestination();
+    closeWindow();
+  } else {
+    s.destinationGiven = trimmed(arguments[0]);
+    s.destinationPath = normalisePath(arguments[0]);
+  }
+  openForm(windows::kConfirmation);
+  writeLn("ESC to Exit");
+  writeLn("Original path " + s.sourceDirectory);
+  writeLn("DRIVE/PATH: " + s.destinationPath);
+  write("Is this correct? Y/N ");
+  const uint8_t key = platform::readAnswerKey();
+  if (key == platform::key::kEscape) abortInstall();
+  if (isYes(key)) {
+    ensureDestination();
+    closeWindow();
+  } else {
+    closeWindow();
+    confirmDestination();
+  }
+  // Copying a file onto itself destroys it: the same directory under
+  // another name (a drive, case, a symbolic link) is refused too.
+  if (platform::sameEntry(s.destinationPath, s.sourceDirectory)) {
+    openForm(windows::kSameDirectory);
+    writeLn("DRIVE/PATH: " + s.destinationPath);
+    writeLn("is the directory INSTALL was started from.");
+    writeLn("The files can not be copied onto themselves.");
+    write("Press any key to continue ");
+    (void)platform::readAnswerKey();
+    abortInstall(1);
+  }
+}
+
+}  // namespace install

@@ -1,0 +1,85 @@
+// INSTALL from start to end: the title bar, the main window, the
+// destination, the configuration question and the copy.
+#include "install/install.h"
+#include "install/window_stack.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+namespace install {
+
+namespace {
+
+constexpr uint8_t kTitleBar = 0x70;  // black on light grey
+
+// The directory of the running program; a root keeps its backslash.
+std::string programDirectoryOf(const std::string& programFile) {
+  const size_t slash = programFile.rfind('\\');
+  if (slash == std::string::npos) return programFile;
+  return programFile.substr(0, slash <= 2 ? 3 : slash);
+}
+
+void showInstallTitle() {
+  const int mode = platform::screen().videoMode;
+  if (mode != 2 && mode != 3 && mode != 7) platform::setVideoMode(3);
+  platform::textAttr(kTitleBar);
+  platform::gotoXY(1, 1);
+  platform::write(" TALLIX: Ver 2.0 Installation Program");
+  platform::clrEol();
+  platform::gotoXY(1, platform::kScreenRows);
+  closeAllWindows();
+  InstallState& s = state();
+  s.sourceDirectory = programDirectoryOf(platform::programFilePath());
+  s.configExists = false;
+  s.keepConfig = false;
+}
+
+// The person's shell goes on below the message, not after it.
+[[noreturn]] void endOnTitleRow(std::string_view message, int exitCode) {
+  closeAllWindows();
+  platform::write(message);
+  platform::clrEol();
+  platform::gotoXY(1, 2);
+  platform::endProgram(exitCode);
+}
+
+}  // namespace
+
+InstallState& state() {
+  static InstallState s;
+  return s;
+}
+
+void openForm(const WindowForm& form, std::string_view titlePrefix) {
+  openInstallWindow(form.x, form.y, form.width, form.height, form.colour,
+                    std::string(titlePrefix) + form.title);
+}
+
+void abortInstall(int exitCode) { endOnTitleRow("Install aborted", exitCode); }
+
+void failInstall(std::string_view what, int dosError) {
+  while (windowCount() > 1) closeWindow();
+  showErrorSummary(std::string(what) + ": " + platform::dosErrorText(dosError) + ".");
+  abortInstall(1);
+}
+
+void runInstall() {
+  InstallState& s = state();
+  s.startAttr = platform::textAttr();
+  platform::clrScr();
+  showInstallTitle();
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  openForm(windows::kMain);
+  getDestination();
+  s.configExists = configPresent();
+  if (s.configExists) askKeepConfig();
+  copyFiles();
+  closeAllWindows();
+  platform::textAttr(s.startAttr);
+  platform::clrScr();
+  // A script sees a failed install by its exit code.
+  platform::endProgram(s.installFailed ? 1 : 0);
+}
+
+}  // namespace install

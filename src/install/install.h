@@ -1,0 +1,70 @@
+// INSTALL: copies the suite from the directory it was started from into a
+// destination directory of the user's choice, given as the first argument or
+// typed, creating it when asked and keeping an existing LOGS.CNF when asked.
+// Every dialog is a window of the window stack.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace install {
+
+struct InstallState {
+  std::string destinationPath;  // full DOS form; a final backslash only for a root
+  std::string destinationGiven;  // as typed or given: a new directory takes its spelling
+  std::string sourceDirectory;  // the directory of the running program, DOS form
+  bool configExists = false;
+  bool keepConfig = false;
+  bool installFailed = false;
+  std::string installErrors;   // the summary's texts, one after another
+  uint8_t startAttr = 7;
+};
+InstallState& state();
+
+// The installer's windows, as rows of one table.
+struct WindowForm {
+  int x, y, width, height, colour;
+  const char* title;
+};
+namespace windows {
+inline constexpr WindowForm kMain = {1, 3, 80, 20, 1, "TALLIX: Ver 2.0 INSTALL"};
+inline constexpr WindowForm kMissingDestination = {10, 5, 45, 10, 12, "Install Option Error"};
+inline constexpr WindowForm kPathEntry = {20, 12, 45, 4, 4, "Enter Drive/Path"};
+inline constexpr WindowForm kConfirmation = {5, 5, 35, 8, 6, "Install Path"};
+inline constexpr WindowForm kParentMissing = {8, 6, 50, 7, 4, " not Found"};
+inline constexpr WindowForm kCreateQuestion = {10, 6, 45, 7, 4, " not Found"};
+inline constexpr WindowForm kSameDirectory = {8, 6, 50, 7, 12, "Install Path Error"};
+inline constexpr WindowForm kUpgrade = {10, 10, 45, 10, 12, "UPGRADE of Previous Version"};
+inline constexpr WindowForm kCopy = {15, 5, 55, 15, 2, "File Copy"};
+inline constexpr WindowForm kErrorSummary = {10, 10, 55, 10, 12, "INSTALL ERROR"};
+}  // namespace windows
+// A window of the table; the parent-missing and create windows put the path
+// before their title.
+void openForm(const WindowForm& form, std::string_view titlePrefix = {});
+
+// Blanks around a typed or given path dropped.
+std::string_view trimmed(std::string_view text);
+// A path as typed or given, in full DOS form: blanks around it dropped,
+// expanded from the current drive and directory, and without a final
+// backslash unless it is a drive's root ("C:\"). Never cut.
+std::string normalisePath(std::string_view text);
+// The destination joined with a file name by one backslash.
+std::string joinPath(std::string_view directory, std::string_view name);
+
+[[noreturn]] void runInstall();
+void getDestination();
+bool configPresent();  // LOGS.CNF in the destination
+void askKeepConfig();
+void copyFiles();
+
+// Every window closed, "Install aborted" on the title row, exit code 0 (the
+// person's choice) or 1 (the install could not be made).
+[[noreturn]] void abortInstall(int exitCode = 0);
+// The error summary over the main window (what failed and the DOS error's
+// meaning), one key, then the end with exit code 1: for a directory that
+// cannot be created or used.
+[[noreturn]] void failInstall(std::string_view what, int dosError);
+// The error summary window with these texts, until a key.
+void showErrorSummary(std::string_view errors);
+
+}  // namespace install

@@ -1,0 +1,56 @@
+#include <cstdio>
+#include <string_view>
+
+#include "install/install.h"
+#include "platform/cli.h"
+#include "platform/program.h"
+
+namespace {
+
+constexpr platform::CommandInfo kInfo = {"install", R"(Usage: install [DESTINATION]
+       install --help | --version
+
+Copies the suite from the directory of this program into DESTINATION, a
+directory in DOS form through the drive map (C:\TALLIX, LOGS, D:\), asking
+for it when it is not given, creating it when asked, and keeping an existing
+LOGS.CNF there when asked. The suite's data (LOGS.PRM, LOGS.TMP, LOGS1.BAT
+and the lock and clock files) is never copied, and the destination's is kept.
+Each file is copied whole or not at all and named in the error summary.
+
+Settings (environment variables):
+  TALLIX_DRIVES     drive letters mapped to directories, as "C=/srv/pc;D=/mnt"
+                    (without it C: is /)
+  TALLIX_DISK_FREE  free bytes to report per drive, as "C=512" (for tests)
+  NO_COLOR          a monochrome screen
+
+Exit codes:
+  0      the suite was installed, or the install was left (ESC, N, A)
+  1      the install failed: a file not copied, too little space, a
+         directory that cannot be found, created or used, or the
+         destination is the directory of this program
+  2      a bad setting or argument
+  128+N  ended by signal N
+
+See install(1).
+)"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::answerHelpOrVersion(argc, argv, kInfo);
+  // One destination at most; an option is a mistyped argument.
+  int paths = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "install: unknown option %s (see install --help)\n", argv[i]);
+      return 2;
+    }
+    if (++paths > 1) {
+      std::fprintf(stderr, "install: one destination at most (see install --help)\n");
+      return 2;
+    }
+  }
+  platform::startProgram(argc, argv);
+  install::runInstall();
+}

@@ -1,0 +1,137 @@
+// The installer's file copy, written beside its target and renamed into
+// place, and the questions it asks of the host about directories.
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+using detail::dosErrorFromErrno;
+using detail::Op;
+
+namespace {
+
+std::string folderOf(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+std::string nameOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+
+// The renamed entry must survive a crash as well as the bytes.
+int syncFolder(const std::string& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return dosErrorFromErrno(errno, Op::write, folder);
+  const int error = fsync(dir) == 0 ? dosError::kNone : dosErrorFromErrno(errno, Op::write);
+  close(dir);
+  return error;
+}
+
+int copyBytes(int in, int out, const std::string& source) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dosErrorFromErrno(errno, Op::read, source);
+    if (n == 0) return dosError::kNone;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return dosErrorFromErrno(errno, Op::write);
+      if (w == 0) return dosError::kWriteError;
+      done += w;
+    }
+  }
+}
+
+// The target, the temporary file beside it, and the copy between them.
+int copyOpenFile(int in, const struct stat& st, const std::string& source,
+                 const std::string& target) {
+  struct stat existing;
+  // A rename over a device node or a FIFO would destroy it; a directory
+  // cannot take a file's place.
+  if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISLNK(existing.st_mode))
+    return dosError::kAccessDenied;
+  const std::string folder = folderOf(target);
+  std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
+  const int out = mkostemp(temporary.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int error = dosErrorFromErrno(errno, Op::write, folder + "/x");
+    return error == dosError::kFileNotFound ? dosError::kPathNotFound : error;
+  }
+  int error = copyBytes(in, out, source);
+  // A copy of a program stays runnable: the source's permissions.
+  if (error == 0 && fchmod(out, st.st_mode & 0777) != 0)
+    error = dosErrorFromErrno(errno, Op::write);
+  if (error == 0 && fsync(out) != 0) error = dosErrorFromErrno(errno, Op::write);
+  if (close(out) != 0 && error == 0 && errno != EINTR) error = dosErrorFromErrno(errno, Op::write);
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
+    error = dosErrorFromErrno(errno, Op::write, target);
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  return syncFolder(folder);
+}
+
+}  // namespace
+
+int copyFileInto(std::string_view from, std::string_view directory) {
+  if (detail::deviceOf(from)) return dosError::kAccessDenied;
+  std::string source;
+  if (int error = detail::hostPath(from, source)) return error;
+  detail::ResolvedPath where;
+  if (int error = detail::resolvePath(directory, where)) return error;
+  // The copy keeps the host's spelling of the name ("log-in", not the DOS
+  // form "LOG-IN"); a target that differs only in case is the one replaced.
+  where.parts.push_back(nameOf(source));
+  const std::string target = detail::hostPathOf(where);
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0) return dosErrorFromErrno(errno, Op::read, source);
+  struct stat st;
+  int error = dosError::kNone;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) error = dosError::kAccessDenied;
+  if (error == 0 && fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = dosErrorFromErrno(errno, Op::read);
+  if (error == 0) error = copyOpenFile(in, st, source, target);
+  close(in);
+  return error;
+}
+
+bool sameEntry(std::string_view a, std::string_view b) {
+  std::string hostA, hostB;
+  if (detail::hostPath(a, hostA) != 0 || detail::hostPath(b, hostB) != 0) return false;
+  struct stat stA, stB;
+  return stat(hostA.c_str(), &stA) == 0 && stat(hostB.c_str(), &stB) == 0 &&
+         stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+}
+
+bool plainFile(std::string_view path) {
+  std::string host;
+  struct stat st;
+  return detail::hostPath(path, host) == 0 && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long long directoryFree(std::string_view directory) {
+  detail::ResolvedPath where;
+  if (detail::resolvePath(directory, where) != 0) return -1;
+  for (const detail::DrivePart& part : detail::driveParts(std::getenv("TALLIX_DISK_FREE")))
+    if (part.drive == where.drive) return diskFree(where.drive);
+  struct statvfs fs;
+  if (statvfs(detail::hostPathOf(where).c_str(), &fs) != 0) return -1;
+  return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+}  // namespace platform

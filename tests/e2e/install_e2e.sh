@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# INSTALL in a real terminal: the built suite installed into a new directory,
+# the installed suite logging on and off from there, installed again over it
+# keeping its configuration and log, and a typed path left with ESC.
+BIN=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.sh"
+
+DEST="$ROOT/TALLIX"
+# The built programs are drive D:, the destination lies on C:.
+DRIVES="TALLIX_DRIVES='C=$ROOT;D=$BIN'"
+digest() { (cd "$1" && sha256sum LOGS.CNF logs.prm); }
+
+start_pane "$DRIVES" -- "'$BIN/install'" "'C:\\TALLIX'"
+wait_for "Is this correct? Y/N"
+shows "Original path D:\\" || fail "the source directory"
+shows "DRIVE/PATH: C:\\TALLIX" || fail "the destination"
+screen_text | head -1 | grep -qF " TALLIX: Ver 2.0 Installation Program" || fail "title bar"
+shows_colours $'\e\[30m\e\[47m TALLIX: Ver 2.0 Installation Program' || fail "grey title bar"
+keys y
+wait_for "C:\\TALLIX not Found"
+shows "Do you want C:\\TALLIX Created?" || fail "create question"
+keys y
+wait_for "All files are successfully copied to C:\\TALLIX"
+shows "You will have to run TALLYCFG to set up your configuration files" || fail "TALLYCFG text"
+keys Enter
+wait_for "[exit 0]"
+# Every program of the release, byte for byte and still runnable.
+for f in "$BIN"/*; do
+  [ -f "$f" ] || continue
+  name=$(basename "$f")
+  cmp -s "$f" "$DEST/$name" || fail "$name differs or is missing"
+  [ -x "$DEST/$name" ] || fail "$name is not executable"
+done
+[ "$(ls "$BIN" | wc -l)" = "$(ls "$DEST" | wc -l)" ] || fail "other files: $(ls "$DEST")"
+
+# The installed suite works on its own directory, wherever it is started.
+"$DEST/tallycfg" "$DEST/LOGS.CNF" --name Tom --use Games >/dev/null
+start_pane 'TALLIX_CLOCK="1990-03-05 09:00:00"' -- "'$DEST/log-in'"
+wait_for "USE ARROWS TO PICK CHOICES"
+keys F10
+wait_for "[exit 0]"
+[ -e "$DEST/logs.tmp" ] || fail "LOGS.TMP not in the installed suite"
+start_pane 'TALLIX_CLOCK="1990-03-05 10:00:00"' -- "'$DEST/log-off'"
+wait_for "[exit 0]"
+shows "*** Total Secs: 3600" || fail "entry total"
+[ "$(stat -c %s "$DEST/logs.prm")" = 73 ] || fail "LOGS.PRM should hold one record"
+[ -e "$DEST/logs.tmp" ] && fail "LOGS.TMP left after LOG-OFF"
+[ -e "$SUITE/logs.prm" ] && fail "the log went into the start directory"
+
+# Installed again: the configuration kept on "Y", the log never touched.
+before=$(digest "$DEST")
+start_pane "$DRIVES" -- "'$BIN/install'" "'C:\\TALLIX'"
+wait_for "Is this correct? Y/N"
+keys y
+wait_for "UPGRADE of Previous Version"
+shows "Do you want to SAVE your copy of LOGS.CNF?" || fail "upgrade question"
+keys y
+wait_for "Run TALLIX or LOG-IN as you did before"
+keys Enter
+wait_for "[exit 0]"
+[ "$(digest "$DEST")" = "$before" ] || fail "the configuration or the log changed"
+
+# A typed path, its backslash dropped; ESC leaves with the message on the
+# title row and the shell below it.
+start_pane "$DRIVES" -- "'$BIN/install'"
+wait_for "You did not enter a drive or path."
+wait_for "Enter a Drive and Path"
+raw 'C:\OTHER\'
+keys Enter
+wait_for "DRIVE/PATH: C:\\OTHER"
+shows "DRIVE/PATH: C:\\OTHER\\" && fail "the final backslash stayed"
+keys Escape
+wait_for "[exit 0]"
+screen_text | head -1 | grep -qF "Install aborted" || fail "abort message on the title row"
+screen_text | sed -n 2p | grep -qF "[exit 0]" || fail "the shell goes on below the message"
+[ -e "$ROOT/OTHER" ] && fail "ESC created the directory"
+exit 0

@@ -1,0 +1,573 @@
+// INSTALL from the command line and from typed paths, over the drive map:
+// every window it shows, the answers that end it, and the destination's
+// files compared byte for byte with the suite's.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = harness::fs;
+using harness::padded;
+using harness::RunResult;
+using harness::ScreenShot;
+
+// The installer's windows: outer rectangle, frame attribute, title attribute.
+struct Form {
+  int x, y, width, height;
+  uint8_t frameAttr, titleAttr;
+};
+constexpr Form kMain = {1, 3, 80, 20, 0x17, 0x71};
+constexpr Form kMissing = {10, 5, 45, 10, 0xC7, 0x7C};
+constexpr Form kPathEntry = {20, 12, 45, 4, 0x47, 0x74};
+constexpr Form kConfirm = {5, 5, 35, 8, 0x67, 0x76};
+constexpr Form kParentMissing = {8, 6, 50, 7, 0x47, 0x74};
+constexpr Form kCreate = {10, 6, 45, 7, 0x47, 0x74};
+constexpr Form kSameDirectory = {8, 6, 50, 7, 0xC7, 0x7C};
+constexpr Form kUpgrade = {10, 10, 45, 10, 0xC7, 0x7C};
+constexpr Form kCopy = {15, 5, 55, 15, 0x27, 0x72};
+constexpr Form kSummary = {10, 10, 55, 10, 0xC7, 0x7C};
+
+// Row `row` of a window's interior, its whole width.
+std::string inside(const ScreenShot& s, const Form& f, int row) {
+  return s.text(f.x + 1, f.y + row, f.width - 2);
+}
+std::string line(const Form& f, const std::string& text) {
+  return padded(text, static_cast<size_t>(f.width - 2));
+}
+
+// The top edge of a window: double lines while it is on top, single below.
+std::string topEdge(const Form& f, const std::string& title, bool active) {
+  std::string edge(1, active ? '\xC9' : '\xDA');
+  edge += std::string(static_cast<size_t>(f.width - 2), active ? '\xCD' : '\xC4');
+  edge += active ? '\xBB' : '\xBF';
+  const std::string shown = title.substr(0, static_cast<size_t>(f.width - 2));
+  edge.replace(static_cast<size_t>((f.width - static_cast<int>(shown.size())) / 2), shown.size(),
+               shown);
+  return edge;
+}
+
+void expectWindow(const ScreenShot& s, const Form& f, const std::string& title, bool active,
+                  const std::vector<std::string>& rows) {
+  EXPECT_EQ(s.text(f.x, f.y, f.width), topEdge(f, title, active)) << s.dump();
+  const int titleAt = f.x + (f.width - static_cast<int>(std::min<size_t>(
+                                           title.size(), static_cast<size_t>(f.width - 2)))) / 2;
+  EXPECT_EQ(s.attr(f.x, f.y), f.frameAttr);
+  EXPECT_EQ(s.attr(titleAt, f.y), active ? f.titleAttr : f.frameAttr);
+  EXPECT_EQ(s.attr(f.x + 1, f.y + 1), 0x07);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(inside(s, f, static_cast<int>(i) + 1), line(f, rows[i])) << "row " << i + 1;
+}
+
+std::string titleBar(const std::string& text) { return padded(text, 80); }
+
+std::vector<uint8_t> pattern(size_t size, int seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 31 + seed) % 256);
+  return bytes;
+}
+
+std::vector<uint8_t> bytesIn(const fs::path& path) {
+  const std::string s = harness::readText(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Every entry below a directory with its size and a hash of its bytes, for
+// "nothing changed"; the harness's own folder is left out.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (auto e = fs::recursive_directory_iterator(dir); e != fs::recursive_directory_iterator();
+       ++e) {
+    const std::string name = fs::relative(e->path(), dir).string();
+    if (name == ".run") {
+      e.disable_recursion_pending();
+      continue;
+    }
+    if (e->is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(e->path()).string();
+    } else if (e->is_directory()) {
+      files[name] = "/";
+    } else {
+      const std::string bytes = harness::readText(e->path());
+      files[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                    std::to_string(std::hash<std::string>{}(bytes));
+    }
+  }
+  return files;
+}
+
+std::string idles(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += harness::kIdle;
+  return keys;
+}
+
+class Install : public ::testing::Test {
+ protected:
+  harness::Suite suite;
+  const fs::path dest = suite.root / "TALLIX";
+  const std::vector<uint8_t> config = pattern(422, 5);
+
+  void SetUp() override {
+    fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / "install", suite.dir / "install");
+    suite.write("LOGS.CNF", config);
+  }
+
+  RunResult install(const std::string& keys, harness::Options options = {}) const {
+    return suite.run("install", keys, options);
+  }
+  RunResult installTo(const std::string& destination, const std::string& keys) const {
+    return install(keys, harness::Options{.args = {destination}});
+  }
+
+  // The plain files of the suite's directory, by their names on the host.
+  std::vector<std::string> sourceFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(suite.dir))
+      if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  long long sourceSize(const std::vector<std::string>& names) const {
+    long long total = 0;
+    for (const std::string& n : names) total += static_cast<long long>(fs::file_size(suite.dir / n));
+    return total;
+  }
+
+  // The copy window looks for a key after each file: a snapshot once the
+  // last file is done, then a pause so that the next question still waits.
+  std::string copied(const std::string& label = "copy") const {
+    return idles(static_cast<int>(sourceFiles().size()) - 1) + "{snap " + label + "}" +
+           harness::kIdle;
+  }
+
+  void expectCopied(const fs::path& to, const std::vector<std::string>& names) const {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(fs::is_regular_file(to / name));
+      EXPECT_EQ(bytesIn(to / name), bytesIn(suite.dir / name));
+      EXPECT_EQ(fs::status(to / name).permissions(), fs::status(suite.dir / name).permissions());
+    }
+  }
+  void expectAborted(const RunResult& r, int exitCode) const {
+    EXPECT_EQ(r.exitCode, exitCode) << r.output << r.last().dump();
+    const ScreenShot& s = r.last();
+    EXPECT_EQ(s.row(1), titleBar("Install aborted")) << s.dump();
+    EXPECT_EQ(s.attr(1, 1), 0x70);
+    EXPECT_EQ(s.attr(80, 1), 0x70);
+    EXPECT_EQ(s.row(3), std::string(80, ' '));  // every window closed
+    EXPECT_EQ(s.cursorX, 1);
+    EXPECT_EQ(s.cursorY, 2);
+  }
+};
+
+const std::vector<std::string> kSuiteFiles = {"LOGS.CNF", "install", "log-in", "log-off"};
+
+TEST_F(Install, DestinationFromTheArgumentCreatedAndEveryFileCopiedWhole) {
+  const RunResult r = installTo("C:\\TALLIX",
+                                "{snap confirm}y{idle}{snap create}y" + copied() + "{snap done}x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+
+  const ScreenShot* c = r.find("confirm");
+  ASSERT_NE(c, nullptr) << r.last().dump();
+  EXPECT_EQ(c->row(1), titleBar(" TALLIX: Ver 2.0 Installation Program"));
+  EXPECT_EQ(c->attr(1, 1), 0x70);
+  EXPECT_EQ(c->attr(80, 1), 0x70);
+  EXPECT_EQ(c->row(2), std::string(80, ' '));
+  expectWindow(*c, kMain, "TALLIX: Ver 2.0 INSTALL", false, {});
+  expectWindow(*c, kConfirm, "Install Path", true,
+               {"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX",
+                "Is this correct? Y/N ", "", ""});
+  EXPECT_EQ(c->cursorX, 27);
+  EXPECT_EQ(c->cursorY, 9);
+
+  const ScreenShot* q = r.find("create");
+  ASSERT_NE(q, nullptr);
+  expectWindow(*q, kConfirm, "Install Path", false, {});
+  expectWindow(*q, kCreate, "C:\\TALLIX not Found", true,
+               {"Do you want C:\\TALLIX Created? ", "Y/y or N/n ", "", "", ""});
+
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr);
+  expectWindow(*w, kMain, "TALLIX: Ver 2.0 INSTALL", false, {});
+  expectWindow(*w, kCopy, "File Copy", true,
+               {"Copying INSTALL to C:\\TALLIX\\INSTALL", "     File INSTALL Completed",
+                "Copying LOG-IN to C:\\TALLIX\\LOG-IN", "     File LOG-IN Completed",
+                "Copying LOG-OFF to C:\\TALLIX\\LOG-OFF", "     File LOG-OFF Completed",
+                "Copying LOGS.CNF to C:\\TALLIX\\LOGS.CNF", "     File LOGS.CNF Completed", ""});
+
+  const ScreenShot* d = r.find("done");
+  ASSERT_NE(d, nullptr);
+  expectWindow(*d, kMain, "TALLIX: Ver 2.0 INSTALL", true,
+               {"", "", "", "All files are successfully copied to C:\\TALLIX",
+                "You will have to run TALLYCFG to set up your configuration files",
+                "See the Configuration section of the manual", "",
+                "Thank You for installing TALLIX:", "", "Press any key to continue ", ""});
+  EXPECT_EQ(d->cursorX, 28);
+  EXPECT_EQ(d->cursorY, 13);
+
+  // The end: a cleared screen in the start-up colours.
+  EXPECT_EQ(r.last().label, "exit 0");
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(r.last().row(y), std::string(80, ' '));
+  EXPECT_EQ(r.last().attr(1, 1), 0x07);
+
+  EXPECT_EQ(harness::filesIn(dest), (std::set<std::string>(kSuiteFiles.begin(), kSuiteFiles.end())));
+  expectCopied(dest, kSuiteFiles);
+}
+
+TEST_F(Install, AMonochromeScreenGetsGreyWindows) {
+  const RunResult r = install("{snap confirm}{Esc}",
+                              harness::Options{.args = {"C:\\TALLIX"}, .env = {{"NO_COLOR", "1"}}});
+  expectAborted(r, 0);
+  const ScreenShot* c = r.find("confirm");
+  ASSERT_NE(c, nullptr) << r.last().dump();
+  EXPECT_EQ(c->mode, 7);
+  EXPECT_EQ(c->attr(1, 1), 0x70);
+  const Form grey = {kConfirm.x, kConfirm.y, kConfirm.width, kConfirm.height, 0x07, 0x70};
+  expectWindow(*c, grey, "Install Path", true, {"ESC to Exit"});
+  EXPECT_EQ(c->attr(1, 3), 0x07);
+  EXPECT_EQ(c->attr(40, 3), 0x07);  // the main window's title, inactive
+}
+
+TEST_F(Install, TypedPathLosesItsBackslashAndIsAskedAgainUntilConfirmed) {
+  const RunResult r = install("{snap missing}C:\\TALLIX\\\n{snap first}n{snap again}\\SUITE2\n"
+                              "{snap second}y{idle}y" +
+                              copied() + "x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+
+  const ScreenShot* m = r.find("missing");
+  ASSERT_NE(m, nullptr) << r.last().dump();
+  expectWindow(*m, kMissing, "Install Option Error", false,
+               {"You did not enter a drive or path.", "Install does not know where to install",
+                "the program files.", "For example C:\\LOGS", ""});
+  expectWindow(*m, kPathEntry, "Enter Drive/Path", true, {"Enter a Drive and Path ", ""});
+  EXPECT_EQ(m->cursorX, 44);
+  EXPECT_EQ(m->cursorY, 13);
+
+  const ScreenShot* f = r.find("first");
+  ASSERT_NE(f, nullptr);
+  expectWindow(*f, kConfirm, "Install Path", true,
+               {"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX",
+                "Is this correct? Y/N "});
+  EXPECT_FALSE(f->contains("Install Option Error"));
+
+  // Asked again over the main window alone.
+  const ScreenShot* a = r.find("again");
+  ASSERT_NE(a, nullptr);
+  expectWindow(*a, kMain, "TALLIX: Ver 2.0 INSTALL", false, {});
+  expectWindow(*a, kPathEntry, "Enter Drive/Path", true, {"Enter a Drive and Path ", ""});
+  EXPECT_FALSE(a->contains("Install Path"));
+
+  const ScreenShot* s = r.find("second");
+  ASSERT_NE(s, nullptr);
+  expectWindow(*s, kConfirm, "Install Path", true,
+               {"ESC - to exit", "DRIVE/PATH: C:\\SUITE2", "Is this correct? Y/N ", ""});
+
+  EXPECT_FALSE(fs::exists(dest));
+  expectCopied(suite.root / "SUITE2", kSuiteFiles);
+}
+
+TEST_F(Install, ADriveRootTakesTheFilesWithOneBackslash) {
+  const fs::path driveC = suite.root / "c";
+  fs::create_directories(driveC);
+  // C is an empty disk; the suite lies on D.
+  const std::string drives = "C=" + driveC.string() + ";D=" + suite.root.string();
+  const RunResult r = install("{snap confirm}y{idle}" + copied() + "x",
+                              harness::Options{.args = {"c:\\"}, .drives = drives});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* c = r.find("confirm");
+  ASSERT_NE(c, nullptr) << r.last().dump();
+  expectWindow(*c, kConfirm, "Install Path", true,
+               {"ESC to Exit", "Original path D:\\LOGS", "DRIVE/PATH: C:\\"});
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->contains("not Found"));  // a root is never created
+  EXPECT_EQ(inside(*w, kCopy, 3), line(kCopy, "Copying LOG-IN to C:\\LOG-IN"));
+  expectCopied(driveC, kSuiteFiles);
+}
+
+TEST_F(Install, AShortNameIsADirectoryBelowTheCurrentOne) {
+  fs::create_directories(suite.root / "WORK");
+  const RunResult r = install("{snap confirm}y{idle}y" + copied() + "x",
+                              harness::Options{.args = {"Log"}, .cwd = "WORK"});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* c = r.find("confirm");
+  ASSERT_NE(c, nullptr) << r.last().dump();
+  EXPECT_EQ(inside(*c, kConfirm, 3), line(kConfirm, "DRIVE/PATH: C:\\WORK\\LOG"));
+  // Shown in DOS form, created in the spelling given.
+  EXPECT_EQ(harness::filesIn(suite.root / "WORK"), std::set<std::string>{"Log"});
+  expectCopied(suite.root / "WORK" / "Log", kSuiteFiles);
+  // Nothing lands in the suite's own directory under a joined name.
+  EXPECT_EQ(harness::filesIn(suite.dir),
+            (std::set<std::string>(kSuiteFiles.begin(), kSuiteFiles.end())));
+}
+
+TEST_F(Install, APathIsNeverCut) {
+  const std::string upper(70, 'A'), lower(70, 'B');
+  fs::create_directories(suite.root / upper);
+  const std::string path = "C:\\" + upper + "\\" + lower;
+  const RunResult r = installTo(path, "y{idle}{snap create}y" + copied() + "x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* q = r.find("create");
+  ASSERT_NE(q, nullptr) << r.last().dump();
+  EXPECT_TRUE(q->contains("Created? ")) << q->dump();
+  expectCopied(suite.root / upper / lower, kSuiteFiles);
+  EXPECT_EQ(harness::filesIn(suite.root / upper), std::set<std::string>{lower});
+}
+
+TEST_F(Install, AMissingParentEndsWithoutCreatingAnything) {
+  fs::create_directories(suite.root / "WORK");
+  const std::map<std::string, std::string> before = tree(suite.root);
+  for (const char* path : {"C:\\NONE\\TALLIX", "Q:\\TALLIX", "C:\\LOGS\\LOG-IN\\TALLIX"}) {
+    SCOPED_TRACE(path);
+    const RunResult r = installTo(path, "y{idle}{snap parent}x");
+    const ScreenShot* p = r.find("parent");
+    ASSERT_NE(p, nullptr) << r.last().dump();
+    expectWindow(*p, kParentMissing, std::string(path) + " not Found", true,
+                 {"You can not create a new drive at this point ",
+                  "Or you can not create a double directory", "Press any key to continute", ""});
+    expectAborted(r, 1);
+    EXPECT_EQ(tree(suite.root), before);
+  }
+}
+
+TEST_F(Install, EveryQuestionCanEndTheInstallWithNothingChanged) {
+  fs::create_directories(suite.root / "OLD");
+  const std::vector<uint8_t> oldConfig = pattern(422, 9);
+  {
+    std::ofstream out(suite.root / "OLD" / "LOGS.CNF", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(oldConfig.data()), 422);
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string keys;
+  };
+  const std::vector<Case> cases = {
+      {"ESC at the first confirmation", {"C:\\TALLIX"}, "{Esc}"},
+      {"ESC at a confirmation asked again", {}, "C:\\TALLIX\nnC:\\OTHER\n{Esc}"},
+      {"N at the create question", {"C:\\TALLIX"}, "y{idle}n"},
+      {"ESC at the create question", {"C:\\TALLIX"}, "y{idle}{Esc}"},
+      {"ESC at the upgrade question", {"C:\\OLD"}, "y{idle}{Esc}"},
+      {"a at the upgrade question", {"C:\\OLD"}, "y{idle}a"},
+      {"A at the upgrade question", {"C:\\OLD"}, "y{idle}A"},
+  };
+  const std::map<std::string, std::string> before = tree(suite.root);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = install(c.keys, harness::Options{.args = c.args});
+    expectAborted(r, 0);
+    EXPECT_EQ(tree(suite.root), before);
+  }
+}
+
+TEST_F(Install, AnExistingConfigurationKeptOrReplaced) {
+  const std::vector<uint8_t> theirs = pattern(422, 77);
+  struct Case {
+    const char* answer;
+    bool kept;
+  };
+  for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"n", false}, Case{" ", false}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    {
+      std::ofstream out(dest / "logs.cnf", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(theirs.data()), 422);
+    }
+    const RunResult r = installTo(
+        "C:\\TALLIX", "y{idle}{snap upgrade}" + std::string(c.answer) + copied() + "{snap done}x");
+    EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    const ScreenShot* u = r.find("upgrade");
+    ASSERT_NE(u, nullptr) << r.last().dump();
+    expectWindow(*u, kUpgrade, "UPGRADE of Previous Version", true,
+                 {"A LOGS.CNF file aleady exists", "", "Do you want to SAVE your copy of LOGS.CNF?",
+                  "", "Y/y to Save your LOGS.CNF", "A/a or ESC to ABORT INSTALL",
+                  "Any other key to continue ", ""});
+    const ScreenShot* w = r.find("copy");
+    ASSERT_NE(w, nullptr);
+    const ScreenShot* d = r.find("done");
+    ASSERT_NE(d, nullptr);
+    if (c.kept) {
+      EXPECT_EQ(inside(*w, kCopy, 7), line(kCopy, "Not Copying LOGS.CNF")) << w->dump();
+      EXPECT_EQ(inside(*d, kMain, 5), line(kMain, "Run TALLIX or LOG-IN as you did before"));
+      EXPECT_EQ(inside(*d, kMain, 7), line(kMain, "Thank You for installing TALLIX:"));
+      EXPECT_EQ(bytesIn(dest / "logs.cnf"), theirs);
+    } else {
+      EXPECT_EQ(inside(*w, kCopy, 7), line(kCopy, "Copying LOGS.CNF to C:\\TALLIX\\LOGS.CNF"));
+      EXPECT_EQ(inside(*d, kMain, 5),
+                line(kMain, "You will have to run TALLYCFG to set up your configuration files"));
+      EXPECT_EQ(bytesIn(dest / "logs.cnf"), config);
+    }
+    // The existing file is replaced under its own name, not beside it.
+    EXPECT_EQ(harness::filesIn(dest),
+              (std::set<std::string>{"install", "log-in", "log-off", "logs.cnf"}));
+    expectCopied(dest, {"install", "log-in", "log-off"});
+  }
+}
+
+TEST_F(Install, TheDataOfASuiteInUseIsNeverCopiedNorOverwritten) {
+  const std::vector<std::string> data = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT",
+                                         "logs.lck", "logs.clk", "logs.tm$"};
+  for (size_t i = 0; i < data.size(); ++i) suite.write(data[i], pattern(73 * (i + 1), 1));
+  fs::create_directories(suite.dir / "SUB");
+  suite.write("SUB/NOTE.TXT", pattern(10, 2));
+  fs::create_directories(dest);
+  const std::vector<uint8_t> theirLog = pattern(73 * 4, 3), theirOpen = pattern(73, 4);
+  {
+    std::ofstream(dest / "LOGS.PRM", std::ios::binary)
+        .write(reinterpret_cast<const char*>(theirLog.data()), 73 * 4);
+    std::ofstream(dest / "LOGS.TMP", std::ios::binary)
+        .write(reinterpret_cast<const char*>(theirOpen.data()), 73);
+  }
+  const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copied() + "x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr) << r.last().dump();
+  for (const char* name :
+       {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK", "LOGS.CLK", "LOGS.TM$"})
+    EXPECT_TRUE(w->contains(std::string("Not Copying ") + name)) << name << w->dump();
+  EXPECT_TRUE(w->contains("     File LOG-OFF Completed"));
+  EXPECT_FALSE(w->contains("SUB"));
+  EXPECT_EQ(bytesIn(dest / "LOGS.PRM"), theirLog);
+  EXPECT_EQ(bytesIn(dest / "LOGS.TMP"), theirOpen);
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>{"LOGS.CNF", "LOGS.PRM", "LOGS.TMP", "install", "log-in",
+                                   "log-off"}));
+  expectCopied(dest, kSuiteFiles);
+}
+
+TEST_F(Install, TooLittleFreeSpaceIsReportedAfterEveryFileWasTried) {
+  const long long total = sourceSize(kSuiteFiles);
+  struct Case {
+    long long free;
+    bool enough;
+  };
+  for (const Case& c : {Case{total - 1, false}, Case{total, true}, Case{-1, false}}) {
+    SCOPED_TRACE(c.free);
+    fs::remove_all(dest);
+    const RunResult r = install("y{idle}y" + copied() + "{snap end}x",
+                                harness::Options{.args = {"C:\\TALLIX"},
+                                                 .diskFree = "C=" + std::to_string(c.free)});
+    const ScreenShot* e = r.find("end");
+    ASSERT_NE(e, nullptr) << r.last().dump();
+    expectCopied(dest, kSuiteFiles);
+    if (c.enough) {
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_TRUE(e->contains("All files are successfully copied to C:\\TALLIX"));
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    expectWindow(*e, kSummary, "INSTALL ERROR", true,
+                 {"", "    An ERROR occured during the installation process",
+                  "The following are the error messages", "",
+                  "  Not enough space on destination drive.", "",
+                  "See INSTALLATION in the manual", "Press any key to continue "});
+    // The main window's interior is cleared under the summary.
+    EXPECT_EQ(inside(*e, kMain, 2), line(kMain, ""));
+    EXPECT_FALSE(e->contains("successfully"));
+  }
+}
+
+TEST_F(Install, AFileThatCannotBeReadIsNamedAndTheOldCopyStays) {
+  // Reading /proc/self/mem from its start fails for every reader, root too.
+  fs::create_symlink("/proc/self/mem", suite.dir / "BROKEN");
+  fs::create_directories(dest);
+  {
+    std::ofstream(dest / "BROKEN") << "the old copy";
+  }
+  const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copied() + "{snap summary}x");
+  EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr) << r.last().dump();
+  EXPECT_EQ(inside(*w, kCopy, 1), line(kCopy, "Copying BROKEN to C:\\TALLIX\\BROKEN")) << w->dump();
+  EXPECT_EQ(inside(*w, kCopy, 2), line(kCopy, "     File BROKEN NOT copied: Error 100"));
+  EXPECT_EQ(inside(*w, kCopy, 4), line(kCopy, "     File INSTALL Completed"));
+  const ScreenShot* s = r.find("summary");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(inside(*s, kSummary, 5), line(kSummary, "  BROKEN not copied: Disk read error.")) << s->dump();
+  EXPECT_EQ(harness::readText(dest / "BROKEN"), "the old copy");
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>{"BROKEN", "LOGS.CNF", "install", "log-in", "log-off"}));
+  expectCopied(dest, kSuiteFiles);
+}
+
+TEST_F(Install, TheSourceDirectoryUnderAnyNameIsRefused) {
+  fs::create_directory_symlink(suite.dir, suite.root / "ALIAS");
+  const std::string drives = "C=" + suite.root.string() + ";D=" + suite.dir.string();
+  const std::map<std::string, std::string> before = tree(suite.root);
+  for (const char* path : {"C:\\LOGS", "c:\\logs\\", "C:\\ALIAS", "D:\\"}) {
+    SCOPED_TRACE(path);
+    const RunResult r = install("y{idle}{snap same}x", harness::Options{.args = {path}, .drives = drives});
+    const ScreenShot* s = r.find("same");
+    ASSERT_NE(s, nullptr) << r.last().dump();
+    expectWindow(*s, kSameDirectory, "Install Path Error", true, {});
+    EXPECT_TRUE(s->contains("is the directory INSTALL was started from.")) << s->dump();
+    EXPECT_TRUE(s->contains("The files can not be copied onto themselves."));
+    EXPECT_TRUE(s->contains("Press any key to continue "));
+    expectAborted(r, 1);
+    EXPECT_EQ(tree(suite.root), before);
+  }
+}
+
+TEST_F(Install, ADirectoryThatCannotBeMadeOrUsedIsReported) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string keys, error;
+  };
+  const std::string tooLong = "C:\\" + std::string(300, 'N');
+  const std::vector<Case> cases = {
+      {"a name too long to create", {tooLong}, "y{idle}y{snap error}x",
+       " Unable to create the directory: Path not found."},
+      {"a file given as the destination", {"C:\\LOGS\\LOG-IN"}, "y{idle}{snap error}x",
+       " Unable to find the directory: Path not found."},
+      {"a file typed as the destination", {}, "C:\\LOGS\\LOG-OFF\n{snap error}x",
+       " Unable to find the directory: Path not found."},
+  };
+  const std::map<std::string, std::string> before = tree(suite.root);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = install(c.keys, harness::Options{.args = c.args});
+    const ScreenShot* e = r.find("error");
+    ASSERT_NE(e, nullptr) << r.last().dump();
+    expectWindow(*e, kSummary, "INSTALL ERROR", true,
+                 {"", "    An ERROR occured during the installation process",
+                  "The following are the error messages", "", c.error, "",
+                  "See INSTALLATION in the manual", "Press any key to continue "});
+    expectAborted(r, 1);
+    EXPECT_EQ(tree(suite.root), before);
+  }
+}
+
+TEST_F(Install, TheCommandLineAnswersHelpAndRefusesBadArguments) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"C:\\A", "C:\\B"}, std::vector<std::string>{"-q"}}) {
+    const RunResult r = install("", harness::Options{.args = args});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output.rfind("install: ", 0), 0u) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_TRUE(r.screens.empty());
+  }
+  const RunResult version = install("", harness::Options{.args = {"--version"}});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, std::string("install ") + TALLIX_VERSION + "\n");
+  const RunResult help = install("", harness::Options{.args = {"--help"}});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.output.rfind("Usage: install [DESTINATION]\n", 0), 0u) << help.output;
+  EXPECT_TRUE(help.screens.empty());
+  EXPECT_FALSE(fs::exists(suite.root / "--help"));
+}
+
+}  // namespace
