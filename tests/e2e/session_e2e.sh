@@ -54,32 +54,37 @@ wait_for "[exit 0]"
 shows "[code 0] [$ROOT/elsewhere] [old]" || fail "code with another configuration"
 [ "$(cat "$SUITE/ran")" = "other old" ] || fail "commands of OTHER.CNF: $(cat "$SUITE/ran")"
 
-# A terminal login with the profile of the README: log on as the login shell
-# starts, off as it ends, even with a terminal type nobody knows by then.
-mkdir "$ROOT/home"
-cat >"$ROOT/home/.profile" <<EOF
-if [ -t 0 ]; then
-  '$SUITE/tallix'
-  trap 'case \${TERM:-dumb} in dumb | unknown) TERM=vt100 ;; esac
-        infocmp "\$TERM" >/dev/null 2>&1 || TERM=vt100
-        TERM=\$TERM '$SUITE/log-off'' EXIT
-fi
-EOF
-rm -f "$SUITE/ran" "$SUITE/logs.tmp"
-start_pane 'TALLIX_CLOCK="1990-03-06 09:00:00"' "HOME='$ROOT/home'" -- sh -l
-wait_for "USE ARROWS TO PICK CHOICES"
-keys Enter  # on to the uses, where Right picks Budget, a use without commands
-wait_until 5 cursor_row_is 11 || fail "Return did not move to the uses"
-keys Right
-wait_until 5 shows_colours '44mBudget' || fail "Right in the uses"
-keys F10
-wait_until 10 test -e "$SUITE/logs.tmp" || fail "no log-on at the login"
-[ -e "$SUITE/ran" ] && fail "commands of a use without any ran"
-raw 'TERM=no-such-terminal; TALLIX_CLOCK="1990-03-06 10:30:00"; export TALLIX_CLOCK; exit'
-keys Enter
-wait_for "[exit 0]"
-shows "*** Total Secs: 5400" || fail "no entry total at the end of the login shell"
-[ -e "$SUITE/logs.tmp" ] && fail "still logged on after the login shell ended"
+# A terminal login with the files of the README: log on as the login shell
+# starts, off as it ends, even with a terminal type nobody knows by then;
+# dash with a trap in ~/.profile, bash with ~/.bash_profile and ~/.bash_logout.
+log_off_lines="if [ -t 0 ]; then
+  case \${TERM:-dumb} in dumb | unknown) TERM=vt100 ;; esac
+  infocmp \"\$TERM\" >/dev/null 2>&1 || TERM=vt100
+  TERM=\$TERM '$SUITE/log-off'
+fi"
+mkdir "$ROOT/dash" "$ROOT/bash"
+printf "[ -t 0 ] && '%s/tallix'\ntrap '%s' EXIT\n" "$SUITE" "${log_off_lines//\'/\'\\\'\'}" >"$ROOT/dash/.profile"
+printf "[ -t 0 ] && '%s/tallix'\n" "$SUITE" >"$ROOT/bash/.bash_profile"
+printf '%s\n' "$log_off_lines" >"$ROOT/bash/.bash_logout"
+day=6
+for shell in dash bash; do
+  rm -f "$SUITE/ran" "$SUITE/logs.tmp"
+  start_pane "TALLIX_CLOCK=\"1990-03-0$day 09:00:00\"" "HOME='$ROOT/$shell'" -- "$shell" -l
+  wait_for "USE ARROWS TO PICK CHOICES"
+  keys Enter  # on to the uses, where Right picks Budget, a use without commands
+  wait_until 5 cursor_row_is 11 || fail "$shell: Return did not move to the uses"
+  keys Right
+  wait_until 5 shows_colours '44mBudget' || fail "$shell: Right in the uses"
+  keys F10
+  wait_until 10 test -e "$SUITE/logs.tmp" || fail "$shell: no log-on at the login"
+  [ -e "$SUITE/ran" ] && fail "$shell: commands of a use without any ran"
+  raw "TERM=no-such-terminal; TALLIX_CLOCK=\"1990-03-0$day 10:30:00\"; export TALLIX_CLOCK; exit"
+  keys Enter
+  wait_for "[exit 0]"
+  shows "*** Total Secs: 5400" || fail "$shell: no entry total at the end of the login shell"
+  [ -e "$SUITE/logs.tmp" ] && fail "$shell: still logged on after the login shell ended"
+  day=$((day + 1))
+done
 
 # What the real log-in never does, with a stand-in beside a copy of the
 # script: LF line ends, the file's name in another case, other exit codes,
