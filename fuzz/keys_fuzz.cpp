@@ -1,6 +1,7 @@
 // The terminal's key and mouse sequence decoder: whatever bytes a terminal
 // sends, every key is one the PC's BIOS can give, only a lone ESC at the end
-// is Escape, and bytes arriving one at a time decode as they do at once.
+// is Escape, bytes arriving one at a time decode as they do at once, and the
+// mouse driver's view of the reports stays within its two buttons.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -66,6 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<TerminalInput> whole;
     FUZZ_CHECK(platform::decodeTerminalInput(bytes, false, utf8, whole) == size);
     checkInputs(whole, bytes);
+
+    // The mouse driver's view of the reports: the two buttons, whole cells.
+    platform::MouseTracker mouse;
+    bool reported = false;
+    for (const TerminalInput& t : whole) {
+      if (!t.isMouse) continue;
+      mouse.apply(t.mouse);
+      reported = true;
+      const platform::MouseReading r = mouse.read();
+      FUZZ_CHECK(r.positionKnown);
+      FUZZ_CHECK(r.buttons <= 3);
+      FUZZ_CHECK(r.x % 8 == 0 && r.y % 8 == 0);
+    }
+    FUZZ_CHECK(mouse.read().positionKnown == reported);
 
     // The same bytes one at a time, and the pause after them.
     std::vector<TerminalInput> pieces;

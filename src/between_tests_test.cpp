@@ -5,6 +5,9 @@
 #include "common/directories.h"
 #include "common/frames.h"
 #include "common/mouse.h"
+#include "install/install.h"
+#include "install/video.h"
+#include "install/window_stack.h"
 #include "logoff/logoff.h"
 #include "logon/flow_internal.h"
 #include "logon/state.h"
@@ -16,6 +19,7 @@ namespace {
 
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
+    install::closeAllWindows();  // while the screen they cover is still there
     platform::terminal::resetForTests();
     platform::detail::resetConsoleForTests();
     platform::detail::resetDosStateForTests();
@@ -26,6 +30,8 @@ class FreshState : public testing::EmptyTestEventListener {
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
     logoff::logOff() = logoff::LogOffState{};
+    install::state() = install::InstallState{};
+    install::snowCheck() = false;
   }
 };
 

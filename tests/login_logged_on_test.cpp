@@ -1,21 +1,14 @@
 // LOG-IN finding an open entry in LOGS.TMP: the dialog, LOG-OFF run as its
 // child, the ways out, and an entry that must never be replaced while open.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness.h"
+#include "ledger_live.h"
 
 namespace {
 
@@ -174,6 +167,35 @@ TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
             harness::bytesOf(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 10, 0, 0)));
 }
 
+TEST_F(LogInLoggedOn, AnEntryLeftStampedIsFinishedByLogOffWithItsStamp) {
+  // A LOG-OFF ended between its stamp and its append: LOG-IN offers the
+  // entry as still open, and the LOG-OFF it runs records the stamp, asking
+  // nothing about the clock, a day later.
+  const records::LogRecord stamped = harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0);
+  suite.write("LOGS.TMP", harness::bytesOf(stamped));
+  const RunResult r =
+      suite.logIn("{snap dialog}Y" + kStep + "{snap pick}{F10}" + kStep,
+                  {.clock = "1990-03-06 08:00:00"});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  ASSERT_NE(r.find("dialog"), nullptr);
+  EXPECT_TRUE(r.find("dialog")->contains("Tom      is already logged on"));
+  const ScreenShot* pick = r.find("pick");
+  ASSERT_NE(pick, nullptr);
+  EXPECT_TRUE(pick->contains("<- Names")) << pick->dump();
+  int logOffScreens = 0;
+  for (const ScreenShot& s : r.screens) {
+    EXPECT_FALSE(s.contains("A Date/Time error has occured")) << s.dump();
+    if (s.program == "log-off") {
+      ++logOffScreens;
+      EXPECT_TRUE(s.contains("*** Total Secs: 3177")) << s.dump();
+    }
+  }
+  EXPECT_EQ(logOffScreens, 1) << "LOG-OFF's last screen";
+  EXPECT_EQ(suite.read("logs.prm"), harness::bytesOf(stamped));
+  EXPECT_EQ(suite.read("logs.tmp"),
+            harness::bytesOf(harness::makeRecord("Tom", "Games", "", 6, 3, 1990, 8, 0, 0)));
+}
+
 TEST_F(LogInLoggedOn, EntryLeftOpenByLogOffIsOfferedAgainNotReplaced) {
   replaceLogOffWithOneThatFails(suite);
   const RunResult r = suite.logIn("Y{snap again}Y{snap third}\n");
@@ -186,120 +208,21 @@ TEST_F(LogInLoggedOn, EntryLeftOpenByLogOffIsOfferedAgainNotReplaced) {
   EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(kTom));
 }
 
-// LOG-IN with its keys from a pipe, so that the test can act between keys.
-class LiveRun {
- public:
-  LiveRun(const harness::Suite& s, const std::string& clock) : screens_(s.root / "live-screens") {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("TALLIX_DRIVES", ("C=" + s.root.string()).c_str(), 1);
-      setenv("TALLIX_CLOCK", clock.c_str(), 1);
-      setenv("TALLIX_SCREEN_LOG", screens_.c_str(), 1);
-      setenv("TALLIX_HEADLESS_MOUSE", "1", 1);
-      for (const char* v : {"NO_COLOR", "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"}) unsetenv(v);
-      dup2(fds[0], 0);
-      close(fds[0]);
-      close(fds[1]);
-      int out = open("/dev/null", O_WRONLY);
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(s.dir.c_str()) != 0) _exit(97);
-      execl((s.dir / "log-in").c_str(), "log-in", static_cast<char*>(nullptr));
-      _exit(96);
-    }
-    close(fds[0]);
-    keys_ = fds[1];
-  }
-  ~LiveRun() {
-    if (keys_ >= 0) close(keys_);
-    if (pid_ > 0 && !finished_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void send(const std::string& keys) {
-    if (write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
-  }
-  // Waits until the screen with this label has been recorded.
-  bool waitForScreen(const std::string& label) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (harness::readText(screens_).find("screen log-in " + label + "\n") != std::string::npos)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  int finish() {
-    close(keys_);
-    keys_ = -1;
-    finished_ = true;
-    return harness::waitExit(pid_, 10);
-  }
-  std::string screens() const { return harness::readText(screens_); }
-  const ScreenShot* shot(const std::string& label) {
-    shots_ = harness::readScreens(screens_);
-    for (const ScreenShot& s : shots_)
-      if (s.label == label) return &s;
-    return nullptr;
-  }
-
- private:
-  fs::path screens_;
-  std::vector<ScreenShot> shots_;
-  pid_t pid_ = -1;
-  int keys_ = -1;
-  bool finished_ = false;
-};
-
-std::string hexOf(const std::string& text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 TEST(LogInAccept, EntryWrittenByAnotherTerminalMeanwhileIsNotReplaced) {
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
-  LiveRun live(s, "1990-03-05 09:07:03");
+  ledger::LiveRun live(s, "log-in", "1990-03-05 09:07:03");
   live.send(kStep + "{snap pick}");
-  ASSERT_TRUE(live.waitForScreen("pick"));
+  ASSERT_NE(live.waitForScreen("pick"), nullptr);
   // Another terminal logs Ann on while this one shows its pick screen.
   s.write("LOGS.TMP", harness::bytesOf(kAnn));
   live.send("{F10}" + kStep + "{snap dialog}\n");
   EXPECT_EQ(live.finish(), 0);
-  const std::string screens = live.screens();
-  EXPECT_NE(screens.find("screen log-in dialog\n"), std::string::npos);
-  EXPECT_NE(screens.find(hexOf("Ann      is already logged on")), std::string::npos);
+  const ScreenShot* dialog = live.shot("dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->contains("Ann      is already logged on")) << dialog->dump();
   EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kAnn));
 }
-
-// The lock on the log files, held as another terminal's LOG-OFF holds it;
-// not handed on to the program under test.
-class HeldLock {
- public:
-  explicit HeldLock(const fs::path& file) {
-    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
-  }
-  ~HeldLock() { release(); }
-  bool held() const { return held_; }
-  void release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    held_ = false;
-  }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
 
 void expectWaitingMessage(const ScreenShot* waiting) {
   ASSERT_NE(waiting, nullptr);
@@ -312,16 +235,16 @@ void expectWaitingMessage(const ScreenShot* waiting) {
 TEST(LogInLockWait, XLeavesTheWaitWithNothingWritten) {
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
-  HeldLock lock(s.dir / "logs.lck");
+  ledger::HeldLock lock(s.dir / "logs.lck");
   ASSERT_TRUE(lock.held());
   const std::set<std::string> before = [&] {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(s.dir)) names.insert(e.path().filename());
     return names;
   }();
-  LiveRun live(s, "1990-03-05 10:00:00");
+  ledger::LiveRun live(s, "log-in", "1990-03-05 10:00:00");
   live.send(kStep + "{snap waiting}");
-  ASSERT_TRUE(live.waitForScreen("waiting"));
+  ASSERT_NE(live.waitForScreen("waiting"), nullptr);
   expectWaitingMessage(live.shot("waiting"));
   live.send("x");
   EXPECT_EQ(live.finish(), 0) << "left while the lock is still held";
@@ -335,18 +258,18 @@ TEST(LogInLockWait, XLeavesTheWaitWithNothingWritten) {
 TEST(LogInLockWait, TheLogOnGoesOnOnceTheLockIsReleased) {
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
-  HeldLock lock(s.dir / "logs.lck");
+  ledger::HeldLock lock(s.dir / "logs.lck");
   ASSERT_TRUE(lock.held());
-  LiveRun live(s, "1990-03-05 10:00:00");
+  ledger::LiveRun live(s, "log-in", "1990-03-05 10:00:00");
   live.send(kStep + "{snap waiting}");
-  ASSERT_TRUE(live.waitForScreen("waiting"));
+  ASSERT_NE(live.waitForScreen("waiting"), nullptr);
   expectWaitingMessage(live.shot("waiting"));
   EXPECT_FALSE(s.exists("logs.tmp"));
   lock.release();
   live.send(kStep + "{snap pick}{F10}" + kStep);
   EXPECT_EQ(live.finish(), 0);
   const ScreenShot* pick = live.shot("pick");
-  ASSERT_NE(pick, nullptr) << live.screens().size();
+  ASSERT_NE(pick, nullptr);
   EXPECT_TRUE(pick->contains("<- Names")) << pick->dump();
   // The waiting lines were taken away with the screen put back.
   EXPECT_FALSE(pick->contains("Waiting for another terminal"));

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "ledger_live.h"
 
 namespace {
 
@@ -114,25 +115,96 @@ TEST_F(LogOff, AnIncompleteTailIsOverwritten) {
   EXPECT_EQ(prm(), concat({whole, harness::bytesOf(stampedOff(smith, 9, 12, 1989, 10, 20, 33))}));
 }
 
-TEST_F(LogOff, AnEntryAlreadyAppendedIsOnlyErased) {
-  // A run killed between its append and its erase left the entry in both.
-  const std::vector<uint8_t> before =
-      concat({harness::bytesOf(harness::makeRecord("A", "U", "", 1, 3, 1989, 8, 0, 0)),
-              harness::bytesOf(stampedOff(smith, 9, 12, 1989, 10, 0, 0))});
-  suite.write("LOGS.PRM", before);
-  openEntry(smith);
-  const RunResult r = run("", "1989-12-09 10:20:33");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(prm(), before);
-  EXPECT_FALSE(suite.exists("LOGS.TMP"));
-  EXPECT_TRUE(r.last().contains("*** Total Secs: 8130"));
+TEST_F(LogOff, AnEntryLeftStampedIsFinishedWithItsOwnStamp) {
+  // A run ended after it had stamped LOGS.TMP: before its append, or after
+  // it and before its erase. The next run shows, prints and records the
+  // stamp, not the clock, and asks nothing about the clock.
+  const LogRecord stamped = stampedOff(smith, 9, 12, 1989, 10, 20, 33);
+  const std::vector<uint8_t> earlier =
+      harness::bytesOf(stampedOff(harness::makeRecord("A", "U", "", 1, 3, 1989, 8, 0, 0), 1, 3,
+                                  1989, 9, 0, 0));
+  const std::vector<uint8_t> whole = harness::bytesOf(stamped);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> before, after;
+  };
+  const Case kCases[] = {
+      {"not yet appended", earlier, concat({earlier, harness::bytesOf(stamped)})},
+      {"appended, not erased", concat({earlier, harness::bytesOf(stamped)}),
+       concat({earlier, harness::bytesOf(stamped)})},
+      {"its append cut short", concat({earlier, {whole.begin(), whole.begin() + 30}}),
+       concat({earlier, whole})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    suite.write("LOGS.PRM", c.before);
+    openEntry(stamped);
+    const harness::fs::path printer = suite.root / "printer.txt";
+    harness::fs::remove(printer);
+    // Hours later and on another day: the clock would ask about the date.
+    const RunResult r = run("{snap unexpected}", "1989-12-10 11:30:00",
+                            {.args = {"P"}, .env = {{"TALLIX_PRINTER", printer}}});
+    ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    EXPECT_EQ(r.find("unexpected"), nullptr) << "no dialog: " << r.screens.front().dump();
+    EXPECT_EQ(totalRow(r.last(), 4), padded("*** Total Secs: 8130", 43));
+    EXPECT_EQ(totalRow(r.last(), 7), padded("OFF:  Dec 9,1989  10:20:33", 43));
+    EXPECT_NE(readText(printer).find("*** Total Secs: 8130\r\n"), std::string::npos);
+    EXPECT_EQ(prm(), c.after);
+    EXPECT_FALSE(suite.exists("LOGS.TMP"));
+  }
+}
 
-  // Another period of the same person with the same comment is a new entry.
-  LogRecord later = smith;
-  later.logOnHour = 11;
-  openEntry(later);
-  ASSERT_EQ(run("", "1989-12-09 12:00:00").exitCode, 0);
-  EXPECT_EQ(prm(), concat({before, harness::bytesOf(stampedOff(later, 9, 12, 1989, 12, 0, 0))}));
+TEST_F(LogOff, PeriodsEqualToTheSecondAreEachRecorded) {
+  // A fixed clock: log-on, log-off, log-on and log-off again in one second
+  // give two records of the same 73 bytes; neither is a duplicate.
+  const LogRecord period = harness::makeRecord("A", "U", "same", 9, 12, 1989, 10, 0, 0);
+  const std::vector<uint8_t> closed = harness::bytesOf(stampedOff(period, 9, 12, 1989, 10, 0, 0));
+  for (int n = 1; n <= 3; ++n) {
+    openEntry(period);
+    const RunResult r = run("x", "1989-12-09 10:00:00");
+    ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    EXPECT_FALSE(suite.exists("LOGS.TMP"));
+    std::vector<uint8_t> want;
+    for (int i = 0; i < n; ++i) want = concat({want, closed});
+    EXPECT_EQ(prm(), want) << n;
+  }
+}
+
+TEST_F(LogOff, ADamagedOpenEntryIsRefusedAndKept) {
+  const std::vector<uint8_t> before = harness::bytesOf(
+      stampedOff(harness::makeRecord("A", "U", "", 1, 3, 1989, 8, 0, 0), 1, 3, 1989, 9, 0, 0));
+  struct Case {
+    size_t offset;
+    uint8_t value;
+    const char* fault;
+  };
+  const Case kCases[] = {
+      {0, 9, "a name longer than 8 characters"},
+      {23, 200, "a use longer than 8 characters"},
+      {32, 41, "a comment longer than 40 characters"},
+      {10, 13, "a log-on date that does not exist"},
+      {9, 32, "a log-on date that does not exist"},
+      {13, 24, "a log-on time that does not exist"},
+      {15, 60, "a log-on time that does not exist"},
+      {21, 5, "a log-off date that does not exist"},  // a stamp begun: all six must hold
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.fault);
+    std::vector<uint8_t> tmp = harness::bytesOf(smith);
+    tmp[c.offset] = c.value;
+    suite.write("LOGS.TMP", tmp);
+    suite.write("LOGS.PRM", before);
+    const RunResult r = run("", "1989-12-09 10:20:33");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const ScreenShot& s = r.last();
+    EXPECT_EQ(s.text(1, 18, 80),
+              padded("LOGS.TMP is damaged (" + std::string(c.fault) + "): nothing was changed", 80))
+        << s.dump();
+    EXPECT_EQ(s.bells, 1);
+    EXPECT_FALSE(s.contains("Total Secs"));
+    EXPECT_EQ(suite.read("LOGS.TMP"), tmp) << "kept for a person to look at";
+    EXPECT_EQ(prm(), before);
+  }
 }
 
 TEST_F(LogOff, AnOpenEntryShorterThanARecordIsAReadError) {
@@ -384,7 +456,8 @@ TEST_F(LogOff, OnlyTheExactSwitchPrintsAndNothingElseAsksThePrinter) {
     EXPECT_EQ(r.last().bells, 0) << what;
     EXPECT_FALSE(suite.exists("LOGS.TMP")) << what;
   }
-  EXPECT_EQ(harness::readLog(prm()).size(), 1u) << "the same entry each time: appended once";
+  // The same bytes each time, but each run a period of its own.
+  EXPECT_EQ(harness::readLog(prm()).size(), std::size(kCases));
 }
 
 // ---- The printer dialog.
@@ -489,30 +562,6 @@ pid_t startLogOff(const harness::Suite& suite, const harness::fs::path& keysPath
   _exit(96);
 }
 
-// A started run that a failed check leaves behind is ended with the test.
-struct Reaped {
-  pid_t pid = 0;
-  ~Reaped() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  int exitCode() {
-    const int code = waitExit(pid);
-    pid = 0;
-    return code;
-  }
-};
-
-bool lockHeldElsewhere(const harness::fs::path& lockFile) {
-  const int fd = open(lockFile.c_str(), O_RDWR);
-  if (fd < 0) return false;
-  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-  if (!held) flock(fd, LOCK_UN);
-  close(fd);
-  return held;
-}
-
 TEST_F(LogOff, TwoRunsStartedTogetherAppendOnce) {
   const harness::fs::path work = suite.root / ".pair";
   harness::fs::create_directories(work);
@@ -530,80 +579,38 @@ TEST_F(LogOff, TwoRunsStartedTogetherAppendOnce) {
   }
 }
 
-// Waits until a run's screens file holds a screen with this label.
-const ScreenShot* screenAppears(const harness::fs::path& screens, const std::string& label) {
-  static std::vector<ScreenShot> shots;
-  for (int i = 0; i < 2000; ++i) {
-    shots = harness::readScreens(screens);
-    for (const ScreenShot& s : shots)
-      if (s.label == label) return &s;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+TEST_F(LogOff, ARunWaitsWhileAnotherTerminalHoldsTheLockAndXLeavesTheWait) {
+  const LogRecord open = harness::makeRecord("A", "U", "", 9, 12, 1989, 8, 0, 0);
+  for (const bool leave : {true, false}) {
+    SCOPED_TRACE(leave ? "X" : "released");
+    openEntry(open);
+    ledger::HeldLock lock(suite.dir / "logs.lck");
+    ASSERT_TRUE(lock.held());
+    ledger::LiveRun run(suite, "log-off", "1989-12-09 10:00:00", {.cwd = "WORK"});
+    run.send("{snap waiting}");
+    const ScreenShot* waiting = run.waitForScreen("waiting");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->rowOf("Waiting for another terminal to finish with the log files"), 17)
+        << waiting->dump();
+    EXPECT_EQ(waiting->text(1, 18, 17), "Enter \"X\" to exit");
+    if (leave) {
+      run.send("x");
+      EXPECT_EQ(run.finish(), 0) << "left while the lock is still held";
+      EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(open));
+      EXPECT_FALSE(suite.exists("logs.prm"));
+    } else {
+      lock.release();
+      // A person who types nothing while the run goes on: the wait looks for
+      // keys, and the keys must not end before it has moved the entry.
+      for (int i = 0; i < 2000 && suite.exists("LOGS.TMP"); ++i) {
+        run.send("{idle}");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_EQ(run.finish(), 0);
+      EXPECT_FALSE(suite.exists("LOGS.TMP"));
+      EXPECT_EQ(prm(), harness::bytesOf(stampedOff(open, 9, 12, 1989, 10, 0, 0)));
+    }
   }
-  return nullptr;
-}
-
-// Two runs with their keys through pipes, the first stopped at the
-// later-date question with the lock held.
-struct LockedPair {
-  harness::fs::path work;
-  int keys1 = -1, keys2 = -1;
-  Reaped first, second;
-};
-
-void startLockedPair(const harness::Suite& suite, LockedPair& p) {
-  p.work = suite.root / ".pair";
-  harness::fs::create_directories(p.work);
-  ASSERT_EQ(mkfifo((p.work / "keys1").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo((p.work / "keys2").c_str(), 0600), 0);
-  p.first.pid = startLogOff(suite, p.work / "keys1", p.work / "screens1", "1989-12-09 10:00:00");
-  p.keys1 = open((p.work / "keys1").c_str(), O_WRONLY);  // waits for the run to open it
-  ASSERT_GE(p.keys1, 0);
-  const harness::fs::path lockFile = suite.dir / "logs.lck";
-  for (int i = 0; i < 2000 && !lockHeldElsewhere(lockFile); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(lockHeldElsewhere(lockFile));
-  p.second.pid = startLogOff(suite, p.work / "keys2", p.work / "screens2", "1989-12-09 10:00:00");
-  p.keys2 = open((p.work / "keys2").c_str(), O_WRONLY);
-  ASSERT_GE(p.keys2, 0);
-  const std::string snap = "{snap waiting}";
-  ASSERT_EQ(write(p.keys2, snap.data(), snap.size()), static_cast<ssize_t>(snap.size()));
-  ASSERT_NE(screenAppears(p.work / "screens2", "waiting"), nullptr);
-}
-
-TEST_F(LogOff, ASecondRunWaitsForTheLockAndThenFindsNoEntry) {
-  openEntry(harness::makeRecord("A", "U", "", 8, 12, 1989, 8, 0, 0));
-  LockedPair p;
-  startLockedPair(suite, p);
-  const ScreenShot* waiting = screenAppears(p.work / "screens2", "waiting");
-  ASSERT_NE(waiting, nullptr);
-  EXPECT_EQ(waiting->rowOf("Waiting for another terminal to finish with the log files"), 17)
-      << waiting->dump();
-  EXPECT_EQ(waiting->text(1, 18, 17), "Enter \"X\" to exit");
-  EXPECT_TRUE(suite.exists("LOGS.TMP"));
-
-  ASSERT_EQ(write(p.keys1, "n", 1), 1);
-  close(p.keys1);
-  EXPECT_EQ(p.first.exitCode(), 0);
-  const std::string keys = "{snap prompt}X";
-  ASSERT_EQ(write(p.keys2, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(p.keys2);
-  EXPECT_EQ(p.second.exitCode(), 0);
-  EXPECT_EQ(harness::readLog(prm()).size(), 1u);
-  EXPECT_FALSE(suite.exists("LOGS.TMP"));
-  EXPECT_NE(screenAppears(p.work / "screens2", "prompt"), nullptr) << "the second found no entry";
-}
-
-TEST_F(LogOff, XLeavesTheWaitForTheLock) {
-  const LogRecord open = harness::makeRecord("A", "U", "", 8, 12, 1989, 8, 0, 0);
-  openEntry(open);
-  LockedPair p;
-  startLockedPair(suite, p);
-  ASSERT_EQ(write(p.keys2, "x", 1), 1);
-  close(p.keys2);
-  EXPECT_EQ(p.second.exitCode(), 0) << "left while the first still holds the lock";
-  EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(open));
-  EXPECT_FALSE(suite.exists("LOGS.PRM"));
-  close(p.keys1);
 }
 
 }  // namespace

@@ -273,6 +273,14 @@ TEST_F(Tallycfg, OptionsTakeTheirValueEitherWay) {
   EXPECT_EQ(readText(work_ / "-lab.cnf"), bytes);
   ASSERT_EQ(bytes.size(), 422u);
   EXPECT_EQ(bytes.substr(181, 7), "YC:|DIR") << "only the first colon ends K";
+  // Options after FILE count also where the setting asks getopt to stop at
+  // the first argument that is no option.
+  const std::string command = "cd " + shellQuoted(work_) + " && POSIXLY_CORRECT=1 " +
+                              shellQuoted(std::string(TALLIX_BIN_DIR) + "/tallycfg") +
+                              " posix.cnf --name Ann --use=Games --desktop " +
+                              shellQuoted("1:C:|DIR") + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(readText(work_ / "posix.cnf"), bytes);
 }
 
 TEST_F(Tallycfg, VersionIsTheSuites) {

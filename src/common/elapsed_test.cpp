@@ -82,5 +82,31 @@ TEST(ElapsedTest, DaysFromCivilDifferencesAreCalendarDays) {
   }
 }
 
+// A stamp read from a damaged file may hold any byte and any 16-bit year:
+// the count stays defined, a month or day past its range counting on.
+TEST(ElapsedTest, DaysFromCivilOfStampsOutsideTheCalendar) {
+  struct Case {
+    int year, month, day;  // as stored
+    int realYear, realMonth, realDay;
+    int64_t daysAfter;  // the stored stamp's days after the real date
+  };
+  constexpr Case cases[] = {
+      {2026, 13, 1, 2027, 1, 1, 0},      {2026, 0, 1, 2025, 12, 1, 0},
+      {2026, 2, 30, 2026, 3, 2, 0},      {2026, 1, 0, 2025, 12, 31, 0},
+      {2026, 255, 1, 2047, 3, 1, 0},     {1990, 14, 255, 1991, 2, 1, 254},
+      {0, 1, 1, 400, 1, 1, -146097},     // 400 years earlier
+      {65535, 1, 1, 65135, 1, 1, 146097},  // beyond chrono's year 32767
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    EXPECT_EQ(daysFromCivil(c.year, c.month, c.day),
+              daysFromCivil(c.realYear, c.realMonth, c.realDay) + c.daysAfter);
+  }
+  EXPECT_EQ(daysFromCivil(1970, 1, 1), 0);
+  EXPECT_EQ(daysFromCivil(32768, 1, 1) - daysFromCivil(32767, 1, 1), 365);
+  EXPECT_EQ(daysFromCivil(32769, 1, 1) - daysFromCivil(32768, 1, 1), 366);  // a leap year
+  EXPECT_EQ(daysFromCivil(65535, 12, 31) - daysFromCivil(65535, 1, 1), 364);
+}
+
 }  // namespace
 }  // namespace common

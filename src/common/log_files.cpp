@@ -1,5 +1,7 @@
 #include "common/log_files.h"
 
+#include <string>
+
 #include "common/directories.h"
 #include "common/frames.h"
 #include "platform/console.h"
@@ -14,8 +16,9 @@ namespace {
 using records::kLogRecordSize;
 constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
 constexpr int kLockPollMs = 100;
-constexpr int kReadErrorRow = 18;
+constexpr int kMessageRow = 18;  // the read error and the other last words, under no window
 constexpr int kReadErrorPauseMs = 2500;
+constexpr int kDamagedExitCode = 1;
 
 struct LockState {
   platform::FileLock lock;
@@ -32,6 +35,10 @@ int closeAfter(platform::DosFile& file, int error) {
   return error ? error : closeError;
 }
 
+[[noreturn]] void lockFailed(int error) {
+  platform::fatalError(error, "LOGS.LCK");
+}
+
 }  // namespace
 
 void stampRecord(records::LogRecord& record, const StampFields& stamp,
@@ -44,39 +51,67 @@ void stampRecord(records::LogRecord& record, const StampFields& stamp,
   record.*stamp.second = static_cast<uint8_t>(now.time.second);
 }
 
-OpenRecordRead readOpenRecord(records::LogRecord& record, int& dosError) {
+OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
   platform::DosFile file;
   dosError = platform::openFile(file, kOpenLogFile, platform::OpenMode::read);
   // Only a missing file means nobody is logged on: one that is there but
   // cannot be opened still holds somebody's entry.
   if (dosError == platform::dosError::kFileNotFound) return OpenRecordRead::notOpened;
   if (dosError) return OpenRecordRead::readError;
-  records::LogRecordBytes bytes{};
-  dosError = closeAfter(file, platform::readBytes(file, bytes.data(), bytes.size()));
+  read = OpenRecordFile{};
+  dosError = platform::fileIdentity(file, read.identity);
+  if (!dosError) dosError = platform::readBytes(file, read.bytes.data(), read.bytes.size());
+  dosError = closeAfter(file, dosError);
   if (dosError) return OpenRecordRead::readError;
-  record = records::decodeLogRecord(bytes.data());
-  return OpenRecordRead::ok;
+  read.record = records::decodeLogRecord(read.bytes.data());
+  read.fault = records::logRecordFault(read.bytes.data());
+  return read.fault == records::LogRecordFault::none ? OpenRecordRead::ok
+                                                     : OpenRecordRead::damaged;
 }
 
-int writeOpenRecord(const records::LogRecord& record) {
+int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
   // Written beside it and renamed over it: a program killed half-way leaves
   // no empty or partial LOGS.TMP that would stop every later run.
   platform::DosFile file;
   if (const int error = platform::createFile(file, kOpenLogWorkFile)) return error;
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
+  platform::FileIdentity identity;
   int error = platform::writeBytes(file, bytes.data(), bytes.size());
   if (!error) error = platform::syncFile(file);
+  if (!error) error = platform::fileIdentity(file, identity);
   error = closeAfter(file, error);
   if (!error) error = platform::renameFile(kOpenLogWorkFile, kOpenLogFile);
-  if (error) (void)platform::eraseFile(kOpenLogWorkFile);
-  return error;
+  if (error) {
+    (void)platform::eraseFile(kOpenLogWorkFile);
+    return error;
+  }
+  if (written) {
+    written->record = records::decodeLogRecord(bytes.data());
+    written->bytes = bytes;
+    written->identity = identity;  // a rename keeps the file what it is
+    written->fault = records::LogRecordFault::none;
+  }
+  return 0;
 }
 
 int eraseOpenRecord() {
   return platform::eraseFile(kOpenLogFile);
 }
 
-int appendToPermanentLog(const records::LogRecord& record, bool& alreadyThere) {
+int permanentLogRecords(long long& count) {
+  count = 0;
+  platform::DosFile file;
+  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::read);
+  if (error == platform::dosError::kFileNotFound) return 0;
+  if (error) return error;
+  long long size = 0;
+  error = closeAfter(file, platform::fileSize(file, size));
+  count = size / static_cast<long long>(kLogRecordSize);
+  return error;
+}
+
+int appendToPermanentLog(const records::LogRecord& record, long long recordsBefore,
+                         bool& alreadyThere) {
   alreadyThere = false;
   platform::DosFile file;
   int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::readWrite);
@@ -88,19 +123,19 @@ int appendToPermanentLog(const records::LogRecord& record, bool& alreadyThere) {
   if ((error = platform::fileSize(file, size))) return closeAfter(file, error);
   // Whole records only: a tail left by an interrupted write is overwritten.
   const long long wholeRecords = size / static_cast<long long>(kLogRecordSize);
-  if (wholeRecords > 0) {
-    // An entry whose append was interrupted before LOGS.TMP was erased is
-    // already the last record; appending it again would count it twice.
+  const records::LogRecordBytes bytes = records::encodeLogRecord(record);
+  // A log that is as it was before the entry was stamped cannot hold it yet;
+  // its last record is then an earlier period, equal to the second.
+  if (wholeRecords > 0 && wholeRecords != recordsBefore) {
     records::LogRecordBytes last{};
     error = platform::seekTo(file, (wholeRecords - 1) * static_cast<long long>(kLogRecordSize));
     if (!error) error = platform::readBytes(file, last.data(), last.size());
     if (error) return closeAfter(file, error);
-    if (records::sameEntry(records::decodeLogRecord(last.data()), record)) {
+    if (last == bytes) {
       alreadyThere = true;
       return closeAfter(file, 0);
     }
   }
-  const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
   if (!error) error = platform::writeBytes(file, bytes.data(), bytes.size());
   // On the disk before LOGS.TMP may be erased.
@@ -112,7 +147,7 @@ void endWithReadError() {
   unlockLogFiles();
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   normalColors();
-  platform::gotoXY(1, kReadErrorRow);
+  platform::gotoXY(1, kMessageRow);
   platform::writeChar(7);
   platform::write(" A Read Error on the disk has occurred");
   platform::delayMs(kReadErrorPauseMs);
@@ -121,14 +156,34 @@ void endWithReadError() {
   platform::endProgram(0);
 }
 
+void endWithDamagedOpenRecord(records::LogRecordFault fault) {
+  endWithMessage(std::string("LOGS.TMP is damaged (") + records::logRecordFaultText(fault) +
+                     "): nothing was changed",
+                 kDamagedExitCode);
+}
+
+void endWithMessage(std::string_view message, int exitCode) {
+  unlockLogFiles();
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  normalColors();
+  platform::gotoXY(1, kMessageRow);
+  platform::writeChar(7);
+  platform::write(message.substr(0, platform::kScreenColumns - 1));
+  // The shell goes on below the screen, not over it.
+  platform::gotoXY(1, platform::kScreenRows);
+  returnToStartDirectory();
+  platform::endProgram(exitCode);
+}
+
 void lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return;
   int error = platform::lockFile(state.lock, kLockFile);
-  // A lock file that cannot be made (a read-only directory) leaves the files
-  // unguarded; their own operations then report what is wrong.
-  if (error != platform::dosError::kLockViolation) {
-    state.held = error == 0;
+  // Unguarded, two terminals could move one entry twice: a lock that cannot
+  // be taken (a read-only disk, a directory of that name) stops the program.
+  if (error && error != platform::dosError::kLockViolation) lockFailed(error);
+  if (!error) {
+    state.held = true;
     return;
   }
   // Another terminal is at the log files: say so rather than hang silently,
@@ -150,7 +205,8 @@ void lockLogFiles() {
     }
     platform::delayMs(kLockPollMs);
   }
-  state.held = error == 0;
+  if (error) lockFailed(error);
+  state.held = true;
   const uint64_t generation = platform::screen().generation;
   platform::screen() = saved;
   platform::screen().generation = generation + 1;

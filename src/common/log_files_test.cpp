@@ -82,10 +82,12 @@ TEST_F(LogFilesTest, OpenRecordReplacesTheFileWhateverItsSpelling) {
   EXPECT_FALSE(suite.exists("logs.tmp"));
 }
 
-TEST_F(LogFilesTest, ReadOpenRecordTellsNobodyFromAnUnreadableFile) {
+TEST_F(LogFilesTest, ReadOpenRecordTellsNobodyFromAnUnreadableOrDamagedFile) {
   const LogRecord open = entry("Tom     ", "Games   ", "test", 3);
   std::vector<uint8_t> longer = bytesOf(open);
   longer.resize(100, 'z');
+  std::vector<uint8_t> badMonth = bytesOf(open);
+  badMonth[10] = 13;
   struct Case {
     const char* what;
     bool present;
@@ -99,26 +101,58 @@ TEST_F(LogFilesTest, ReadOpenRecordTellsNobodyFromAnUnreadableFile) {
       {"72 bytes", true, std::vector<uint8_t>(72, 1), OpenRecordRead::readError, 100},
       {"one record", true, bytesOf(open), OpenRecordRead::ok, 0},
       {"more than a record", true, longer, OpenRecordRead::ok, 0},
+      {"month 13", true, badMonth, OpenRecordRead::damaged, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(suite.host() / "logs.tmp");
     if (c.present) suite.write("logs.tmp", c.bytes);
-    LogRecord read;
+    OpenRecordFile read;
     int error = -1;
     EXPECT_EQ(readOpenRecord(read, error), c.result);
     EXPECT_EQ(error, c.error);
     if (c.result == OpenRecordRead::ok) {
-      EXPECT_EQ(bytesOf(read), bytesOf(open));
+      EXPECT_EQ(bytesOf(read.record), bytesOf(open));
+    }
+    if (c.result == OpenRecordRead::damaged) {
+      EXPECT_EQ(read.fault, records::LogRecordFault::logOnDate);
     }
   }
+}
+
+TEST_F(LogFilesTest, AnOpenRecordReadBackIsTheSameOnlyInTheSameFile) {
+  const LogRecord open = entry("Tom     ", "Games   ", "test", 3);
+  OpenRecordFile written;
+  ASSERT_EQ(writeOpenRecord(open, &written), 0);
+  OpenRecordFile first, again;
+  int error = 0;
+  ASSERT_EQ(readOpenRecord(first, error), OpenRecordRead::ok);
+  EXPECT_TRUE(first.sameAs(written)) << "what the writer says it wrote";
+  ASSERT_EQ(readOpenRecord(again, error), OpenRecordRead::ok);
+  EXPECT_TRUE(again.sameAs(first));
+
+  // Erased and written again with the same bytes while the first file is
+  // still open elsewhere (so its inode cannot be reused): another file.
+  platform::DosFile holder;
+  ASSERT_EQ(platform::openFile(holder, kOpenLogFile, platform::OpenMode::read), 0);
+  ASSERT_EQ(eraseOpenRecord(), 0);
+  ASSERT_EQ(writeOpenRecord(open), 0);
+  ASSERT_EQ(readOpenRecord(again, error), OpenRecordRead::ok);
+  EXPECT_EQ(again.bytes, first.bytes);
+  EXPECT_FALSE(again.sameAs(first));
+  ASSERT_EQ(platform::closeFile(holder), 0);
+
+  // The same file with other bytes.
+  OpenRecordFile changed = first;
+  changed.bytes[40] ^= 1;
+  EXPECT_FALSE(changed.sameAs(first));
 }
 
 TEST_F(LogFilesTest, AnOpenEntryThatCannotBeOpenedIsNotNobody) {
   // Something named LOGS.TMP that cannot be read as a file: not "nobody
   // logged on", or the next log-on would replace it.
   std::filesystem::create_directory(suite.host() / "logs.tmp");
-  LogRecord read;
+  OpenRecordFile read;
   int error = 0;
   EXPECT_EQ(readOpenRecord(read, error), OpenRecordRead::readError);
   EXPECT_NE(error, 0);
@@ -147,7 +181,7 @@ TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
     const std::vector<uint8_t> before = ledger(c.records, c.tail);
     if (c.present) suite.write("logs.prm", before);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(record, alreadyThere), 0);
+    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere), 0);
     EXPECT_FALSE(alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     const size_t whole = static_cast<size_t>(c.records) * kLogRecordSize;
@@ -159,28 +193,31 @@ TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
   }
 }
 
-TEST_F(LogFilesTest, AnEntryThatIsAlreadyTheLastRecordIsNotAppendedAgain) {
-  const LogRecord open = entry("SMITH   ", "BUDGET  ", "MONTH END", 3);
+TEST_F(LogFilesTest, OnlyTheSame73BytesAppendedSinceTheStampAreTakenForThisEntry) {
+  const LogRecord record = closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 3), 20);
+  const LogRecord ann = closed(entry("Ann     ", "Games   ", "", 1), 5);
   struct Case {
     const char* what;
     std::vector<LogRecord> existing;
     size_t tail;
+    long long recordsBefore;  // -1: not known (the entry came stamped)
     bool alreadyThere;
   };
   const Case cases[] = {
-      // A run killed between its append and its erase: same entry, its
-      // log-off stamp taken a minute earlier.
-      {"last record", {closed(entry("Ann     ", "Games   ", "", 1), 5), closed(open, 19)}, 0, true},
-      {"last record before a tail", {closed(open, 19)}, 30, true},
-      {"only an earlier record",
-       {closed(open, 19), closed(entry("Ann     ", "Games   ", "", 1), 5)},
-       0,
-       false},
-      {"other comment", {closed(entry("SMITH   ", "BUDGET  ", "MONTH", 3), 19)}, 0, false},
-      {"other log-on second",
-       {closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 4), 19)},
-       0,
-       false},
+      // A run that stamped the entry and ended between its append and its
+      // erase: the next one finds the stamp, and the log ends with it.
+      {"came stamped, last record", {ann, record}, 0, -1, true},
+      {"came stamped, last before a tail", {record}, 30, -1, true},
+      {"came stamped, only an earlier record", {record, ann}, 0, -1, false},
+      {"came stamped, another log-off second",
+       {closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 3), 19)}, 0, -1, false},
+      // Stamped by this run, and another appended it and ended before its
+      // erase: the log grew since.
+      {"grown since the stamp", {ann, record}, 0, 1, true},
+      // A period equal to the second, appended before this one was stamped,
+      // is another period.
+      {"as it was at the stamp", {ann, record}, 0, 2, false},
+      {"as it was at the stamp, with a tail", {record}, 40, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,15 +229,25 @@ TEST_F(LogFilesTest, AnEntryThatIsAlreadyTheLastRecordIsNotAppendedAgain) {
     before.resize(before.size() + c.tail, 0x55);
     suite.write("logs.prm", before);
     bool alreadyThere = !c.alreadyThere;
-    ASSERT_EQ(appendToPermanentLog(closed(open, 20), alreadyThere), 0);
+    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere), 0);
     EXPECT_EQ(alreadyThere, c.alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     if (c.alreadyThere) {
       EXPECT_EQ(after, before);
     } else {
-      EXPECT_EQ(after.size(), (c.existing.size() + 1) * kLogRecordSize);
+      ASSERT_EQ(after.size(), (c.existing.size() + 1) * kLogRecordSize);
+      EXPECT_EQ(std::vector<uint8_t>(after.end() - kLogRecordSize, after.end()), bytesOf(record));
     }
   }
+}
+
+TEST_F(LogFilesTest, PermanentLogRecordsCountsWholeRecords) {
+  long long count = -1;
+  ASSERT_EQ(permanentLogRecords(count), 0);
+  EXPECT_EQ(count, 0) << "no LOGS.PRM";
+  suite.write("logs.prm", ledger(3, 72));
+  ASSERT_EQ(permanentLogRecords(count), 0);
+  EXPECT_EQ(count, 3);
 }
 
 TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {

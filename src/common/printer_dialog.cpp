@@ -12,11 +12,6 @@ namespace {
 
 constexpr uint8_t kDc4 = 20;
 
-void (*&giveUpHook())() {
-  static void (*hook)() = nullptr;
-  return hook;
-}
-
 void drawPrinterError(int status) {
   if (display().program == Program::logOff) {
     openAlertFrame(41, 4, 78, 12);
@@ -72,15 +67,8 @@ bool awaitPrinter() {
     if (status == kPrinterNotBusy || status == kPrinterReady) return true;
     drawPrinterError(status);
     const uint8_t key = platform::readAnswerKey();
-    if (key == 'X' || key == 'x') {
-      if (display().program == Program::logOff && giveUpHook()) giveUpHook()();
-      return false;
-    }
+    if (key == 'X' || key == 'x') return false;
   }
-}
-
-void setPrinterGiveUp(void (*giveUp)()) {
-  giveUpHook() = giveUp;
 }
 
 }  // namespace common

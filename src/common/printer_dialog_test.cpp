@@ -1,6 +1,7 @@
 #include "common/printer_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,57 @@ TEST(PrinterDialogTest, AReadyPrinterShowsNoDialog) {
     EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
     EXPECT_EQ(suite.read("printer.out"),
               c.dc4 ? std::vector<uint8_t>{0x14} : std::vector<uint8_t>{});
+  }
+}
+
+// Keys for the dialog on standard input, where the headless terminal reads
+// them, for the life of the object.
+class ScriptedKeys {
+ public:
+  explicit ScriptedKeys(const std::string& keys) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    if (write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+    close(fds[1]);
+    saved_ = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  }
+  ~ScriptedKeys() {
+    if (saved_ < 0) return;
+    dup2(saved_, 0);
+    close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+TEST(PrinterDialogTest, XGivesUpAndAnyOtherKeyAsksAgainInEveryProgram) {
+  // The caller decides what giving up means: the dialog only answers.
+  struct Case {
+    Program program;
+    const char* statuses;
+    const char* keys;
+    bool ready;
+  };
+  constexpr Case cases[] = {
+      {Program::logOff, "0", "X", false},   {Program::logOff, "0", "x", false},
+      {Program::tallySum, "0", "X", false}, {Program::logOff, "0,144", "a", true},
+      {Program::tallySum, "32,0,144", "ab", true},
+  };
+  test_support::TempSuiteDirectory suite;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.statuses) + " " + c.keys);
+    const test_support::ScopedSetting setting("TALLIX_PRINTER_STATUS", c.statuses);
+    platform::screen().videoMode = 3;
+    startDisplay(c.program);
+    const ScriptedKeys keys(c.keys);
+    EXPECT_EQ(awaitPrinter(), c.ready);
+    // The dialog stays drawn, in the program's form: LOG-OFF's double
+    // frame at (40, 3), TALLYSUM's single one at (19, 9).
+    const bool logOff = c.program == Program::logOff;
+    EXPECT_EQ(platform::screen().cells[logOff ? 2 : 8][logOff ? 39 : 18].ch, logOff ? 0xC9 : 0xDA);
   }
 }
 

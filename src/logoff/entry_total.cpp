@@ -82,9 +82,8 @@ void showEntryTotal() {
   for (int i = 2; i < 6; ++i) showLine(i + 2, lines[i]);
 
   if (!printRequested(platform::programArguments())) return;
-  // Returns only with the printer ready; giving up ends the run with the
-  // entry moved all the same. A job the spooler refused brings the dialog
-  // back.
+  // Given up ("X"): nothing printed, and the entry is moved all the same.
+  // A job the spooler refused brings the dialog back.
   while (common::awaitPrinter() && !printLines(lines)) {
   }
 }

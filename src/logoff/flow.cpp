@@ -15,11 +15,61 @@ namespace {
 
 constexpr int kTitleColor = 13;
 
-// Giving up the print must not lose the entry.
-void giveUpPrinting() {
-  appendToPermanentLog();
-  eraseOpenRecord();
-  common::exitProgram();
+[[noreturn]] void endClosedElsewhere() {
+  common::endWithMessage(
+      "LOGS.TMP changed meanwhile: the entry was closed elsewhere, nothing appended", 0);
+}
+
+// Under the lock: LOGS.TMP is still the file this run last read or wrote.
+// Ends the program when it is not; the lock stays held when it is.
+void lockUnchangedOpenRecord() {
+  LogOffState& state = logOff();
+  common::lockLogFiles();
+  common::OpenRecordFile now;
+  int error = 0;
+  switch (common::readOpenRecord(now, error)) {
+    case common::OpenRecordRead::ok:
+      if (now.sameAs(state.openFile)) return;
+      endClosedElsewhere();
+    case common::OpenRecordRead::notOpened: endClosedElsewhere();
+    case common::OpenRecordRead::readError: common::endWithReadError();
+    case common::OpenRecordRead::damaged: common::endWithDamagedOpenRecord(now.fault);
+  }
+  endClosedElsewhere();
+}
+
+// LOGS.TMP read under the lock; the prompt for a missing one waits without it.
+void readOpenRecord() {
+  LogOffState& state = logOff();
+  for (;;) {
+    common::lockLogFiles();
+    int error = 0;
+    const common::OpenRecordRead read = common::readOpenRecord(state.openFile, error);
+    common::unlockLogFiles();
+    if (read == common::OpenRecordRead::ok) break;
+    if (read == common::OpenRecordRead::readError) common::endWithReadError();
+    if (read == common::OpenRecordRead::damaged) {
+      common::endWithDamagedOpenRecord(state.openFile.fault);
+    }
+    common::PromptLines lines = common::fileNotFoundLines("LOGS.TMP");
+    common::askDriveAndPath(lines);
+    common::normalColors();
+  }
+  state.openRecord = state.openFile.record;
+}
+
+// The stamp goes to LOGS.TMP before anything is shown, so that a run that
+// ends early leaves the entry with the total that was shown.
+void writeStampedRecord() {
+  LogOffState& state = logOff();
+  lockUnchangedOpenRecord();
+  if (const int error = common::permanentLogRecords(state.recordsBefore)) {
+    platform::fatalError(error, "LOGS.PRM");
+  }
+  if (const int error = common::writeOpenRecord(state.openRecord, &state.openFile)) {
+    platform::fatalError(error, "LOGS.TMP");
+  }
+  common::unlockLogFiles();
 }
 
 }  // namespace
@@ -32,7 +82,6 @@ LogOffState& logOff() {
 void runLogOff() {
   common::enterProgramDirectory();
   common::startDisplay(common::Program::logOff);
-  common::setPrinterGiveUp(giveUpPrinting);
   showTitle();
   checkClockAtStartUp();
   common::showClockLine();
@@ -55,42 +104,33 @@ void closeOpenRecord() {
   LogOffState& state = logOff();
   common::waitForDiskSpace();
   const auto [date, time] = platform::readClock();
-
-  // The lock is held from the read of LOGS.TMP to its erase, so that two
-  // terminals can never both move the same entry; never while the prompt
-  // for a missing LOGS.TMP waits.
-  for (;;) {
-    common::lockLogFiles();
-    int error = 0;
-    const common::OpenRecordRead read = common::readOpenRecord(state.openRecord, error);
-    if (read == common::OpenRecordRead::ok) break;
-    if (read == common::OpenRecordRead::readError) common::endWithReadError();
-    common::unlockLogFiles();
-    common::PromptLines lines = common::fileNotFoundLines("LOGS.TMP");
-    common::askDriveAndPath(lines);
-    common::normalColors();
+  readOpenRecord();
+  state.recordsBefore = -1;
+  if (!records::hasLogOffStamp(state.openRecord)) {
+    if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
+    // Read again: a clock set in a dialog is the one stamped.
+    common::stampRecord(state.openRecord, common::kLogOffStamp, platform::readClock());
+    writeStampedRecord();
   }
-
-  if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
-
-  // Read again: a clock set in a dialog is the one stamped.
-  common::stampRecord(state.openRecord, common::kLogOffStamp, platform::readClock());
   common::normalColors();
   showEntryTotal();
+  lockUnchangedOpenRecord();
   appendToPermanentLog();
   eraseOpenRecord();
+  common::unlockLogFiles();
 }
 
 void appendToPermanentLog() {
+  const LogOffState& state = logOff();
   bool alreadyThere = false;
-  if (const int error = common::appendToPermanentLog(logOff().openRecord, alreadyThere)) {
-    platform::fatalError(error);
+  if (const int error =
+          common::appendToPermanentLog(state.openRecord, state.recordsBefore, alreadyThere)) {
+    platform::fatalError(error, "LOGS.PRM");
   }
 }
 
 void eraseOpenRecord() {
-  if (const int error = common::eraseOpenRecord()) platform::fatalError(error);
-  common::unlockLogFiles();
+  if (const int error = common::eraseOpenRecord()) platform::fatalError(error, "LOGS.TMP");
 }
 
 }  // namespace logoff

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log_files.h"
 #include "common/records/log_record.h"
 #include "platform/dos.h"
 
@@ -14,17 +15,24 @@ namespace logoff {
 
 struct LogOffState {
   records::LogRecord openRecord;  // read from LOGS.TMP, stamped, appended to LOGS.PRM
+  common::OpenRecordFile openFile;  // LOGS.TMP as this run last read or wrote it
+  long long recordsBefore = -1;     // LOGS.PRM's whole records when this run stamped the entry
 };
 LogOffState& logOff();
 
 [[noreturn]] void runLogOff();
 void showTitle();
+// The lock is held only for each step on the files, never while a dialog
+// waits: read LOGS.TMP; the clock dialogs; write the stamped entry to
+// LOGS.TMP unless it changed meanwhile; the total and the printer dialog;
+// append it to LOGS.PRM and erase LOGS.TMP unless it changed meanwhile. An
+// entry read with a log-off stamp was being closed by a run that ended
+// early: it is finished with that stamp, without the clock dialogs.
 void closeOpenRecord();
-// The completed entry onto LOGS.PRM, on the disk when it returns; an entry
+// The stamped entry onto LOGS.PRM, on the disk when it returns; an entry
 // that is there already (a run ended before its erase) is not added again.
 void appendToPermanentLog();
-// LOGS.TMP erased, which ends the entry's move; the log files' lock is
-// given back.
+// LOGS.TMP erased, which ends the entry's move.
 void eraseOpenRecord();
 
 // ---- Clock checks.

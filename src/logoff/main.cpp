@@ -13,8 +13,8 @@ appends the entry to the permanent log LOGS.PRM and erases LOGS.TMP. With
 "p", "P" or "/P" as its first argument it also prints the total.
 
 Settings (environment variables):
-  TALLIX_DRIVES          drive letters mapped to directories, as "C=/srv/pc;D=/mnt"
-                         (without it C: is /)
+  TALLIX_DRIVES          drive letters mapped to directories, as
+                         "C=/srv/pc;D=/mnt" (without it C: is /)
   TALLIX_CLOCK           a fixed clock, "YYYY-MM-DD HH:MM:SS"
   TALLIX_PRINTER         the printer device (a path); unset: the print spooler
   TALLIX_PRINTER_STATUS  printer status bytes to report, "N,N,..."

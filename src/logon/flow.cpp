@@ -36,8 +36,10 @@ const Entry& selectedEntry(const std::array<Entry, records::kListEntries>& list,
 void stampOpenRecord(LogOnState& st) {
   records::LogRecord& r = st.openRecordOut;
   r = records::LogRecord{};
-  r.name = selectedEntry(st.nameList, st.selectedName);
-  r.use = selectedEntry(st.useList, st.selectedUse);
+  // As text: a length byte of a damaged configuration beyond its capacity
+  // would make an entry that LOG-OFF refuses.
+  r.name.assign(selectedEntry(st.nameList, st.selectedName).str());
+  r.use.assign(selectedEntry(st.useList, st.selectedUse).str());
   r.comment.assign(st.commentText);
   common::stampRecord(r, common::kLogOnStamp, platform::readClock());
 }
@@ -45,6 +47,9 @@ void stampOpenRecord(LogOnState& st) {
 }  // namespace
 
 void runLogIn() {
+  // Exit code 5 tells the calling batch file to run LOGS1.BAT; a file error
+  // 5 must not.
+  platform::reserveExitCode(kDesktopExitCode);
   common::initMouse();
   common::enterProgramDirectory();
   common::startDisplay(common::Program::logIn);
@@ -108,13 +113,14 @@ void writeOpenRecord() {
   for (;;) {
     common::waitForDiskSpace();
     common::lockLogFiles();
-    records::LogRecord existing;
+    common::OpenRecordFile existing;
     int readError = 0;
     const common::OpenRecordRead read = common::readOpenRecord(existing, readError);
     if (read == common::OpenRecordRead::notOpened) break;
     common::unlockLogFiles();
     if (read == common::OpenRecordRead::readError) common::endWithReadError();
-    offerLogOff(existing);
+    if (read == common::OpenRecordRead::damaged) common::endWithDamagedOpenRecord(existing.fault);
+    offerLogOff(existing.record);
   }
   stampOpenRecord(st);
   if (const int error = common::writeOpenRecord(st.openRecordOut)) platform::fatalError(error);

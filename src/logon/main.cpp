@@ -14,8 +14,8 @@ LOGS.TMP in the suite's directory (the directory of this program). When
 somebody is still logged on it offers to run log-off first.
 
 Settings (environment variables):
-  TALLIX_DRIVES        drive letters mapped to directories, as "C=/srv/pc;D=/mnt"
-                       (without it C: is /)
+  TALLIX_DRIVES        drive letters mapped to directories, as
+                       "C=/srv/pc;D=/mnt" (without it C: is /)
   TALLIX_CLOCK         a fixed clock, "YYYY-MM-DD HH:MM:SS"
   TALLIX_SCRAMBLE_KEY  the 8-character key of configuration passwords
   TALLIX_DISK_FREE     free bytes to report per drive, as "C=512" (for tests)

@@ -18,6 +18,8 @@ namespace {
 constexpr uint8_t kBellCharacter = 7;
 // LOG-OFF lies beside LOG-IN; on this system its file has no extension.
 constexpr const char* kLogOffProgram = "log-off";
+constexpr const char* kLogOffFailedPrompt =
+    "LOG-OFF did not finish: the entry is still open. Press a key for LOG-IN";
 
 const char* startErrorMessage(int code) {
   switch (code) {
@@ -76,7 +78,10 @@ void offerLogOff(const records::LogRecord& record) {
     common::exitProgram();
   }
   const std::string logOff = platform::expandPath("") + kLogOffProgram;
-  if (const int error = platform::runProgram(logOff, {})) endAfterStartError(error);
+  // A LOG-OFF that failed has said why on its screen: it stays until a key.
+  if (const int error = platform::runProgram(logOff, {}, nullptr, kLogOffFailedPrompt)) {
+    endAfterStartError(error);
+  }
   showLogOnTitle();
   checkClockAndShow();
   const common::Display& d = common::display();
@@ -89,7 +94,7 @@ void checkStillLoggedOn() {
   // check starts again, and asks again if LOG-OFF left the entry open.
   for (;;) {
     common::waitForDiskSpace();
-    records::LogRecord pending;
+    common::OpenRecordFile pending;
     int error = 0;
     // Held only for the read: never across a key or LOG-OFF's run.
     common::lockLogFiles();
@@ -97,8 +102,10 @@ void checkStillLoggedOn() {
     common::unlockLogFiles();
     if (read == common::OpenRecordRead::notOpened) break;
     if (read == common::OpenRecordRead::readError) common::endWithReadError();
+    // LOG-OFF would refuse it as well: say so here, and change nothing.
+    if (read == common::OpenRecordRead::damaged) common::endWithDamagedOpenRecord(pending.fault);
     loadConfiguration();
-    offerLogOff(pending);
+    offerLogOff(pending.record);
   }
   loadConfiguration();
 }

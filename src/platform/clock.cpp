@@ -34,13 +34,6 @@ ClockState& clockState() {
   return s;
 }
 
-bool realDate(int year, int month, int day) {
-  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-  return std::chrono::year_month_day(std::chrono::year(year),
-                                     std::chrono::month(static_cast<unsigned>(month)),
-                                     std::chrono::day(static_cast<unsigned>(day)))
-      .ok();
-}
 
 // TALLIX_CLOCK="YYYY-MM-DD HH:MM:SS" as civil seconds; false when unset or
 // not such a value.
@@ -147,6 +140,16 @@ int64_t daysFromCivil(int year, int month, int day) {
   return date.time_since_epoch().count() + cycles * kCycleDays;
 }
 
+bool realDate(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  // chrono's years end at 32767; February's length repeats every 400 years.
+  const int yearInCycle = ((year % 400) + 400) % 400;
+  return std::chrono::year_month_day(std::chrono::year(yearInCycle),
+                                     std::chrono::month(static_cast<unsigned>(month)),
+                                     std::chrono::day(static_cast<unsigned>(day)))
+      .ok();
+}
+
 using detail::kDay;
 
 DosClock readClock() {
@@ -170,7 +173,7 @@ DosDate getDate() { return readClock().date; }
 DosTime getTime() { return readClock().time; }
 
 bool setDate(int year, int month, int day) {
-  if (year < 1980 || year > 2099 || !detail::realDate(year, month, day)) return false;
+  if (year < 1980 || year > 2099 || !realDate(year, month, day)) return false;
   int hundredths;
   long long base = detail::baseClock(hundredths);
   long long civil = base + detail::readOffset();

@@ -163,5 +163,24 @@ TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
   EXPECT_EQ(stamp(), "1995-05-05 07:00:00.00 5");
 }
 
+// The one calendar check, for any 16-bit year a stored stamp may hold.
+TEST(RealDateTest, DaysOfTheMonthByTheGregorianRule) {
+  struct Case {
+    int year, month, day;
+    bool real;
+  };
+  constexpr Case cases[] = {
+      {2026, 12, 20, true},  {2026, 4, 30, true},   {2026, 4, 31, false}, {2026, 1, 31, true},
+      {2026, 2, 28, true},   {2026, 2, 29, false},  {2024, 2, 29, true},  {2000, 2, 29, true},
+      {1900, 2, 29, false},  {2100, 2, 29, false},  {2026, 0, 1, false},  {2026, 13, 1, false},
+      {2026, 1, 0, false},   {2026, 1, 32, false},  {2026, 255, 1, false}, {2026, 1, 255, false},
+      {65532, 2, 29, true},  {65500, 2, 29, false}, {65200, 2, 29, true}, {0, 2, 29, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    EXPECT_EQ(realDate(c.year, c.month, c.day), c.real);
+  }
+}
+
 }  // namespace
 }  // namespace platform

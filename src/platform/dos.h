@@ -37,8 +37,11 @@ struct DosClock {
   DosTime time;
 };
 DosClock readClock();
-// Days from 1 January 1970 to a date of the proleptic Gregorian calendar.
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar;
+// a month or day past its range counts on (month 13 is the next January).
 int64_t daysFromCivil(int year, int month, int day);
+// A date that exists: month 1 to 12, a day of that month.
+bool realDate(int year, int month, int day);
 // What DOS checks: a real date from 1980 to 2099; hour < 24, minute and
 // second < 60. A refused value changes nothing and is not reported.
 bool setDate(int year, int month, int day);
@@ -89,6 +92,13 @@ enum class OpenMode { read, readWrite };
 [[nodiscard]] int fileSize(DosFile& file, long long& size);
 [[nodiscard]] int syncFile(DosFile& file);  // on the disk before it returns
 [[nodiscard]] int closeFile(DosFile& file);
+// Which file an open file is (device and inode): a file written beside
+// another and renamed over it is another file, whatever it holds.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+[[nodiscard]] int fileIdentity(DosFile& file, FileIdentity& identity);
 [[nodiscard]] int eraseFile(std::string_view name);
 [[nodiscard]] int copyFile(std::string_view from, std::string_view to);
 // Replaces `to` in one step, the directory synced, so a reader sees the old
@@ -110,8 +120,13 @@ std::string programFilePath();
 const std::vector<std::string>& programArguments();
 std::string environmentValue(std::string_view name);  // empty when unset
 // Runs a program by path with arguments and waits; no shell. The child gets
-// the terminal. 0 when it ran, 2 not found, 5 not executable.
-int runProgram(std::string_view path, const std::vector<std::string>& arguments);
+// the terminal. 0 when it ran, 2 not found, 5 not executable. exitCode, when
+// given, receives the program's exit code (-1 when a signal ended it). With
+// a failurePrompt, a program that ran and ended with another code than 0
+// leaves its last screen standing: the prompt is written below it and a key
+// is waited for before the caller's screen comes back.
+int runProgram(std::string_view path, const std::vector<std::string>& arguments,
+               int* exitCode = nullptr, std::string_view failurePrompt = {});
 
 // ---- Printer 0 (LPT1): TALLIX_PRINTER, TALLIX_PRINTER_STATUS, or the spooler.
 int printerStatusByte();

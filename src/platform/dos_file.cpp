@@ -303,6 +303,16 @@ int fileSize(DosFile& file, long long& size) {
   return dosError::kNone;
 }
 
+int fileIdentity(DosFile& file, FileIdentity& identity) {
+  identity = FileIdentity{};
+  if (file.fd < 0) return dosError::kInvalidHandle;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return dosErrorFromErrno(errno, Op::read);
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.inode = static_cast<uint64_t>(st.st_ino);
+  return dosError::kNone;
+}
+
 int syncFile(DosFile& file) {
   if (file.fd < 0) return file.device == dosDevice::kFile ? dosError::kInvalidHandle : 0;
   if (fsync(file.fd) == 0) return dosError::kNone;

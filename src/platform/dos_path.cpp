@@ -206,7 +206,9 @@ std::vector<std::string> hostSpelled(const ResolvedPath& path) {
 int resolvePath(std::string_view dosPath, ResolvedPath& out) {
   DriveState& s = drives();
   out.drive = s.current;
-  std::string_view rest = dosPath;
+  // A DOS path ends at its first NUL, as DOS reads it; the host would too,
+  // and "..\0x" would then climb above the drive's root.
+  std::string_view rest = dosPath.substr(0, dosPath.find('\0'));
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     out.drive = std::toupper(static_cast<unsigned char>(rest[0])) - 'A';
     rest.remove_prefix(2);

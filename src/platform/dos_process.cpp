@@ -85,7 +85,8 @@ pid_t spawn(const std::vector<std::string>& words, int& execErrno) {
 
 }  // namespace
 
-int runProgram(std::string_view path, const std::vector<std::string>& arguments) {
+int runProgram(std::string_view path, const std::vector<std::string>& arguments, int* exitCode,
+               std::string_view failurePrompt) {
   std::string host;
   if (int error = detail::hostPath(path, host)) return error;
   struct stat st;
@@ -104,8 +105,11 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments)
   terminal::releaseForChild();
   int err = 0;
   const pid_t pid = spawn(words, err);
-  if (pid > 0) waitFor(pid);
+  const int status = pid > 0 ? waitFor(pid) : -1;
   endAfterChildIfStopRequested();
+  if (exitCode) *exitCode = status;
+  if (pid > 0 && status != 0 && !failurePrompt.empty())
+    terminal::waitForKeyOverChildScreen(failurePrompt);
   terminal::reclaimAfterChild();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

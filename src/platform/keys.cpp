@@ -1,5 +1,6 @@
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -16,12 +17,13 @@ struct NamedKey {
   uint8_t first, second;  // first 0 means an extended key
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 0},    {"Esc", 27, 0},     {"Tab", 9, 0},   {"BkSp", 8, 0},   {"CtrlC", 3, 0},
-    {"Up", 0, 72},       {"Down", 0, 80},    {"Left", 0, 75}, {"Right", 0, 77}, {"Home", 0, 71},
-    {"End", 0, 79},      {"PgUp", 0, 73},    {"PgDn", 0, 81}, {"Ins", 0, 82},   {"Del", 0, 83},
-    {"ShiftTab", 0, 15}, {"F1", 0, 59},      {"F2", 0, 60},   {"F3", 0, 61},    {"F4", 0, 62},
-    {"F5", 0, 63},       {"F6", 0, 64},      {"F7", 0, 65},   {"F8", 0, 66},    {"F9", 0, 67},
-    {"F10", 0, 68},      {"AltF10", 0, 113},
+    {"Enter", 13, 0},   {"Esc", 27, 0},     {"Tab", 9, 0},       {"BkSp", 8, 0},
+    {"CtrlC", 3, 0},    {"Up", 0, 72},      {"Down", 0, 80},     {"Left", 0, 75},
+    {"Right", 0, 77},   {"Home", 0, 71},    {"End", 0, 79},      {"PgUp", 0, 73},
+    {"PgDn", 0, 81},    {"Ins", 0, 82},     {"Del", 0, 83},      {"ShiftTab", 0, 15},
+    {"F1", 0, 59},      {"F2", 0, 60},      {"F3", 0, 61},       {"F4", 0, 62},
+    {"F5", 0, 63},      {"F6", 0, 64},      {"F7", 0, 65},       {"F8", 0, 66},
+    {"F9", 0, 67},      {"F10", 0, 68},     {"AltF10", 0, 113},
 };
 // Scan codes of the letter keys, A to Z.
 constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -74,47 +76,29 @@ struct LetterSequence {
   char final;
   SequenceKey key;
 };
+// clang-format off
 constexpr LetterSequence kLetterSequences[] = {
-    {'A', kUp},
-    {'B', kDown},
-    {'C', kRight},
-    {'D', kLeft},
-    {'H', kHome},
-    {'F', kEnd},
-    {'P', functionKey(1)},
-    {'Q', functionKey(2)},
-    {'R', functionKey(3)},
-    {'S', functionKey(4)},
-    {'Z', kBackTab},
-    {'M', kKeypadEnter},
+    {'A', kUp},            {'B', kDown},          {'C', kRight},         {'D', kLeft},
+    {'H', kHome},          {'F', kEnd},           {'P', functionKey(1)}, {'Q', functionKey(2)},
+    {'R', functionKey(3)}, {'S', functionKey(4)}, {'Z', kBackTab},       {'M', kKeypadEnter},
 };
+// clang-format on
+
 // CSI n ~ and CSI n ; m ~ (vt220, xterm, rxvt).
 struct TildeSequence {
   int number;
   SequenceKey key;
 };
+// clang-format off
 constexpr TildeSequence kTildeSequences[] = {
-    {1, kHome},
-    {2, kInsert},
-    {3, kDelete},
-    {4, kEnd},
-    {5, kPageUp},
-    {6, kPageDown},
-    {7, kHome},
-    {8, kEnd},
-    {11, functionKey(1)},
-    {12, functionKey(2)},
-    {13, functionKey(3)},
-    {14, functionKey(4)},
-    {15, functionKey(5)},
-    {17, functionKey(6)},
-    {18, functionKey(7)},
-    {19, functionKey(8)},
-    {20, functionKey(9)},
-    {21, functionKey(10)},
-    {23, functionKey(11)},
-    {24, functionKey(12)},
+    {1, kHome},            {2, kInsert},          {3, kDelete},          {4, kEnd},
+    {5, kPageUp},          {6, kPageDown},        {7, kHome},            {8, kEnd},
+    {11, functionKey(1)},  {12, functionKey(2)},  {13, functionKey(3)},  {14, functionKey(4)},
+    {15, functionKey(5)},  {17, functionKey(6)},  {18, functionKey(7)},  {19, functionKey(8)},
+    {20, functionKey(9)},  {21, functionKey(10)}, {23, functionKey(11)}, {24, functionKey(12)},
 };
+// clang-format on
+
 constexpr char kAltDigits[] = "1234567890-=";  // ALT with them: 120 to 131
 
 struct Decoder {
@@ -378,6 +362,44 @@ size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, boo
                            std::vector<TerminalInput>& out) {
   Decoder d{bytes, moreMayCome, utf8, out};
   return d.run();
+}
+
+void MouseTracker::apply(const MouseReport& report) {
+  using Kind = MouseReport::Kind;
+  constexpr uint16_t kLargest = 0xFFFF / 8 + 1;
+  state_.x = static_cast<uint16_t>((std::min(report.column, kLargest) - 1) * 8);
+  state_.y = static_cast<uint16_t>((std::min(report.row, kLargest) - 1) * 8);
+  state_.positionKnown = true;
+  // Bit 0 left, bit 1 right; an X10 release does not say which: both.
+  const uint16_t bits = report.button == 0   ? 1
+                        : report.button == 2 ? 2
+                        : report.button == 3 ? 3
+                                             : 0;
+  if (report.kind == Kind::press && report.button != 3) {
+    state_.buttons |= bits;
+    unseenPress_ |= bits;
+    releaseLater_ &= ~bits;
+  } else if (report.kind == Kind::release) {
+    releaseLater_ |= bits & unseenPress_;
+    state_.buttons &= ~(bits & ~unseenPress_);
+  }
+}
+
+MouseReading MouseTracker::read() {
+  const MouseReading now = state_;
+  state_.buttons &= ~releaseLater_;
+  unseenPress_ = releaseLater_ = 0;
+  return now;
+}
+
+void MouseTracker::setPosition(uint16_t x, uint16_t y) {
+  state_.x = x;
+  state_.y = y;
+}
+
+void MouseTracker::releaseButtons() {
+  state_.buttons = 0;
+  unseenPress_ = releaseLater_ = 0;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace platform {
 
 // "F10" -> {0, 68}, "Enter" -> {13}, "AltL" -> {0, 38}; empty when unknown.
@@ -39,5 +41,20 @@ struct TerminalInput {
 // is Escape, a cut-off sequence is dropped). Returns the bytes used.
 size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, bool utf8,
                            std::vector<TerminalInput>& out);
+
+// The mouse driver's view kept from the terminal's reports: the position in
+// driver units (8 per cell, from 0), the left and right buttons. A press and
+// its release that both come between two readings still show the button
+// down once, so that no click is lost.
+struct MouseTracker {
+  void apply(const MouseReport& report);
+  MouseReading read();  // what the driver reports now
+  void setPosition(uint16_t x, uint16_t y);
+  void releaseButtons();
+
+ private:
+  MouseReading state_{0, 0, 0, false};
+  uint16_t unseenPress_ = 0, releaseLater_ = 0;
+};
 
 }  // namespace platform

@@ -234,5 +234,79 @@ TEST(DecodeTerminalInput, Latin1WhenTheLocaleIsNotUtf8) {
 
 }  // namespace decoder
 
+
+// ---- The mouse driver's view of the reports.
+
+namespace tracker {
+
+using Kind = MouseReport::Kind;
+MouseReport report(Kind kind, uint8_t button, uint16_t column, uint16_t row) {
+  MouseReport r;
+  r.kind = kind;
+  r.button = button;
+  r.column = column;
+  r.row = row;
+  return r;
+}
+
+TEST(MouseTracker, PositionInDriverUnitsKnownFromTheFirstReport) {
+  MouseTracker m;
+  EXPECT_FALSE(m.read().positionKnown);
+  m.apply(report(Kind::motion, 3, 41, 16));
+  const MouseReading r = m.read();
+  EXPECT_TRUE(r.positionKnown);
+  EXPECT_EQ(r.x, 320);
+  EXPECT_EQ(r.y, 120);
+  EXPECT_EQ(r.buttons, 0);
+  m.apply(report(Kind::wheel, 0, 1, 1));  // a wheel moves the pointer, presses nothing
+  EXPECT_EQ(m.read().x, 0);
+  EXPECT_EQ(m.read().buttons, 0);
+  m.apply(report(Kind::motion, 3, 60000, 60000));
+  EXPECT_EQ(m.read().x, 65528) << "the largest position, not a wrapped one";
+  m.setPosition(8, 16);  // the reference only, till the next report
+  EXPECT_EQ(m.read().x, 8);
+  EXPECT_TRUE(m.read().positionKnown);
+}
+
+TEST(MouseTracker, AClickBetweenTwoReadingsIsSeenOnce) {
+  MouseTracker m;
+  m.apply(report(Kind::press, 0, 3, 2));
+  m.apply(report(Kind::release, 0, 3, 2));
+  EXPECT_EQ(m.read().buttons, 1);
+  EXPECT_EQ(m.read().buttons, 0);
+  // The right button, released by an X10 report that names no button.
+  m.apply(report(Kind::press, 2, 3, 2));
+  m.apply(report(Kind::release, 3, 3, 2));
+  EXPECT_EQ(m.read().buttons, 2);
+  EXPECT_EQ(m.read().buttons, 0);
+}
+
+TEST(MouseTracker, AButtonHeldStaysDownUntilReleased) {
+  MouseTracker m;
+  m.apply(report(Kind::press, 0, 3, 2));
+  EXPECT_EQ(m.read().buttons, 1);
+  m.apply(report(Kind::motion, 0, 5, 2));
+  EXPECT_EQ(m.read().buttons, 1);
+  m.apply(report(Kind::press, 2, 5, 2));
+  EXPECT_EQ(m.read().buttons, 3);
+  m.apply(report(Kind::release, 0, 5, 2));
+  EXPECT_EQ(m.read().buttons, 2);
+  m.apply(report(Kind::release, 3, 5, 2));
+  EXPECT_EQ(m.read().buttons, 0);
+  // The middle button is not looked at; a release before its press is read
+  // keeps the press, a press after the release counts again.
+  m.apply(report(Kind::press, 1, 5, 2));
+  EXPECT_EQ(m.read().buttons, 0);
+  m.apply(report(Kind::press, 0, 5, 2));
+  m.apply(report(Kind::release, 0, 5, 2));
+  m.apply(report(Kind::press, 0, 5, 2));
+  EXPECT_EQ(m.read().buttons, 1);
+  EXPECT_EQ(m.read().buttons, 1);
+  m.releaseButtons();
+  EXPECT_EQ(m.read().buttons, 0);
+}
+
+}  // namespace tracker
+
 }  // namespace
 }  // namespace platform

@@ -19,6 +19,7 @@ namespace {
 std::vector<std::string> gArguments;
 volatile sig_atomic_t gStopSignal = 0;
 bool gStarted = false;
+int gReservedExitCode = -1;
 
 void onStopSignal(int signal) { gStopSignal = signal; }
 }  // namespace
@@ -80,15 +81,20 @@ void endAfterChildIfStopRequested() {
 
 void endProgram(int exitCode) { leave(exitCode, false); }
 
-void fatalError(int dosErrorCode) {
+void reserveExitCode(int exitCode) { gReservedExitCode = exitCode; }
+
+void fatalError(int dosErrorCode, std::string_view file) {
+  const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;
   if (gStarted) {
     screen().cursorX = 1;
     screen().cursorY = kScreenRows;
-    terminal::finish(dosErrorCode, true);
+    terminal::finish(exitCode, true);
   }
-  std::printf("\r\nError %d: %s\r\n", dosErrorCode, dosErrorText(dosErrorCode));
+  std::printf("\r\nError %d: %s", dosErrorCode, dosErrorText(dosErrorCode));
+  if (!file.empty()) std::printf(" (%.*s)", static_cast<int>(file.size()), file.data());
+  std::printf("\r\n");
   std::fflush(stdout);
-  std::exit(dosErrorCode);
+  std::exit(exitCode);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // A program's start and every way out of it: the terminal is restored on a
 // normal end, a fatal error, SIGTERM and SIGHUP.
 #pragma once
+#include <string_view>
 
 namespace platform {
 
@@ -8,7 +9,12 @@ void startProgram(int argc, char** argv);
 // Restores the terminal, leaves the last screen visible, ends the program.
 [[noreturn]] void endProgram(int exitCode);
 // The one-line message "Error N: meaning" after the screen, exit code N.
-[[noreturn]] void fatalError(int dosErrorCode);
+// With a file, the message names it: "Error 5: access denied (LOGS.LCK)".
+[[noreturn]] void fatalError(int dosErrorCode, std::string_view file = {});
+// An exit code that tells the program's caller something of its own: a
+// fatal error of that number ends the program with exit code 1 instead,
+// its message still naming the error.
+void reserveExitCode(int exitCode);
 // True once SIGTERM or SIGHUP has arrived; waits end the program then.
 bool stopRequested();
 

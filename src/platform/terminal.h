@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -22,6 +23,9 @@ MouseReading mouse();
 void setMouseReference(uint16_t x, uint16_t y);
 void releaseForChild();        // the child program gets the terminal
 void reclaimAfterChild();
+// Between the two: the prompt written after the child's last screen, which
+// stays standing until a key is pressed.
+void waitForKeyOverChildScreen(std::string_view prompt);
 
 // The headless terminal only, for unit tests that share one process: its
 // counters, script and mouse as at a program's start.

@@ -244,6 +244,14 @@ void releaseForChild() {
 
 void reclaimAfterChild() { gEndOfScript = false; }
 
+void waitForKeyOverChildScreen(std::string_view) {
+  gEndOfScript = false;
+  std::optional<uint8_t> key;
+  while (!(key = pollKey(0))) {
+  }
+  if (*key == 0) (void)pollKey(0);  // an extended key's second byte
+}
+
 void resetForTests() {
   gLookahead = Token{};
   gKeyBytes.clear();

@@ -5,6 +5,8 @@
 #endif
 #include <langinfo.h>
 #include <ncurses.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,10 +51,7 @@ uint64_t gDrawn = ~0ull;
 bool gAtExitSet = false;
 std::vector<uint8_t> gInput;   // bytes from the terminal, not decoded yet
 std::deque<uint8_t> gPending;  // PC key bytes decoded from them
-MouseReading gMouseState{0, 0, 0, false};
-// Buttons pressed since the last reading, and releases held back so that a
-// press and its release between two readings still count as a click.
-uint16_t gUnseenPress = 0, gReleaseLater = 0;
+MouseTracker gPointer;  // what the terminal reported of the mouse
 short gPairs[16][8];
 
 bool noColorSetting() {
@@ -142,8 +141,7 @@ void waitWhileTooSmall() {
     (void)readTerminal(100);
     gInput.clear();
   }
-  gMouseState.buttons = 0;
-  gUnseenPress = gReleaseLater = 0;
+  gPointer.releaseButtons();
 }
 
 void present() {
@@ -174,23 +172,6 @@ void setModes(bool on) {
   std::fflush(stdout);
 }
 
-void applyMouse(const MouseReport& m) {
-  using Kind = MouseReport::Kind;
-  constexpr uint16_t kLargest = 0xFFFF / 8;
-  gMouseState.x = static_cast<uint16_t>((std::min(m.column, kLargest) - 1) * 8);
-  gMouseState.y = static_cast<uint16_t>((std::min(m.row, kLargest) - 1) * 8);
-  gMouseState.positionKnown = true;
-  const uint16_t bit = m.button == 0 ? 1 : m.button == 2 ? 2 : m.button == 3 ? 3 : 0;
-  if (m.kind == Kind::press && bit != 3) {
-    gMouseState.buttons |= bit;
-    gUnseenPress |= bit;
-    gReleaseLater &= ~bit;
-  } else if (m.kind == Kind::release) {
-    gReleaseLater |= bit & gUnseenPress;
-    gMouseState.buttons &= ~(bit & ~gUnseenPress);
-  }
-}
-
 // Reads what the terminal has sent, waiting up to waitMs for the first byte.
 bool readTerminal(int waitMs) {
   timeout(waitMs);
@@ -219,7 +200,7 @@ void decodeInput() {
     gInput.erase(gInput.begin(), gInput.begin() + static_cast<long>(used));
     for (const TerminalInput& t : inputs) {
       if (t.isMouse) {
-        applyMouse(t.mouse);
+        gPointer.apply(t.mouse);
       } else {
         gPending.insert(gPending.end(), t.key, t.key + t.keyLength);
       }
@@ -387,21 +368,35 @@ MouseReading mouse() {
     present();
     if (readTerminal(0)) decodeInput();
   }
-  MouseReading r = gMouseState;
-  gMouseState.buttons &= ~gReleaseLater;
-  gUnseenPress = gReleaseLater = 0;
-  return r;
+  return gPointer.read();
 }
 
-void setMouseReference(uint16_t x, uint16_t y) {
-  gMouseState.x = x;
-  gMouseState.y = y;
-}
+void setMouseReference(uint16_t x, uint16_t y) { gPointer.setPosition(x, y); }
 
 void releaseForChild() {
   if (!gActive) return;
   setModes(false);
   endwin();
+}
+
+void waitForKeyOverChildScreen(std::string_view prompt) {
+  if (!gActive) return;
+  std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+  std::fflush(stdout);
+  termios saved;
+  if (tcgetattr(0, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &raw);
+  pollfd in = {0, POLLIN, 0};
+  while (!stopRequested() && poll(&in, 1, 100) == 0) {
+  }
+  // The rest of a key's sequence (an arrow is three bytes) goes with it.
+  napms(30);
+  tcflush(0, TCIFLUSH);
+  tcsetattr(0, TCSANOW, &saved);
 }
 
 void reclaimAfterChild() {

@@ -147,9 +147,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
   opterr = 0;
   optind = 0;  // a fresh scan, whoever parsed before
   int code;
-  while ((code = getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1) {
+  // "-": FILE is taken where it stands, also under POSIXLY_CORRECT; ":": a
+  // missing value is told from an unknown option.
+  while ((code = getopt_long(argc, argv, "-:", kLongOptions, nullptr)) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     switch (code) {
+      case 1:
+        files.push_back(value);
+        break;
       case kName:
       case kUse:
         (code == kName ? options.names : options.uses).push_back(value);
@@ -282,7 +287,8 @@ records::ConfigRecord buildRecord(const Options& options, std::string_view passw
 }
 
 const char* usageText() {
-  return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K:TEXT]...
+  return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin]
+                     [--desktop K:TEXT]...
        tallycfg --show FILE
        tallycfg --help | --version
 
@@ -314,7 +320,8 @@ as the next argument or after "=" (--name=Ann); "--" ends the options.
   --version         print the suite's version
 
 Settings (environment variables):
-  TALLIX_SCRAMBLE_KEY  the 8-character key of passwords; log-in must see the same
+  TALLIX_SCRAMBLE_KEY  the 8-character key of passwords; log-in must see the
+                       same one
 
 Exit codes:
   0  success

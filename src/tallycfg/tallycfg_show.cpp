@@ -28,7 +28,8 @@ std::string showRecord(const std::string& file, const records::ConfigRecord& r) 
   // The flag is read by position, as LOG-IN reads it.
   if (r.passwordField.chars[0] != 'Y') {
     out += "Password: none\n";
-  } else if (r.passwordField.length != 9) {
+  } else if (r.passwordField.length < 9) {
+    // LOG-IN counts a longer length as the field's 9, as with every text.
     out += "Password: set, but its field length is " + std::to_string(r.passwordField.length) +
            ", not 9: no typed password can match\n";
   } else {

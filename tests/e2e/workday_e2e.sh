@@ -55,18 +55,20 @@ wait_for "USE ARROWS TO PICK CHOICES"
 keys Escape
 wait_for "[exit 0]"
 
-# Two terminals log off the same entry at once: the first holds the lock at
-# its clock question, the second says it waits, and the entry is appended
-# once; the second then finds no open entry.
+# Two terminals log off the same entry at once: neither holds the other at
+# its clock question, the first to answer records the entry, the second says
+# that it was closed elsewhere, and the entry is appended once.
 log_on_at "1990-03-06 10:00:00"
 start_pane 'TALLIX_CLOCK="1990-03-07 11:00:00"' -- ./log-off
 wait_for "DATE LATER"
 start_second_pane other 'TALLIX_CLOCK="1990-03-07 11:00:00"' -- ./log-off
-PANE=other wait_for "Waiting for another terminal to finish with the log files"
+PANE=other wait_for "DATE LATER"
 keys n
 wait_for "[exit 0]"
-PANE=other wait_for "LOGS.TMP File Not found."
-PANE=other keys X
+screen_text | grep -qF "*** Total Secs: 90000" || fail "the first shows the total"
+PANE=other keys n
 PANE=other wait_for "[exit 0]"
+PANE=other wait_for "the entry was closed elsewhere, nothing appended"
+PANE=other screen_text | grep -qF "Total Secs" && fail "the second shows a total it did not record"
 [ "$(records)" = 4 ] || fail "two LOG-OFF runs gave $(records) records, not 4"
 exit 0

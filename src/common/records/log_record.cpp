@@ -1,5 +1,7 @@
 #include "common/records/log_record.h"
 
+#include <algorithm>
+
 namespace records {
 
 namespace {
@@ -48,11 +50,54 @@ LogRecord decodeLogRecord(const uint8_t* b) {
   return r;
 }
 
-bool sameEntry(const LogRecord& a, const LogRecord& b) {
-  return a.name.sameText(b.name) && a.use.sameText(b.use) && a.comment.sameText(b.comment) &&
-         a.logOnDay == b.logOnDay && a.logOnMonth == b.logOnMonth &&
-         a.logOnYear == b.logOnYear && a.logOnHour == b.logOnHour &&
-         a.logOnMinute == b.logOnMinute && a.logOnSecond == b.logOnSecond;
+namespace {
+
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The stamp at offset 9 (log-on) or 16 (log-off) of the bytes.
+bool realDate(const uint8_t* stamp) {
+  const int day = stamp[0], month = stamp[1], year = getU16(stamp + 2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+bool realTime(const uint8_t* stamp) { return stamp[4] < 24 && stamp[5] < 60 && stamp[6] < 60; }
+
+}  // namespace
+
+LogRecordFault logRecordFault(const uint8_t* b) {
+  if (b[0] > 8) return LogRecordFault::nameLength;
+  if (b[23] > 8) return LogRecordFault::useLength;
+  if (b[32] > 40) return LogRecordFault::commentLength;
+  if (!realDate(b + 9)) return LogRecordFault::logOnDate;
+  if (!realTime(b + 9)) return LogRecordFault::logOnTime;
+  const bool logOffZero = std::all_of(b + 16, b + 23, [](uint8_t v) { return v == 0; });
+  if (logOffZero) return LogRecordFault::none;
+  if (!realDate(b + 16)) return LogRecordFault::logOffDate;
+  if (!realTime(b + 16)) return LogRecordFault::logOffTime;
+  return LogRecordFault::none;
+}
+
+const char* logRecordFaultText(LogRecordFault fault) {
+  switch (fault) {
+    case LogRecordFault::none: return "no fault";
+    case LogRecordFault::nameLength: return "a name longer than 8 characters";
+    case LogRecordFault::useLength: return "a use longer than 8 characters";
+    case LogRecordFault::commentLength: return "a comment longer than 40 characters";
+    case LogRecordFault::logOnDate: return "a log-on date that does not exist";
+    case LogRecordFault::logOnTime: return "a log-on time that does not exist";
+    case LogRecordFault::logOffDate: return "a log-off date that does not exist";
+    case LogRecordFault::logOffTime: return "a log-off time that does not exist";
+  }
+  return "a fault";
+}
+
+bool hasLogOffStamp(const LogRecord& r) {
+  return r.logOffDay || r.logOffMonth || r.logOffYear || r.logOffHour || r.logOffMinute ||
+         r.logOffSecond;
 }
 
 }  // namespace records

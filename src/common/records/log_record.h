@@ -28,8 +28,25 @@ using LogRecordBytes = std::array<uint8_t, kLogRecordSize>;
 LogRecordBytes encodeLogRecord(const LogRecord& record);
 LogRecord decodeLogRecord(const uint8_t* bytes);  // kLogRecordSize bytes
 
-// Same entry: name, use, comment and log-on stamp equal (the log-off stamp
-// is not compared).
-bool sameEntry(const LogRecord& a, const LogRecord& b);
+// What makes 73 bytes no record that the suite could have written: a length
+// byte above its field's capacity, or a stamp that is no real date and time
+// (month 1 to 12, a day of that month, hour < 24, minute and second < 60).
+// The log-off stamp may be all zeros (the entry is open). A log-off earlier
+// than the log-on is no fault: the clock may have been set back.
+enum class LogRecordFault {
+  none,
+  nameLength,
+  useLength,
+  commentLength,
+  logOnDate,
+  logOnTime,
+  logOffDate,
+  logOffTime,
+};
+LogRecordFault logRecordFault(const uint8_t* bytes);  // kLogRecordSize bytes
+// The fault in words: "a name longer than 8 characters".
+const char* logRecordFaultText(LogRecordFault fault);
+// The log-off stamp holds something: the entry's log-off was begun.
+bool hasLogOffStamp(const LogRecord& record);
 
 }  // namespace records

@@ -66,7 +66,7 @@ TEST(LogRecord, RoundTrips) {
   r.logOffSecond = 59;
   LogRecordBytes b = encodeLogRecord(r);
   LogRecord back = decodeLogRecord(b.data());
-  EXPECT_TRUE(sameEntry(back, r));
+  EXPECT_EQ(encodeLogRecord(back), encodeLogRecord(r));
   EXPECT_EQ(back.logOffDay, 6);
   EXPECT_EQ(back.logOffYear, 1990);
   EXPECT_EQ(back.logOffSecond, 59);
@@ -88,32 +88,91 @@ TEST(LogRecord, DecodeOfForeignBytesThenEncodeClearsOnlyMeaninglessBytes) {
   }
 }
 
-TEST(LogRecord, SameEntryIgnoresLogOffAndBytesPastTheLength) {
-  LogRecord a = tomPlayingGames();
-  LogRecord b = a;
-  b.logOffDay = 9;
-  b.comment.chars[30] = 'x';  // past the length: no meaning
-  EXPECT_TRUE(sameEntry(a, b));
-  struct Change {
+TEST(LogRecord, FaultsOfBytesNoProgramOfTheSuiteWrites) {
+  LogRecord closed = tomPlayingGames();
+  closed.logOffDay = 5;
+  closed.logOffMonth = 3;
+  closed.logOffYear = 1990;
+  closed.logOffHour = 10;
+  struct Case {
     const char* what;
-    void (*apply)(LogRecord&);
+    size_t offset;  // the byte changed, or 73 for none
+    uint8_t value;
+    bool open;  // changed in the open entry rather than the closed one
+    LogRecordFault fault;
   };
-  const Change changes[] = {
-      {"name", [](LogRecord& r) { r.name = CountedString<8>::of("Tom"); }},
-      {"use", [](LogRecord& r) { r.use.chars[7] = 'X'; }},
-      {"comment", [](LogRecord& r) { r.comment = CountedString<40>::of("test "); }},
-      {"day", [](LogRecord& r) { r.logOnDay = 6; }},
-      {"month", [](LogRecord& r) { r.logOnMonth = 4; }},
-      {"year", [](LogRecord& r) { r.logOnYear = 1991; }},
-      {"hour", [](LogRecord& r) { r.logOnHour = 10; }},
-      {"minute", [](LogRecord& r) { r.logOnMinute = 8; }},
-      {"second", [](LogRecord& r) { r.logOnSecond = 4; }},
+  using F = LogRecordFault;
+  constexpr Case kCases[] = {
+      {"open entry", 73, 0, true, F::none},
+      {"closed entry", 73, 0, false, F::none},
+      {"name of 8", 0, 8, true, F::none},
+      {"name of 9", 0, 9, true, F::nameLength},
+      {"name of 255", 0, 255, false, F::nameLength},
+      {"use of 9", 23, 9, true, F::useLength},
+      {"comment of 40", 32, 40, true, F::none},
+      {"comment of 41", 32, 41, true, F::commentLength},
+      {"log-on month 0", 10, 0, true, F::logOnDate},
+      {"log-on month 13", 10, 13, true, F::logOnDate},
+      {"log-on month 12", 10, 12, true, F::none},
+      {"log-on day 0", 9, 0, true, F::logOnDate},
+      {"31 March", 9, 31, true, F::none},
+      {"32 March", 9, 32, true, F::logOnDate},
+      {"log-on hour 24", 13, 24, true, F::logOnTime},
+      {"log-on hour 23", 13, 23, true, F::none},
+      {"log-on minute 60", 14, 60, true, F::logOnTime},
+      {"log-on second 60", 15, 60, true, F::logOnTime},
+      // Any log-off field set begins a stamp, which must then be whole.
+      {"only a log-off second", 22, 1, true, F::logOffDate},
+      {"only a log-off hour", 20, 1, true, F::logOffDate},
+      {"log-off month 13", 17, 13, false, F::logOffDate},
+      {"log-off day 31 of March", 16, 31, false, F::none},
+      {"log-off day 0", 16, 0, false, F::logOffDate},
+      {"log-off hour 24", 20, 24, false, F::logOffTime},
+      {"log-off minute 60", 21, 60, false, F::logOffTime},
+      {"log-off second 99", 22, 99, false, F::logOffTime},
+      // Recorded as the clock gave it: the log-off may be before the log-on.
+      {"log-off hour 0, before the log-on", 20, 0, false, F::none},
+      {"log-off a year earlier", 18, 0xC5, false, F::none},
   };
-  for (const Change& c : changes) {
-    LogRecord changed = a;
-    c.apply(changed);
-    EXPECT_FALSE(sameEntry(a, changed)) << c.what;
+  for (const Case& c : kCases) {
+    LogRecordBytes b = encodeLogRecord(c.open ? tomPlayingGames() : closed);
+    if (c.offset < b.size()) b[c.offset] = c.value;
+    EXPECT_EQ(logRecordFault(b.data()), c.fault) << c.what;
   }
+
+  // February by the leap-year rule of the record's own year.
+  struct Day {
+    int day, year;
+    bool real;
+  };
+  constexpr Day kFebruary[] = {{28, 1990, true}, {29, 1990, false}, {29, 1992, true},
+                               {29, 1900, false}, {29, 2000, true}, {30, 2000, false}};
+  for (const Day& d : kFebruary) {
+    LogRecord r = closed;
+    r.logOnDay = r.logOffDay = static_cast<uint8_t>(d.day);
+    r.logOnMonth = r.logOffMonth = 2;
+    r.logOnYear = r.logOffYear = static_cast<uint16_t>(d.year);
+    EXPECT_EQ(logRecordFault(encodeLogRecord(r).data()), d.real ? F::none : F::logOnDate)
+        << d.day << " February " << d.year;
+    r.logOnDay = 1;
+    EXPECT_EQ(logRecordFault(encodeLogRecord(r).data()), d.real ? F::none : F::logOffDate)
+        << "log-off " << d.day << " February " << d.year;
+  }
+}
+
+TEST(LogRecord, ALogOffStampIsAnyLogOffFieldSet) {
+  LogRecord r = tomPlayingGames();
+  EXPECT_FALSE(hasLogOffStamp(r));
+  uint8_t LogRecord::*fields[] = {&LogRecord::logOffDay, &LogRecord::logOffMonth,
+                                  &LogRecord::logOffHour, &LogRecord::logOffMinute,
+                                  &LogRecord::logOffSecond};
+  for (uint8_t LogRecord::*f : fields) {
+    LogRecord s = r;
+    s.*f = 1;
+    EXPECT_TRUE(hasLogOffStamp(s));
+  }
+  r.logOffYear = 1;
+  EXPECT_TRUE(hasLogOffStamp(r));
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+// Bad files and faults as LOG-IN and LOG-OFF meet them: damaged LOGS.TMP,
+// LOGS.PRM and LOGS.CNF, a lock that cannot be taken, a suite directory that
+// cannot be read, a file error 5, and a LOG-OFF started by LOG-IN that fails.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = harness::fs;
+using harness::RunResult;
+using harness::ScreenShot;
+
+const std::string kStep = harness::kIdle;
+const records::LogRecord kTom = harness::makeRecord("Tom", "Games", "", 5, 3, 1990, 9, 7, 3);
+
+// The lines a run wrote after its screen, without line ends.
+std::vector<std::string> outputLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : output + "\n") {
+    if (c == '\r') continue;
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty()) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  return lines;
+}
+
+TEST(LedgerFaults, LogInRefusesADamagedOpenEntryAndWritesNothing) {
+  struct Case {
+    size_t offset;
+    uint8_t value;
+    const char* fault;
+  };
+  const Case kCases[] = {
+      {0, 12, "a name longer than 8 characters"},
+      {9, 0, "a log-on date that does not exist"},
+      {14, 77, "a log-on time that does not exist"},
+      {20, 25, "a log-off date that does not exist"},  // an hour set, the date still zero
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.fault);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    std::vector<uint8_t> tmp = harness::bytesOf(kTom);
+    tmp[c.offset] = c.value;
+    s.write("LOGS.TMP", tmp);
+    const std::set<std::string> before = harness::filesIn(s.dir);
+    const RunResult r = s.logIn("{F10}" + kStep + "y");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const ScreenShot& e = r.last();
+    EXPECT_EQ(e.text(1, 18, 80),
+              harness::padded("LOGS.TMP is damaged (" + std::string(c.fault) +
+                                  "): nothing was changed",
+                              80))
+        << e.dump();
+    EXPECT_FALSE(e.contains("is already")) << "no LOG-OFF offered that would refuse it too";
+    EXPECT_EQ(s.read("LOGS.TMP"), tmp);
+    std::set<std::string> after = harness::filesIn(s.dir);
+    after.erase("logs.lck");
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(LedgerFaults, AnOpenEntryThatIsNoFileIsAReadErrorForBoth) {
+  for (const char* program : {"log-in", "log-off"}) {
+    SCOPED_TRACE(program);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    fs::create_directory(s.dir / "LOGS.TMP");
+    const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.last().text(1, 18, 38), " A Read Error on the disk has occurred") << r.last().dump();
+    EXPECT_EQ(r.last().pausedMs, 2500);
+    EXPECT_TRUE(fs::is_directory(s.dir / "LOGS.TMP"));
+    EXPECT_FALSE(s.exists("logs.prm"));
+  }
+}
+
+TEST(LedgerFaults, ALockThatCannotBeTakenIsAnError) {
+  // LOG-IN ends with 1, not 5, which tells its batch file to run LOGS1.BAT.
+  struct Case {
+    const char* program;
+    int exitCode;
+  };
+  const Case kCases[] = {{"log-in", 1}, {"log-off", 5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    s.write("LOGS.TMP", harness::bytesOf(kTom));
+    fs::create_directory(s.dir / "logs.lck");
+    const RunResult r = s.run(c.program, kStep + "{F10}" + kStep + "y");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.last().dump();
+    EXPECT_EQ(outputLines(r.output),
+              std::vector<std::string>{"Error 5: Access denied (LOGS.LCK)"});
+    EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+    EXPECT_FALSE(s.exists("logs.prm"));
+  }
+}
+
+// A run as the user nobody, for what root's rights would hide; its output
+// comes back in output.
+int runAsNobody(const harness::Suite& s, const std::string& program, const std::string& keys,
+                std::string& output) {
+  const fs::path keysFile = s.root / "keys", outputFile = s.root / "output";
+  std::ofstream(keysFile) << keys;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TALLIX_DRIVES", ("C=" + s.root.string()).c_str(), 1);
+    setenv("TALLIX_CLOCK", "1990-03-05 10:00:00", 1);
+    unsetenv("TALLIX_SCREEN_LOG");
+    const int in = open(keysFile.c_str(), O_RDONLY);
+    const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(95);
+    execl((s.dir / program).c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(96);
+  }
+  const int code = harness::waitExit(pid);
+  output = harness::readText(outputFile);
+  return code;
+}
+
+TEST(LedgerFaults, ASuiteDirectoryThatCannotBeReadStopsBothProgramsAtTheLock) {
+  if (getuid() != 0) GTEST_SKIP() << "not root: cannot run as another user here";
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  s.write("LOGS.TMP", harness::bytesOf(kTom));
+  fs::permissions(s.root, static_cast<fs::perms>(0755));
+  // Programs can be started from it, but it cannot be listed or written.
+  fs::permissions(s.dir, static_cast<fs::perms>(0311));
+  struct Case {
+    const char* program;
+    int exitCode;
+  };
+  const Case kCases[] = {{"log-in", 1}, {"log-off", 5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    std::string output;
+    EXPECT_EQ(runAsNobody(s, c.program, kStep + "{F10}" + kStep + "y", output), c.exitCode);
+    EXPECT_EQ(outputLines(output), std::vector<std::string>{"Error 5: Access denied (LOGS.LCK)"});
+  }
+  fs::permissions(s.dir, static_cast<fs::perms>(0755));
+  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+  EXPECT_FALSE(s.exists("logs.prm"));
+}
+
+TEST(LedgerFaults, AFileError5EndsLogInWithExitCode1) {
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games", "--desktop", "1:DIR"});
+  fs::create_directory(s.dir / "LOGS1.BAT");  // cannot be written: access denied
+  const RunResult r = s.logIn("{F10}" + kStep);
+  EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
+  EXPECT_EQ(outputLines(r.output), std::vector<std::string>{"Error 5: Access denied"});
+  EXPECT_TRUE(fs::is_directory(s.dir / "LOGS1.BAT"));
+}
+
+TEST(LedgerFaults, ALogOffThatFailsUnderLogInLeavesItsScreenUntilAKey) {
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  s.write("LOGS.TMP", harness::bytesOf(kTom));
+  fs::create_directory(s.dir / "logs.prm");  // LOG-OFF cannot append: error 5
+  // "y" runs LOG-OFF; "Q" is the key after its failure; then the dialog
+  // again, declined.
+  const RunResult r = s.logIn("y{idle}Q{snap again}\n", {.clock = "1990-03-05 10:00:00"});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* failed = r.find("exit 5");
+  ASSERT_NE(failed, nullptr) << "LOG-OFF ended with its error";
+  EXPECT_EQ(failed->program, "log-off");
+  EXPECT_TRUE(failed->contains("LOGOFF:   Ver 1.2a")) << failed->dump();
+  EXPECT_FALSE(failed->contains("Total Secs")) << "no total shown that is not recorded";
+  EXPECT_NE(r.output.find("Error 5: Access denied (LOGS.PRM)"), std::string::npos) << r.output;
+  const ScreenShot* again = r.find("again");
+  ASSERT_NE(again, nullptr) << "the key went to the wait, not to the dialog";
+  EXPECT_EQ(again->program, "log-in");
+  EXPECT_TRUE(again->contains("is already")) << again->dump();
+  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+}
+
+TEST(LedgerFaults, ADamagedPermanentLogKeepsItsBytesAndGetsWholeRecords) {
+  // Records LOG-OFF never reads stay as they are, even ones no program of
+  // the suite could write; an incomplete tail is where the next record goes.
+  const std::vector<uint8_t> good = harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 9, 30, 0));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> before;
+    size_t kept;  // bytes of before that stay
+  };
+  std::vector<uint8_t> garbage(73, 0xFF);
+  std::vector<uint8_t> withGarbage = good;
+  withGarbage.insert(withGarbage.end(), garbage.begin(), garbage.end());
+  std::vector<uint8_t> withTail = withGarbage;
+  withTail.insert(withTail.end(), 40, 0xEE);
+  const Case kCases[] = {
+      {"a damaged record", withGarbage, withGarbage.size()},
+      {"a damaged record and a tail", withTail, withGarbage.size()},
+      {"a tail alone", std::vector<uint8_t>(5, 0xEE), 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    harness::Suite s;
+    s.write("LOGS.PRM", c.before);
+    const records::LogRecord open = harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 11, 0, 0);
+    s.write("LOGS.TMP", harness::bytesOf(open));
+    const RunResult r = s.run("log-off", "", {.clock = "1990-03-05 12:00:00"});
+    EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    std::vector<uint8_t> want(c.before.begin(), c.before.begin() + static_cast<long>(c.kept));
+    const std::vector<uint8_t> added = harness::bytesOf(harness::stampedOff(open, 5, 3, 1990, 12, 0, 0));
+    want.insert(want.end(), added.begin(), added.end());
+    EXPECT_EQ(s.read("LOGS.PRM"), want);
+  }
+}
+
+TEST(LedgerFaults, ADamagedConfigurationNeverMakesADamagedEntry) {
+  // Every length byte 255: the entries are cut to their capacity, so LOG-OFF
+  // can close what LOG-IN wrote.
+  harness::Suite s;
+  s.write("LOGS.CNF", std::vector<uint8_t>(422, 0xFF));
+  const RunResult in = s.logIn("{snap pick}{F10}" + kStep);
+  EXPECT_EQ(in.exitCode, 0) << in.output << in.last().dump();
+  ASSERT_NE(in.find("pick"), nullptr);
+  EXPECT_TRUE(in.find("pick")->contains("<- Names"));
+  const std::vector<uint8_t> tmp = s.read("logs.tmp");
+  ASSERT_EQ(tmp.size(), 73u);
+  EXPECT_EQ(records::logRecordFault(tmp.data()), records::LogRecordFault::none);
+  EXPECT_EQ(tmp[0], 8);
+  EXPECT_EQ(tmp[23], 8);
+  const RunResult off = s.run("log-off", "", {.clock = "1990-03-05 10:00:00"});
+  EXPECT_EQ(off.exitCode, 0) << off.output << off.last().dump();
+  EXPECT_EQ(s.read("logs.prm").size(), 73u);
+
+  // Shorter than one record: a read error, exit code 100.
+  harness::Suite shorter;
+  shorter.write("LOGS.CNF", std::vector<uint8_t>(421, 0));
+  const RunResult r = shorter.logIn("");
+  EXPECT_EQ(r.exitCode, 100) << r.output;
+  EXPECT_FALSE(shorter.exists("logs.tmp"));
+}
+
+}  // namespace
