@@ -1,11 +1,13 @@
 // LogRecord decoding, as LOG-IN, LOG-OFF and TALLYSUM read LOGS.TMP and
 // LOGS.PRM: the input is a log of records, any tail that is no whole record
 // ignored.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "common/elapsed.h"
+#include "common/records/calendar.h"
 #include "common/records/log_record.h"
 #include "fuzz_check.h"
 #include "logon/flow_internal.h"
@@ -24,20 +26,32 @@ records::LogRecordBytes asWritten(const uint8_t* bytes) {
   return b;
 }
 
+bool realStamp(int year, int month, int day, int hour, int minute, int second) {
+  return records::realDate(year, month, day) && hour < 24 && minute < 60 && second < 60;
+}
+
 void checkRecord(const uint8_t* bytes) {
   const records::LogRecord r = records::decodeLogRecord(bytes);
   const records::LogRecordBytes encoded = records::encodeLogRecord(r);
   FUZZ_CHECK(encoded == asWritten(bytes));
-  const records::LogRecord again = records::decodeLogRecord(encoded.data());
-  FUZZ_CHECK(records::encodeLogRecord(again) == encoded);
-
-  // A record the check passes has lengths within the capacities; a fault
-  // always has words to tell it.
-  const records::LogRecordFault fault = records::logRecordFault(bytes);
-  FUZZ_CHECK(fault != records::LogRecordFault::none ||
-             (bytes[0] <= 8 && bytes[23] <= 8 && bytes[32] <= 40));
-  FUZZ_CHECK(records::logRecordFaultText(fault) != nullptr);
+  FUZZ_CHECK(records::encodeLogRecord(records::decodeLogRecord(encoded.data())) == encoded);
   FUZZ_CHECK(r.name.str().size() <= 8 && r.use.str().size() <= 8 && r.comment.str().size() <= 40);
+
+  // The validity check, against its rule written out: lengths within their
+  // capacities, a real log-on stamp, a log-off stamp real or all zeros.
+  const records::LogRecordFault fault = records::logRecordFault(bytes);
+  const bool offStamped = records::hasLogOffStamp(r);
+  FUZZ_CHECK(offStamped == std::any_of(bytes + 16, bytes + 23, [](uint8_t b) { return b != 0; }));
+  const bool valid = r.name.length <= 8 && r.use.length <= 8 && r.comment.length <= 40 &&
+                     realStamp(r.logOnYear, r.logOnMonth, r.logOnDay, r.logOnHour,
+                               r.logOnMinute, r.logOnSecond) &&
+                     (!offStamped || realStamp(r.logOffYear, r.logOffMonth, r.logOffDay,
+                                               r.logOffHour, r.logOffMinute, r.logOffSecond));
+  FUZZ_CHECK((fault == records::LogRecordFault::none) == valid);
+  const char* text = records::logRecordFaultText(fault);
+  FUZZ_CHECK(text != nullptr && text[0] != '\0');
+  // A valid record is one the suite writes back to the byte.
+  if (valid) FUZZ_CHECK(records::logRecordFault(encoded.data()) == records::LogRecordFault::none);
 
   // Any two 16-bit years lie less than 65,536 years apart.
   const int64_t seconds = common::elapsedSecondsAtLogOff(r);

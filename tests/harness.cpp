@@ -202,6 +202,9 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     k << keys;
   }
   fs::remove(screens);
+  // A program of the suite that a test runs is copied in when first run.
+  if (!fs::exists(dir / program) && fs::exists(fs::path(TALLIX_HEADLESS_DIR) / program))
+    fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / program, dir / program);
   fs::path cwd = options.cwd.empty() ? dir : root / options.cwd;
   pid_t pid = fork();
   if (pid == 0) {

@@ -55,7 +55,8 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> env{};
 };
 
-// root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS.
+// root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS;
+// another program of it (tallysum) is copied in when a test first runs it.
 struct Suite {
   Suite();
   ~Suite();

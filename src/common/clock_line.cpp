@@ -7,12 +7,7 @@
 
 namespace common {
 
-std::string monthName(int month) {
-  static constexpr std::array<const char*, 12> kNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  if (month < 1 || month > 12) return {};
-  return kNames[month - 1];
-}
+std::string monthName(int month) { return std::string(monthAbbreviation(month)); }
 
 std::string dayName(int dayOfWeek) {
   static constexpr std::array<const char*, 7> kNames{"Sun", "Mon", "Tue", "Wed",
@@ -33,7 +28,7 @@ std::string clockTimeText(int hour, int minute, int second) {
 }
 
 std::string clockDateText(Program program, int dayOfWeek, int month, int day, int year) {
-  const char* separator = program == Program::logOff ? ", " : " - ";
+  const char* separator = formOf(program).clockDateSeparator;
   return "Today is: " + dayName(dayOfWeek) + separator + monthName(month) + " " +
          std::to_string(day) + ", " + std::to_string(year);
 }
@@ -41,11 +36,8 @@ std::string clockDateText(Program program, int dayOfWeek, int month, int day, in
 void showClockLine() {
   const auto [date, time] = platform::readClock();
   const Program program = display().program;
-  if (program == Program::logOff) {
-    openFrame(3, 2, 40, 3, FrameStyle::double_);
-  } else {
-    openFrame(2, 2, 31, 3, FrameStyle::single);
-  }
+  const Rect& r = form().clockFrame;
+  openFrame(r.x1, r.y1, r.x2, r.y2, form().clockStyle);
   platform::write(clockTimeText(time.hour, time.minute, time.second));
   platform::gotoXY(1, 2);
   platform::write(clockDateText(program, date.dayOfWeek, date.month, date.day, date.year));

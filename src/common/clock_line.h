@@ -1,12 +1,19 @@
 // Calendar names and the clock window that LOG-IN and LOG-OFF show at start.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "common/frames.h"
 
 namespace common {
 
 std::string monthName(int month);   // "Jan".."Dec"; empty outside 1..12
+// The same, without a copy (the report writers call it once a line).
+inline std::string_view monthAbbreviation(int month) {
+  constexpr std::string_view kNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return month >= 1 && month <= 12 ? kNames[month - 1] : std::string_view();
+}
 std::string dayName(int dayOfWeek); // "Sun".."Sat"; empty outside 0..6
 // "09" for 9: a value below 10 gets a "0" in front.
 std::string twoDigits(int value);

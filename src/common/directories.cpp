@@ -45,11 +45,7 @@ void makeCurrent(const std::string& directory) {
 }
 
 PromptLines diskFullLines() {
-  if (display().program == Program::logIn) {
-    return {"DISK is FULL!", "Please insert the correct disk or change Disk Drive",
-            validDrivesLine(), "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
-  }
-  return {"Disk/Diskette is FULL", "Please insert the correct disk", validDrivesLine(),
+  return {form().diskFullLine1, form().diskFullLine2, validDrivesLine(),
           "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
 }
 
@@ -74,19 +70,29 @@ void writeDriveAndPath(int drive, std::string_view path) {
   normalColors();
 }
 
-void openPromptFrame(Program program) {
-  switch (program) {
-    case Program::logIn:
-      openFrame(18, 6, 58, 17, FrameStyle::single);
-      break;
-    case Program::tallySum:
-      openFrame(18, 6, 58, 16, FrameStyle::single);
-      break;
-    case Program::logOff:
-    case Program::install:
-      openFrame(18, 6, 58, 16, FrameStyle::double_);
-      break;
-  }
+void openPromptFrame() {
+  const Rect& r = form().promptFrame;
+  openFrame(r.x1, r.y1, r.x2, r.y2, form().promptStyle);
+}
+
+// A typed path made current, as far as it can be: its full form without
+// the drive letter is kept in programDirectory.
+void changeToTypedPath(std::string typed) {
+  if (form().typedPathFromRoot) typed = withLeadingBackslash(typed);
+  const std::string full = platform::expandPath(typed);
+  Directories& dirs = directories();
+  dirs.programDirectory = full.size() > 2 ? full.substr(2) : std::string("\\");
+  // A directory that cannot be made current is ignored: the caller's retry
+  // fails again and the prompt comes back.
+  (void)platform::changeDirectory(dirs.programDirectory);
+}
+
+std::string askPathLine(int drive) {
+  writeDriveAndPath(drive, directories().programDirectory);
+  platform::writeLn();
+  platform::writeLn("Enter new Path -- Return to keep the same path");
+  platform::writeLn();
+  return platform::readLine(kPathInputLength);
 }
 
 }  // namespace
@@ -111,7 +117,7 @@ void returnToStartDirectory() {
 
 void waitForDiskSpace() {
   while (platform::diskFree(platform::currentDrive()) < kMinimumFreeBytes) {
-    if (display().program == Program::logIn) {
+    if (form().alarmBeforeDiskFull) {
       openFrame(18, 6, 58, 16, FrameStyle::double_);
       playAlarm();
       normalColors();
@@ -121,11 +127,11 @@ void waitForDiskSpace() {
   }
 }
 
-void askDriveAndPath(PromptLines& lines) {
-  const Program program = display().program;
+PromptOutcome askDriveAndPath(const PromptLines& lines) {
+  const ProgramForm& f = form();
   Directories& dirs = directories();
   int driveIndex = platform::currentDrive();
-  openPromptFrame(program);
+  openPromptFrame();
   playCall();
   dirs.programDirectory = pathOfDrive(driveIndex);
   writeDriveAndPath(driveIndex, dirs.programDirectory);
@@ -135,7 +141,7 @@ void askDriveAndPath(PromptLines& lines) {
   writeAt(8, lines[3]);
   writeAt(11, lines[4]);
   platform::write("        Enter \"X\" to exit");
-  if (program == Program::logIn) {
+  if (f.altLChangesFile) {
     platform::writeLn();
     platform::write("Use ALT-L to change files ");
   }
@@ -151,26 +157,25 @@ void askDriveAndPath(PromptLines& lines) {
   } else if (key >= 32) {
     platform::writeChar(key);
   }
-  if (extended && key == platform::key::kAltL && program == Program::logIn) {
-    platform::window(1, 1, 59, 18);
+  if (extended && key == platform::key::kAltL && f.altLChangesFile) {
+    platform::window(f.promptCleanUp.x1, f.promptCleanUp.y1, f.promptCleanUp.x2,
+                     f.promptCleanUp.y2);
     platform::clrScr();
     const LogInPromptHooks& hooks = logInHooks();
     if (hooks.redrawLegend) hooks.redrawLegend();
     if (hooks.loadNewFile) hooks.loadNewFile();
     // No file was loaded: the prompt goes on in its own frame, which the
     // clear above took away.
-    openFrame(18, 6, 58, 17, FrameStyle::single);
+    openPromptFrame();
   } else if (!extended && (key == 'X' || key == 'x')) {
-    switch (program) {
-      case Program::tallySum:
-        lines[0] = "EXIT";
+    switch (f.promptExit) {
+      case PromptExit::giveBack:
         clearFullScreen();
-        return;
-      case Program::logIn:
+        return PromptOutcome::exit;
+      case PromptExit::returnToStartAndEnd:
         returnToStartDirectory();
         exitProgram();
-      case Program::logOff:
-      case Program::install:
+      case PromptExit::endProgram:
         exitProgram();
     }
   }
@@ -182,32 +187,31 @@ void askDriveAndPath(PromptLines& lines) {
   // stays current.
   (void)platform::selectDrive(driveIndex);
   driveIndex = platform::currentDrive();
-  if (program == Program::tallySum) return;
+  if (!f.promptAsksPath) return PromptOutcome::driveChosen;
 
   platform::clrScr();
-  writeDriveAndPath(driveIndex, dirs.programDirectory);
-  platform::writeLn();
-  platform::writeLn("Enter new Path -- Return to keep the same path");
-  platform::writeLn();
-  std::string typed = platform::readLine(kPathInputLength);
-  if (!typed.empty()) {
-    // LOG-IN takes a typed path from the root; the others from the current
-    // directory.
-    if (program == Program::logIn) typed = withLeadingBackslash(typed);
-    const std::string full = platform::expandPath(typed);
-    dirs.programDirectory = full.size() > 2 ? full.substr(2) : std::string("\\");
-    // A directory that cannot be made current is ignored: the caller's retry
-    // fails again and the prompt comes back.
-    (void)platform::changeDirectory(dirs.programDirectory);
-  }
-  if (program == Program::logIn) {
-    platform::window(1, 1, 59, 18);
-    platform::clrScr();
-    if (logInHooks().redrawLegend) logInHooks().redrawLegend();
-  } else {
-    platform::window(17, 5, 59, 17);
-    platform::clrScr();
-  }
+  const std::string typed = askPathLine(driveIndex);
+  if (!typed.empty()) changeToTypedPath(typed);
+  platform::window(f.promptCleanUp.x1, f.promptCleanUp.y1, f.promptCleanUp.x2, f.promptCleanUp.y2);
+  platform::clrScr();
+  if (f.altLChangesFile && logInHooks().redrawLegend) logInHooks().redrawLegend();
+  return PromptOutcome::driveChosen;
+}
+
+bool askNewPath() {
+  openPromptFrame();
+  const int drive = platform::currentDrive();
+  directories().programDirectory = pathOfDrive(drive);
+  const std::string typed = askPathLine(drive);
+  if (typed.empty()) return false;
+  changeToTypedPath(typed);
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  return true;
+}
+
+PromptOutcome askValidDrive() {
+  return askDriveAndPath({"", "", validDrivesLine(), "Press RETURN to ACCEPT the disk drive on line 1",
+                          "Disk Drive : :"});
 }
 
 std::string validDrivesLine() {

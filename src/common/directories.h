@@ -18,8 +18,17 @@ void returnToStartDirectory();
 void waitForDiskSpace();
 
 using PromptLines = std::array<std::string, 5>;
-// "X" ends LOG-IN and LOG-OFF; TALLYSUM gets lines[0] == "EXIT".
-void askDriveAndPath(PromptLines& lines);
+// What the person chose at a drive prompt. "X" ends LOG-IN and LOG-OFF
+// there; TALLYSUM gets exit, with the screen cleared, and gives up its file
+// operation.
+enum class PromptOutcome { driveChosen, exit };
+PromptOutcome askDriveAndPath(const PromptLines& lines);
+// TALLYSUM: another directory of the current drive. True when one was typed
+// (whether or not it could be made current): the caller redraws its screen;
+// after RETURN alone the frame stays.
+bool askNewPath();
+// TALLYSUM: the drive prompt with the drive lines only.
+PromptOutcome askValidDrive();
 // "Valid Drives:  C/D ": the mapped drive letters, as the prompts show them.
 std::string validDrivesLine();
 // The five lines of the file-not-found prompt for a file's name.

@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "common/records/calendar.h"
 #include "common/records/log_record.h"
-#include "platform/dos.h"
 
 namespace common {
 
-using platform::daysFromCivil;
+using records::daysFromCivil;
 // The true number of seconds from the log-on stamp to the log-off stamp,
 // counting calendar days; zero or negative when the clock went back.
 int64_t elapsedSecondsAtLogOff(const records::LogRecord& record);

@@ -63,7 +63,32 @@ void openFrameIn(int x1, int y1, int x2, int y2, const BoxChars& box, int border
   normalColors();
 }
 
+// One row per program; frames, clock line and prompts read these.
+constexpr ProgramForm kForms[] = {
+    {Program::logIn, {18, 6, 58, 17}, FrameStyle::single, PromptExit::returnToStartAndEnd, true,
+     true, true, {1, 1, 59, 18}, "DISK is FULL!",
+     "Please insert the correct disk or change Disk Drive", true, {2, 2, 31, 3},
+     FrameStyle::single, " - ", ExitStyle::clearScreen},
+    {Program::logOff, {18, 6, 58, 16}, FrameStyle::double_, PromptExit::endProgram, true, false,
+     false, {17, 5, 59, 17}, "Disk/Diskette is FULL", "Please insert the correct disk", false,
+     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreenAndReturn},
+    {Program::tallySum, {18, 6, 58, 16}, FrameStyle::single, PromptExit::giveBack, false, false,
+     false, {17, 5, 59, 17}, "Disk/Diskette is FULL", "Please insert the correct disk", false,
+     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreen},
+    {Program::install, {18, 6, 58, 16}, FrameStyle::double_, PromptExit::endProgram, true, false,
+     false, {17, 5, 59, 17}, "Disk/Diskette is FULL", "Please insert the correct disk", false,
+     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreen},
+};
+
 }  // namespace
+
+const ProgramForm& formOf(Program program) {
+  for (const ProgramForm& f : kForms)
+    if (f.program == program) return f;
+  return kForms[0];
+}
+
+const ProgramForm& form() { return formOf(display().program); }
 
 Display& display() {
   static Display state;
@@ -132,17 +157,16 @@ void exitProgram() {
   const Display& d = display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::gotoXY(1, d.screenRows);
-  switch (d.program) {
-    case Program::logIn:
+  switch (form().exitStyle) {
+    case ExitStyle::clearScreen:
       platform::clrScr();
       break;
-    case Program::logOff:
+    case ExitStyle::keepScreenAndReturn:
       // The entry total stays on the screen for the user to read.
       platform::delayMs(500);
       returnToStartDirectory();
       break;
-    case Program::tallySum:
-    case Program::install:
+    case ExitStyle::keepScreen:
       break;
   }
   platform::endProgram(0);

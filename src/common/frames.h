@@ -9,6 +9,41 @@ namespace common {
 // programs' forms differ (frames, prompts, clock line, exit).
 enum class Program { logIn, logOff, tallySum, install };
 
+enum class FrameStyle { single, double_ };
+struct Rect {
+  int x1, y1, x2, y2;
+};
+
+// What "X" at a drive prompt does.
+enum class PromptExit {
+  endProgram,            // LOG-OFF: exitProgram
+  returnToStartAndEnd,   // LOG-IN: the start directory, then exitProgram
+  giveBack,              // TALLYSUM: the caller gets PromptOutcome::exit
+};
+// How a program leaves through exitProgram.
+enum class ExitStyle { clearScreen, keepScreenAndReturn, keepScreen };
+
+// Where each program's form of the shared routines differs: one row per
+// program, read by the frames, the clock line and the drive prompts.
+struct ProgramForm {
+  Program program;
+  Rect promptFrame;
+  FrameStyle promptStyle;
+  PromptExit promptExit;
+  bool promptAsksPath;    // after the drive, a directory (LOG-IN, LOG-OFF)
+  bool typedPathFromRoot; // a typed path is taken from the drive's root (LOG-IN)
+  bool altLChangesFile;   // "Use ALT-L to change files " on the prompt (LOG-IN)
+  Rect promptCleanUp;     // cleared after the path (LOG-IN redraws its legend there)
+  const char* diskFullLine1;
+  const char* diskFullLine2;
+  bool alarmBeforeDiskFull;  // a frame and the alarm under the disk-full prompt (LOG-IN)
+  Rect clockFrame;
+  FrameStyle clockStyle;
+  const char* clockDateSeparator;
+  ExitStyle exitStyle;
+};
+const ProgramForm& formOf(Program program);
+
 struct Display {
   Program program = Program::logIn;
   int videoMode = 3;  // 7 is monochrome
@@ -17,12 +52,13 @@ struct Display {
 };
 Display& display();
 bool monochrome();
+// The running program's form.
+const ProgramForm& form();
 
 // Start-up: re-select the text mode (clears the screen), measure its size,
 // background 0 and normalColors.
 void startDisplay(Program program);
 
-enum class FrameStyle { single, double_ };
 void openFrame(int x1, int y1, int x2, int y2, FrameStyle style);
 void openAlertFrame(int x1, int y1, int x2, int y2);
 void drawBorder(int x1, int y1, int x2, int y2);

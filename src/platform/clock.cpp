@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/records/calendar.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
@@ -123,32 +124,6 @@ long long floorDiv(long long a, long long b) {
 void resetClockForTests() { clockState() = ClockState{}; }
 
 }  // namespace detail
-
-int64_t daysFromCivil(int year, int month, int day) {
-  using namespace std::chrono;
-  // chrono's years end at 32767 and a stored year may be any 16-bit value;
-  // the calendar repeats every 400 years, so such a year is moved by whole
-  // cycles and the cycles' days added back.
-  constexpr int kCycleYears = 400;
-  constexpr int64_t kCycleDays = 146097;
-  const int64_t cycles = (year >= 0 ? year : year - (kCycleYears - 1)) / kCycleYears;
-  const int yearInCycle = static_cast<int>(year - cycles * kCycleYears);
-  // A month or day past its range counts on (month 13 is the next January),
-  // so a damaged stamp gives a number, never undefined arithmetic.
-  const year_month first = std::chrono::year(yearInCycle) / January + months(month - 1);
-  const sys_days date = sys_days(first / 1) + days(day - 1);
-  return date.time_since_epoch().count() + cycles * kCycleDays;
-}
-
-bool realDate(int year, int month, int day) {
-  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-  // chrono's years end at 32767; February's length repeats every 400 years.
-  const int yearInCycle = ((year % 400) + 400) % 400;
-  return std::chrono::year_month_day(std::chrono::year(yearInCycle),
-                                     std::chrono::month(static_cast<unsigned>(month)),
-                                     std::chrono::day(static_cast<unsigned>(day)))
-      .ok();
-}
 
 using detail::kDay;
 

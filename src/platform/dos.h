@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/records/calendar.h"
+
 namespace platform {
 
 namespace dosError {
@@ -37,11 +39,9 @@ struct DosClock {
   DosTime time;
 };
 DosClock readClock();
-// Days from 1 January 1970 to a date of the proleptic Gregorian calendar;
-// a month or day past its range counts on (month 13 is the next January).
-int64_t daysFromCivil(int year, int month, int day);
-// A date that exists: month 1 to 12, a day of that month.
-bool realDate(int year, int month, int day);
+// The calendar: records::daysFromCivil and records::realDate.
+using records::daysFromCivil;
+using records::realDate;
 // What DOS checks: a real date from 1980 to 2099; hour < 24, minute and
 // second < 60. A refused value changes nothing and is not reported.
 bool setDate(int year, int month, int day);

@@ -259,7 +259,7 @@ int readBytes(DosFile& file, void* buffer, size_t count) {
 int writeBytes(DosFile& file, const void* buffer, size_t count) {
   const auto* at = static_cast<const char*>(buffer);
   switch (file.device) {
-    case dosDevice::kConsole: platform::write(std::string_view(at, count)); return dosError::kNone;
+    case dosDevice::kConsole: platform::writeDevice(std::string_view(at, count)); return dosError::kNone;
     case dosDevice::kNul: return dosError::kNone;
     case dosDevice::kPrinter:
       if (file.fd < 0) {

@@ -53,6 +53,11 @@ void startProgram(int argc, char** argv) {
   gStarted = true;
 }
 
+std::string settingsProblem() {
+  std::string problem = detail::clockSettingProblem();
+  return problem.empty() ? detail::drivesSettingProblem() : problem;
+}
+
 bool stopRequested() { return gStopSignal != 0; }
 
 // Every way out: the terminal restored and the last screen left visible.

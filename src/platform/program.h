@@ -1,6 +1,7 @@
 // A program's start and every way out of it: the terminal is restored on a
 // normal end, a fatal error, SIGTERM and SIGHUP.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -15,6 +16,9 @@ void startProgram(int argc, char** argv);
 // fatal error of that number ends the program with exit code 1 instead,
 // its message still naming the error.
 void reserveExitCode(int exitCode);
+// What is wrong with the suite's settings (TALLIX_CLOCK, TALLIX_DRIVES);
+// empty when nothing is. For a program that runs without the terminal.
+std::string settingsProblem();
 // True once SIGTERM or SIGHUP has arrived; waits end the program then.
 bool stopRequested();
 

@@ -120,6 +120,27 @@ void writeLn(std::string_view text) {
   writeChar(10);
 }
 
+void writeDevice(std::string_view text) {
+  Screen& s = gScreen;
+  const int x1 = s.winX1, y1 = s.winY1, x2 = s.winX2, y2 = s.winY2;
+  s.winX1 = 1, s.winY1 = 1, s.winX2 = kScreenColumns, s.winY2 = kScreenRows;
+  for (char ch : text) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    if (c == 7 || c == 8 || c == 10 || c == 13) {
+      writeChar(c);
+      continue;
+    }
+    Cell& cell = s.cells[s.cursorY - 1][s.cursorX - 1];
+    cell.ch = c;
+    if (++s.cursorX > kScreenColumns) {
+      s.cursorX = 1;
+      lineFeed();
+    }
+  }
+  s.winX1 = x1, s.winY1 = y1, s.winX2 = x2, s.winY2 = y2;
+  touch();
+}
+
 void writeNumber(long value) { write(std::to_string(value)); }
 
 void putCell(int x, int y, uint8_t ch, uint8_t attr) {

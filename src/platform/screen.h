@@ -51,6 +51,11 @@ void write(std::string_view text);
 void writeLn(std::string_view text = {});
 void writeNumber(long value);
 
+// The console device (DOS's CON): text at the cursor over the whole screen,
+// whatever the window, wrapping at column 80 and scrolling the whole screen
+// from its last row; characters keep the colour of their cell.
+void writeDevice(std::string_view text);
+
 // Direct video: a cell at a screen position, the cursor and window untouched.
 void putCell(int x, int y, uint8_t ch, uint8_t attr);
 Cell getCell(int x, int y);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/records/calendar.h"
+
 namespace records {
 
 namespace {
@@ -52,17 +54,9 @@ LogRecord decodeLogRecord(const uint8_t* b) {
 
 namespace {
 
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
-}
-
 // The stamp at offset 9 (log-on) or 16 (log-off) of the bytes.
 bool realDate(const uint8_t* stamp) {
-  const int day = stamp[0], month = stamp[1], year = getU16(stamp + 2);
-  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+  return records::realDate(getU16(stamp + 2), stamp[1], stamp[0]);
 }
 bool realTime(const uint8_t* stamp) { return stamp[4] < 24 && stamp[5] < 60 && stamp[6] < 60; }
 

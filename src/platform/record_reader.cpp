@@ -1,0 +1,106 @@
+#include "platform/record_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+RecordReader::RecordReader(RecordReader&& other) noexcept { *this = std::move(other); }
+
+RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    recordSize_ = other.recordSize_;
+    records_ = other.records_;
+    tail_ = other.tail_;
+    left_ = other.left_;
+    identity_ = other.identity_;
+    host_ = std::move(other.host_);
+  }
+  return *this;
+}
+
+RecordReader::~RecordReader() { close(); }
+
+void RecordReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  records_ = tail_ = left_ = 0;
+}
+
+int RecordReader::openDos(std::string_view dosName, size_t recordSize) {
+  close();
+  if (detail::deviceOf(dosName) != dosDevice::kFile) return dosError::kAccessDenied;
+  std::string host;
+  if (int error = detail::hostPath(dosName, host)) return error;
+  return openHost(host, recordSize);
+}
+
+int RecordReader::openHost(const std::string& hostPath, size_t recordSize) {
+  close();
+  if (recordSize == 0) return dosError::kAccessDenied;
+  // Non-blocking only for the open: a FIFO named by mistake must not hang.
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::read, hostPath);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return dosError::kAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  fd_ = fd;
+  recordSize_ = recordSize;
+  const long long size = static_cast<long long>(st.st_size);
+  records_ = size / static_cast<long long>(recordSize);
+  tail_ = size % static_cast<long long>(recordSize);
+  left_ = records_ * static_cast<long long>(recordSize);
+  identity_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  host_ = hostPath;
+  return dosError::kNone;
+}
+
+int RecordReader::readRecords(void* buffer, size_t capacity, size_t& got) {
+  got = 0;
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  size_t want = capacity - capacity % recordSize_;
+  if (static_cast<long long>(want) > left_) want = static_cast<size_t>(left_);
+  auto* at = static_cast<char*>(buffer);
+  while (got < want) {
+    const ssize_t n = ::read(fd_, at + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return detail::dosErrorFromErrno(errno, detail::Op::read);
+    if (n == 0) break;  // the file was cut shorter since it was opened
+    got += static_cast<size_t>(n);
+  }
+  left_ -= static_cast<long long>(got);
+  if (got % recordSize_ != 0) {
+    // What is left of a record cut off by a shorter file is no record.
+    got -= got % recordSize_;
+    left_ = 0;
+  } else if (got < want) {
+    left_ = 0;
+  }
+  return dosError::kNone;
+}
+
+bool hostFileIdentity(const std::string& hostPath, FileIdentity& identity) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0) return false;
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+int hostPathOfDosName(std::string_view dosName, std::string& host) {
+  return detail::hostPath(dosName, host);
+}
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/report_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void syncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+int writeAll(int fd, const void* bytes, size_t count) {
+  const auto* at = static_cast<const char*>(bytes);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, at + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+    if (n == 0) return dosError::kWriteError;
+    done += static_cast<size_t>(n);
+  }
+  return dosError::kNone;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = std::exchange(other.fd_, -1);
+    direct_ = other.direct_;
+    temporary_ = other.temporary_;
+    target_ = std::move(other.target_);
+    work_ = std::move(other.work_);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+int OutputFile::createHost(const std::string& hostPath) {
+  discard();
+  target_ = hostPath;
+  struct stat st;
+  const bool exists = ::stat(hostPath.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return dosError::kAccessDenied;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a FIFO: written directly, never replaced.
+    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, hostPath);
+    fd_ = fd;
+    direct_ = true;
+    work_ = hostPath;
+    return dosError::kNone;
+  }
+  // Beside the target, so that the rename stays on one file system; a link
+  // is replaced where it points.
+  char real[PATH_MAX];
+  std::string where = hostPath;
+  if (exists && ::realpath(hostPath.c_str(), real) != nullptr) where = real;
+  std::string pattern = directoryOf(where) + "/." + baseNameOf(where) + ".XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
+  // An existing report keeps its permissions; a new one gets the usual.
+  ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
+  fd_ = fd;
+  work_ = pattern;
+  target_ = where;
+  return dosError::kNone;
+}
+
+int OutputFile::createDos(std::string_view dosName) {
+  discard();
+  if (detail::deviceOf(dosName) != dosDevice::kFile) return dosError::kAccessDenied;
+  std::string host;
+  if (int error = detail::hostPath(dosName, host)) return error;
+  return createHost(host);
+}
+
+int OutputFile::createTemporary(const std::string& besideHostPath) {
+  discard();
+  std::string directory;
+  if (besideHostPath.empty()) {
+    const char* tmp = ::getenv("TMPDIR");
+    directory = tmp && *tmp ? tmp : "/tmp";
+  } else {
+    directory = directoryOf(besideHostPath);
+  }
+  std::string pattern = directory + "/.tallysum.XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
+  fd_ = fd;
+  temporary_ = true;
+  work_ = target_ = pattern;
+  return dosError::kNone;
+}
+
+int OutputFile::write(const void* bytes, size_t count) {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  return writeAll(fd_, bytes, count);
+}
+
+int OutputFile::commit() {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (direct_ || temporary_) {
+    // A device has nothing to sync; a temporary is read back, not kept.
+    if (direct_) {
+      const int closed = ::close(std::exchange(fd_, -1));
+      work_.clear();
+      return closed == 0 ? dosError::kNone : detail::dosErrorFromErrno(errno, detail::Op::write);
+    }
+    return dosError::kNone;
+  }
+  if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (::close(std::exchange(fd_, -1)) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (::rename(work_.c_str(), target_.c_str()) != 0)
+    return detail::dosErrorFromErrno(errno, detail::Op::write, target_);
+  syncDirectory(directoryOf(target_));
+  work_.clear();
+  return dosError::kNone;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!direct_ && !work_.empty()) ::unlink(work_.c_str());
+  work_.clear();
+  target_.clear();
+  direct_ = temporary_ = false;
+}
+
+int writeStandardOutput(const void* bytes, size_t count) { return writeAll(1, bytes, count); }
+
+bool isDeviceName(std::string_view dosName) {
+  return detail::deviceOf(dosName) != dosDevice::kFile;
+}
+
+std::string suiteHostDirectory() { return detail::suiteDirectory(); }
+
+std::string resolvedHostPath(const std::string& hostPath) {
+  char real[PATH_MAX];
+  if (::realpath(hostPath.c_str(), real) != nullptr) return real;
+  if (::realpath(directoryOf(hostPath).c_str(), real) == nullptr) return {};
+  const std::string directory = real;
+  return (directory == "/" ? "" : directory) + "/" + baseNameOf(hostPath);
+}
+
+bool namesFileIn(const std::string& hostPath, const std::string& directory, std::string_view name) {
+  const std::string target = resolvedHostPath(hostPath);
+  if (target.empty()) return false;
+  char real[PATH_MAX];
+  if (::realpath(directory.c_str(), real) == nullptr) return false;
+  const std::string folder = real;
+  const std::string wanted(name);
+  if (directoryOf(target) == folder && ::strcasecmp(baseNameOf(target).c_str(), wanted.c_str()) == 0)
+    return true;
+  // The same file under another name or through a link.
+  FileIdentity targetId;
+  if (!hostFileIdentity(target, targetId)) return false;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  bool same = false;
+  while (const dirent* e = ::readdir(dir)) {
+    if (::strcasecmp(e->d_name, wanted.c_str()) != 0) continue;
+    FileIdentity id;
+    if (hostFileIdentity(folder + "/" + e->d_name, id) && id == targetId) same = true;
+  }
+  ::closedir(dir);
+  return same;
+}
+
+}  // namespace platform

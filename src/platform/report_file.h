@@ -1,0 +1,60 @@
+// Files that a report writes: a named file is written beside its target and
+// renamed over it only when complete, so a failure never leaves half a
+// report under the real name; a temporary file disappears when it closes.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/record_reader.h"
+
+namespace platform {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // an uncommitted work file is removed
+
+  // A target by host path. One that is not a plain file (a device such as
+  // /dev/null, a FIFO) is written directly and never replaced by a rename.
+  [[nodiscard]] int createHost(const std::string& hostPath);
+  // A target by DOS name, through the drive map.
+  [[nodiscard]] int createDos(std::string_view dosName);
+  // A file of its own beside hostPath (in the temporary directory for an
+  // empty path), removed when it closes.
+  [[nodiscard]] int createTemporary(const std::string& besideHostPath);
+
+  [[nodiscard]] int write(const void* bytes, size_t count);
+  // On the disk and under the target's name (a temporary stays where it is).
+  [[nodiscard]] int commit();
+  void discard();
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& targetPath() const { return target_; }
+  const std::string& workPath() const { return work_; }  // what is being written
+
+ private:
+  int fd_ = -1;
+  bool direct_ = false, temporary_ = false;
+  std::string target_, work_;
+};
+
+// Everything, or the DOS error of the failed write.
+[[nodiscard]] int writeStandardOutput(const void* bytes, size_t count);
+// CON, LPT1, PRN or NUL in any case.
+bool isDeviceName(std::string_view dosName);
+// The host directory that holds the running program (the suite's files).
+std::string suiteHostDirectory();
+// Whether hostPath is, or would create, the file `name` of `directory`
+// (names compared without regard to case, as the suite looks them up;
+// links followed).
+bool namesFileIn(const std::string& hostPath, const std::string& directory, std::string_view name);
+// The host path of an existing file or of one to be created; empty when
+// its directory does not exist.
+std::string resolvedHostPath(const std::string& hostPath);
+
+}  // namespace platform

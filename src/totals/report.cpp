@@ -1,0 +1,226 @@
+#include "totals/report.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/clock_line.h"
+#include "totals/dif.h"
+
+namespace totals {
+
+namespace {
+
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* endLine(char* at) {
+  at[0] = '\r';
+  at[1] = '\n';
+  return at + 2;
+}
+
+char* putStamp(char* at, const Stamp& t) {
+  at = putTwoDigits(at, t.day);
+  *at++ = ' ';
+  at = put(at, common::monthAbbreviation(t.month));
+  *at++ = ' ';
+  at = putNumber(at, t.year);
+  *at++ = ' ';
+  at = putTwoDigits(at, t.hour);
+  *at++ = ':';
+  at = putTwoDigits(at, t.minute);
+  *at++ = ':';
+  return putTwoDigits(at, t.second);
+}
+
+}  // namespace
+
+ReportChannel::ReportChannel(Target target, void* context, size_t flushAt)
+    : target_(target),
+      context_(context),
+      flushAt_(flushAt),
+      buffer_(new char[flushAt + kLongestPiece]) {}
+
+int ReportChannel::done(char* end) {
+  used_ = static_cast<size_t>(end - buffer_.get());
+  return used_ >= flushAt_ ? flush() : error_;
+}
+
+int ReportChannel::append(std::string_view text) {
+  while (!text.empty()) {
+    const size_t piece = std::min(text.size(), kLongestPiece);
+    if (const int error = done(put(room(), text.substr(0, piece)))) return error;
+    text.remove_prefix(piece);
+  }
+  return error_;
+}
+
+int ReportChannel::flush() {
+  if (used_ > 0 && error_ == 0) error_ = target_(context_, buffer_.get(), used_);
+  used_ = 0;
+  return error_;
+}
+
+int writeToOutputFile(void* file, const char* bytes, size_t count) {
+  return static_cast<platform::OutputFile*>(file)->write(bytes, count);
+}
+
+int writeToDosFile(void* file, const char* bytes, size_t count) {
+  return platform::writeBytes(*static_cast<platform::DosFile*>(file), bytes, count);
+}
+
+int writeToStandardOutput(void*, const char* bytes, size_t count) {
+  return platform::writeStandardOutput(bytes, count);
+}
+
+char* putNumber(char* at, int64_t value) {
+  char digits[24];
+  int n = 0;
+  const bool negative = value < 0;
+  uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) *at++ = '-';
+  while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+namespace {
+// "00" to "99": most numbers of a line are two digits.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+}  // namespace
+
+char* putTwoDigits(char* at, int value) {
+  if (value < 0 || value >= 100) return putNumber(at, value);
+  std::memcpy(at, kPairs.text + 2 * value, 2);
+  return at + 2;
+}
+
+char* putRightTwo(char* at, int64_t value) {
+  if (value < 0 || value >= 100) return putNumber(at, value);
+  std::memcpy(at, kPairs.text + 2 * value, 2);
+  if (value < 10) at[0] = ' ';
+  return at + 2;
+}
+
+namespace {
+[[gnu::always_inline]] inline char* shortTimeAt(char* at, int64_t s) {
+  if (s < 0) return put(at, "| ** No Times **");
+  at = put(at, "| Total ");
+  at = putRightTwo(at, s / 3600);
+  *at++ = ':';
+  at = putRightTwo(at, s % 3600 / 60);
+  *at++ = ':';
+  return putRightTwo(at, s % 60);
+}
+}  // namespace
+
+char* putShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
+
+char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
+  at = put(at, r.nameColumn());
+  at = put(at, "| ");
+  at = put(at, r.useColumn());
+  at = put(at, "| ");
+  at = putTwoDigits(at, r.logOnDay());
+  *at++ = ' ';
+  at = put(at, common::monthAbbreviation(r.logOnMonth()));
+  *at++ = ' ';
+  // The year's last two digits: 1990 is 90 and 2026 is 26.
+  at = putTwoDigits(at, r.logOnYear() % 100);
+  *at++ = ' ';
+  at = shortTimeAt(at, seconds);
+  if (printer) {
+    at = put(at, "|");
+    at = put(at, r.comment());
+  } else {
+    at = put(at, " | ");
+    at = put(at, r.comment().substr(0, 30));
+  }
+  return endLine(at);
+}
+
+char* putLongEntry(char* at, RecordView r) {
+  at = put(at, "Name - ");
+  at = put(at, r.name());
+  at = put(at, "| Use - ");
+  at = put(at, r.use());
+  at = put(at, "| Com - ");
+  at = put(at, r.comment());
+  at = endLine(at);
+  at = put(at, "      On  - ");
+  at = putStamp(at, r.logOn());
+  at = put(at, "   OFF - ");
+  at = putStamp(at, r.logOff());
+  return endLine(at);
+}
+
+char* putTotalTime(char* at, int64_t s) {
+  if (s < 0) return put(at, "| ** No Times **");
+  at = put(at, " Hours: ");
+  at = putNumber(at, s / 3600);
+  at = put(at, "  Minutes: ");
+  at = putNumber(at, s % 3600 / 60);
+  at = put(at, "  Seconds: ");
+  return putNumber(at, s % 60);
+}
+
+char* putTotalLine(char* at, const ScanTotals& totals) {
+  at = put(at, "TOTAL: ");
+  at = putTotalTime(at, totals.matchedTime);
+  at = put(at, "   ");
+  char share[64];
+  const int n = std::snprintf(share, sizeof share, "%7.4f", sharePercent(totals));
+  at = put(at, std::string_view(share, n > 0 ? static_cast<size_t>(n) : 0));
+  at = put(at, "  % of computer usage");
+  return endLine(at);
+}
+
+int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
+  ReportChannel& c = *w.channel;
+  switch (w.type) {
+    case OutputType::shortReport: return c.done(putShortEntry(c.room(), record, seconds, w.printer));
+    case OutputType::longReport: return c.done(putLongEntry(c.room(), record));
+    case OutputType::dif:
+      if (seconds <= 0) return c.error();
+      ++w.difRecordCount;
+      return c.done(putTempGroup(c.room(), record, seconds));
+  }
+  return c.error();
+}
+
+ScanSink reportSink(ReportWriter& writer) {
+  ScanSink sink;
+  sink.context = &writer;
+  sink.entry = [](void* context, RecordView record, int64_t seconds) {
+    return writeReportLine(*static_cast<ReportWriter*>(context), record, seconds);
+  };
+  return sink;
+}
+
+int writeTotalLine(ReportChannel& channel, const ScanTotals& totals) {
+  return channel.done(putTotalLine(channel.room(), totals));
+}
+
+int runReport(const TotalsSettings& settings, RecordSource& source, ReportWriter& writer,
+              ScanTotals& totals, bool* readError) {
+  ScanSink sink = reportSink(writer);
+  if (const int error = runScan(settings, source, sink, totals, readError)) return error;
+  if (const int error = writeTotalLine(*writer.channel, totals)) return error;
+  return writer.channel->flush();
+}
+
+}  // namespace totals

@@ -1,0 +1,83 @@
+// The report writers: Short and Long entries, the TOTAL line, and the
+// channel they are written to. The lines are formatted by hand into one
+// large buffer; the channel hands it on to its target (the screen, the
+// printer, a file, standard output) when full and at the end.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/report_file.h"
+#include "totals/scan.h"
+#include "totals/settings.h"
+
+namespace totals {
+
+class ReportChannel {
+ public:
+  using Target = int (*)(void* target, const char* bytes, size_t count);
+  // flushAt 0: every piece goes on at once (the screen, between pauses).
+  ReportChannel(Target target, void* context, size_t flushAt = kDefaultFlush);
+
+  static constexpr size_t kDefaultFlush = 1 << 20;
+  static constexpr size_t kLongestPiece = 512;  // an entry or the TOTAL line fits
+
+  // Room for up to kLongestPiece bytes at the end of the pending ones;
+  // done() takes what was written there.
+  char* room() { return buffer_.get() + used_; }
+  int done(char* end);
+  int append(std::string_view text);
+  // Everything pending handed to the target; the first error sticks.
+  int flush();
+  int error() const { return error_; }
+
+ private:
+  Target target_;
+  void* context_;
+  size_t flushAt_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  int error_ = 0;
+};
+
+// Channels over the usual targets.
+int writeToOutputFile(void* file, const char* bytes, size_t count);  // platform::OutputFile
+int writeToDosFile(void* file, const char* bytes, size_t count);     // platform::DosFile
+int writeToStandardOutput(void* unused, const char* bytes, size_t count);
+
+// ---- Lines, each ended by CR LF.
+// "| Total  1: 5: 9" or "| ** No Times **".
+char* putShortTime(char* at, int64_t seconds);
+// printer: the whole comment after "|", else the first 30 after " | ".
+char* putShortEntry(char* at, RecordView record, int64_t seconds, bool printer);
+char* putLongEntry(char* at, RecordView record);
+// " Hours: 12  Minutes: 5  Seconds: 9" or "| ** No Times **".
+char* putTotalTime(char* at, int64_t seconds);
+char* putTotalLine(char* at, const ScanTotals& totals);
+// A day, hour, minute or second: two digits, a "0" before a value below 10.
+char* putTwoDigits(char* at, int value);
+char* putNumber(char* at, int64_t value);
+// Right-aligned in two characters, filled with a blank.
+char* putRightTwo(char* at, int64_t value);
+
+// One report's writer: the entries of the layout chosen, counted.
+struct ReportWriter {
+  ReportChannel* channel = nullptr;
+  OutputType type = OutputType::shortReport;
+  bool printer = false;
+  uint64_t difRecordCount = 0;  // groups of a DIF export's temporary file
+};
+// The entry of one selected record in the writer's layout.
+int writeReportLine(ReportWriter& writer, RecordView record, int64_t seconds);
+ScanSink reportSink(ReportWriter& writer);
+int writeTotalLine(ReportChannel& channel, const ScanTotals& totals);
+
+// The scan through the writer, then the TOTAL line, all flushed: what a
+// report target receives. readError tells a failed read of a log from a
+// failed write.
+[[nodiscard]] int runReport(const TotalsSettings& settings, RecordSource& source,
+                            ReportWriter& writer, ScanTotals& totals, bool* readError = nullptr);
+
+}  // namespace totals

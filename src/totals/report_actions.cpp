@@ -1,0 +1,326 @@
+#include "totals/report_actions.h"
+
+#include "common/directories.h"
+#include "common/frames.h"
+#include "common/mouse.h"
+#include "common/printer_dialog.h"
+#include "common/sounds.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/report_file.h"
+#include "platform/screen.h"
+#include "totals/dif.h"
+#include "totals/program.h"
+#include "totals/report.h"
+#include "totals/settings.h"
+#include "totals/suite_files.h"
+
+namespace totals {
+
+namespace {
+
+constexpr int kAtSign = 64;
+
+// One report in the interactive program: the writer and the screen's part
+// (page pauses, the printer's and the temporary file's messages).
+struct ScreenReport {
+  ReportWriter writer;
+  const TotalsSettings* settings = nullptr;
+  int linesSincePause = 0;
+  bool noMorePauses = false;
+};
+
+int screenEntry(void* context, RecordView record, int64_t seconds) {
+  auto& r = *static_cast<ScreenReport*>(context);
+  if (r.writer.type == OutputType::dif && seconds > 0) {
+    platform::gotoXY(1, 1);
+    platform::writeLn("Writing to Temp File");
+  }
+  if (r.writer.type == OutputType::shortReport && r.writer.printer) {
+    platform::gotoXY(20, 10);
+    platform::write("Outputing Information to the Printer!");
+  }
+  ++r.linesSincePause;
+  return writeReportLine(r.writer, record, seconds);
+}
+
+// The page pause of a screen report: "@" lets the rest run through.
+int pauseReportPage(void* context) {
+  auto& r = *static_cast<ScreenReport*>(context);
+  if (!r.settings->outputToScreen || r.noMorePauses) return 0;
+  const int limit = r.writer.type == OutputType::shortReport ? 15
+                    : r.writer.type == OutputType::longReport ? 5
+                                                              : -1;
+  if (limit < 0 || r.linesSincePause <= limit) return 0;
+  if (const int error = r.writer.channel->flush()) return error;
+  platform::write("Press any key to continue ");
+  const uint8_t key = platform::readKey();
+  if (key == kAtSign) {
+    platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+    platform::clrScr();
+    r.noMorePauses = true;
+  } else if (key == 0) {
+    (void)platform::readKey();
+  }
+  if (!r.noMorePauses) redrawScreen();
+  r.linesSincePause = 0;
+  return 0;
+}
+
+struct Outcome {
+  int error = 0;
+  bool readError = false;
+};
+
+// The scan of an open log to an open channel, up to the TOTAL line.
+Outcome runTotals(RecordSource& source, ReportChannel& channel) {
+  const TotalsSettings& s = totalsSettings();
+  ScreenReport report;
+  report.writer = {&channel, s.outputType, s.outputToPrinter, 0};
+  report.settings = &s;
+  redrawScreen();
+  ScanSink sink{&report, screenEntry, pauseReportPage, DateRule::bothStamps};
+  ScanTotals totals;
+  Outcome out;
+  out.error = runScan(s, source, sink, totals, &out.readError);
+  if (out.error == 0) {
+    platform::writeLn();
+    out.error = writeTotalLine(channel, totals);
+    if (out.error == 0) out.error = channel.flush();
+  }
+  totalsSettings().difRecordCount = report.writer.difRecordCount;
+  return out;
+}
+
+void waitAtTheEnd() {
+  if (totalsSettings().outputType == OutputType::dif) return;
+  platform::write("Press any key to continue ");
+  common::waitForKeyOrClick();
+}
+
+// A log that cannot be read ends the program, as a failed file operation
+// that no dialog covers does; nothing half-written stays.
+void endOnReadError(const Outcome& out, platform::OutputFile* file) {
+  if (!out.readError) return;
+  if (file) file->discard();
+  platform::fatalError(out.error);
+}
+
+std::string errorText(int dosError) {
+  return "Error " + std::to_string(dosError) + ": " + platform::dosErrorText(dosError);
+}
+
+constexpr const char* kSuiteFile = "is one of TALLIX's own files";
+
+// The host file of a typed name; false (with the frame shown) when it may
+// not be written.
+bool writableTarget(const std::string& name, const RecordSource& source, std::string& host) {
+  if (const int error = platform::hostPathOfDosName(name, host)) {
+    showFileError(name, errorText(error));
+    return false;
+  }
+  if (refusedTarget(host, source)) {
+    showFileError(name, kSuiteFile);
+    return false;
+  }
+  return true;
+}
+
+// A report to a file or a device typed as a file name.
+void reportToNamedFile(const std::string& name) {
+  RecordSource source;
+  if (!openLogFile(source)) return;
+  if (platform::isDeviceName(name)) {
+    platform::DosFile device;
+    if (const int error = platform::createFile(device, name)) return showFileError(name, errorText(error));
+    platform::writeLn("Writing information to " + name);
+    ReportChannel channel(writeToDosFile, &device);
+    const Outcome out = runTotals(source, channel);
+    endOnReadError(out, nullptr);
+    const int closed = platform::closeFile(device);
+    if (out.error || closed) return showFileError(name, errorText(out.error ? out.error : closed));
+    return waitAtTheEnd();
+  }
+  std::string host;
+  if (!writableTarget(name, source, host)) return;
+  platform::OutputFile file;
+  if (const int error = file.createHost(host)) return showFileError(name, errorText(error));
+  platform::writeLn("Writing information to " + name);
+  ReportChannel channel(writeToOutputFile, &file);
+  const Outcome out = runTotals(source, channel);
+  endOnReadError(out, &file);
+  const int error = out.error ? out.error : file.commit();
+  if (error) {
+    file.discard();
+    return showFileError(name, errorText(error));
+  }
+  waitAtTheEnd();
+}
+
+}  // namespace
+
+void showFileError(const std::string& name, const std::string& problem) {
+  common::openFrame(20, 10, 60, 15, common::FrameStyle::single);
+  common::playAlarm();
+  common::highlightColors();
+  platform::writeLn("A file error has occured ");
+  common::normalColors();
+  platform::writeLn(name.substr(0, 41));
+  platform::writeLn(problem.substr(0, 41));
+  platform::writeLn();
+  platform::write("Press any key to continue");
+  common::waitForKeyOrClick();
+  redrawScreen();
+}
+
+bool openLogFile(RecordSource& source) {
+  const TotalsSettings& s = totalsSettings();
+  source.logs.clear();
+  for (;;) {
+    platform::RecordReader log;
+    if (log.openDos(s.logFileName, records::kLogRecordSize) == 0) {
+      source.logs.push_back(std::move(log));
+      return true;
+    }
+    common::highlightColors();
+    if (common::askDriveAndPath(common::fileNotFoundLines(s.logFileName)) ==
+        common::PromptOutcome::exit)
+      return false;
+    if (common::askNewPath()) redrawScreen();
+  }
+}
+
+std::string askOutputFileName() {
+  if (platform::keyPressed()) (void)platform::readAnswerKey();
+  common::openFrame(15, 10, 70, 15, common::FrameStyle::single);
+  const std::string_view heading = "Write TALLIX information to Disk File";
+  common::highlightColors();
+  platform::gotoXY((45 - static_cast<int>(heading.size())) / 2, 1);
+  platform::write(heading);
+  common::normalColors();
+  platform::writeLn();
+  platform::writeLn();
+  platform::write("Enter a file name ");
+  std::string name = platform::readLine(255);
+  common::clearFullScreen();
+  return name;
+}
+
+void reportToScreen() {
+  TotalsSettings& s = totalsSettings();
+  s.outputToScreen = true;
+  RecordSource source;
+  if (!openLogFile(source)) return;
+  platform::DosFile console;
+  (void)platform::openFile(console, "CON", platform::OpenMode::readWrite);
+  // Each piece goes on at once, so that a page is whole at its pause.
+  ReportChannel channel(writeToDosFile, &console, 0);
+  const Outcome out = runTotals(source, channel);
+  endOnReadError(out, nullptr);
+  (void)platform::closeFile(console);
+  waitAtTheEnd();
+}
+
+void reportToPrinter() {
+  TotalsSettings& s = totalsSettings();
+  s.outputToPrinter = true;
+  s.outputToScreen = false;
+  if (common::awaitPrinter()) {
+    RecordSource source;
+    if (openLogFile(source)) {
+      platform::DosFile printer;
+      if (const int error = platform::createFile(printer, "Lpt1")) {
+        showFileError("LPT1", errorText(error));
+      } else {
+        ReportChannel channel(writeToDosFile, &printer);
+        const Outcome out = runTotals(source, channel);
+        endOnReadError(out, nullptr);
+        const int closed = platform::closeFile(printer);
+        if (out.error || closed) {
+          showFileError("LPT1", errorText(out.error ? out.error : closed));
+        } else {
+          waitAtTheEnd();
+        }
+      }
+    }
+  }
+  s.outputToPrinter = false;
+}
+
+void reportToFile() {
+  TotalsSettings& s = totalsSettings();
+  s.outputToScreen = false;
+  s.outputFileName = askOutputFileName();
+  if (s.outputFileName.empty()) return redrawScreen();
+  reportToNamedFile(s.outputFileName);
+}
+
+void chooseShort() { totalsSettings().outputType = OutputType::shortReport; }
+void chooseLong() { totalsSettings().outputType = OutputType::longReport; }
+
+namespace {
+
+// The temporary file read back into the DIF file, which is written beside
+// its name and put in place when whole.
+int convertTempToDifFile(const std::string& tempName, const std::string& difHost) {
+  common::clearFullScreen();
+  showStatusPanel();
+  platform::gotoXY(1, 1);
+  platform::write("Converting to DIF Format now");
+  platform::RecordReader temp;
+  if (const int error = temp.openDos(tempName, 1)) return error;
+  platform::OutputFile dif;
+  if (const int error = dif.createHost(difHost)) return error;
+  ReportChannel channel(writeToOutputFile, &dif);
+  bool readError = false;
+  int error = convertTempToDif(temp, totalsSettings().difRecordCount, channel, &readError);
+  if (error == 0) error = dif.commit();
+  return error;
+}
+
+void difExportTo(const DifNames& names) {
+  TotalsSettings& s = totalsSettings();
+  RecordSource source;
+  if (!openLogFile(source)) return;
+  if (platform::isDeviceName(names.temp) || platform::isDeviceName(names.dif))
+    return showFileError(names.dif, "is a device, not a file");
+  std::string tempHost, difHost;
+  if (!writableTarget(names.temp, source, tempHost) || !writableTarget(names.dif, source, difHost))
+    return;
+  s.outputFileName = names.temp;
+  s.difRecordCount = 0;
+  platform::DosFile temp;
+  if (const int error = platform::createFile(temp, names.temp))
+    return showFileError(names.temp, errorText(error));
+  platform::writeLn("Writing information to " + names.temp);
+  ReportChannel channel(writeToDosFile, &temp);
+  const Outcome out = runTotals(source, channel);
+  const int closed = platform::closeFile(temp);
+  if (out.readError) {
+    (void)platform::eraseFile(names.temp);
+    platform::fatalError(out.error);
+  }
+  int error = out.error ? out.error : closed;
+  if (error == 0) error = convertTempToDifFile(names.temp, difHost);
+  (void)platform::eraseFile(names.temp);
+  if (error) showFileError(names.dif, errorText(error));
+}
+
+}  // namespace
+
+void exportDif() {
+  TotalsSettings& s = totalsSettings();
+  s.outputType = OutputType::dif;
+  s.outputToScreen = false;
+  s.outputFileName = askOutputFileName();
+  if (s.outputFileName.empty()) {
+    redrawScreen();
+  } else {
+    difExportTo(difNames(s.outputFileName));
+  }
+  // A DIF export never stays selected.
+  s.outputType = OutputType::shortReport;
+}
+
+}  // namespace totals

@@ -1,0 +1,258 @@
+// tallysum's batch command line, run as a user runs it: the headless twin
+// with real files, never a terminal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "harness.h"
+
+namespace {
+
+using harness::makeRecord;
+using harness::stampedOff;
+
+std::vector<uint8_t> logOf(const std::vector<records::LogRecord>& records) {
+  std::vector<uint8_t> out;
+  for (const records::LogRecord& r : records) {
+    const std::vector<uint8_t> b = harness::bytesOf(r);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+// An office's log of two years.
+std::vector<records::LogRecord> office() {
+  return {
+      stampedOff(makeRecord("JOHN", "BUDGET", "late shift", 5, 3, 2025, 9, 0, 0), 5, 3, 2025, 10, 5, 9),
+      stampedOff(makeRecord("MAJOR", "GAMES", "", 6, 3, 2026, 9, 0, 0), 6, 3, 2026, 9, 30, 0),
+      stampedOff(makeRecord("Ann", "Letters", "quote \" in it", 7, 3, 2026, 8, 0, 0), 7, 3, 2026, 8, 10, 0),
+      stampedOff(makeRecord("Bob", "Budget", "back", 8, 3, 2026, 13, 0, 0), 8, 3, 2026, 12, 0, 0),
+  };
+}
+
+const std::string kClock = "2026-12-20 10:00:00";
+
+harness::Options at(std::vector<std::string> args, std::string cwd = {}) {
+  harness::Options o;
+  o.args = std::move(args);
+  o.clock = kClock;
+  o.cwd = std::move(cwd);
+  return o;
+}
+
+class TallysumBatch : public ::testing::Test {
+ protected:
+  void SetUp() override { suite.write("LOGS.PRM", logOf(office())); }
+  harness::RunResult report(std::vector<std::string> args, std::string cwd = {}) {
+    args.insert(args.begin(), "report");
+    return suite.run("tallysum", "", at(std::move(args), std::move(cwd)));
+  }
+  std::string file(const std::string& name) const { return harness::readText(suite.dir / name); }
+  harness::Suite suite;
+};
+
+TEST_F(TallysumBatch, StandardOutputHoldsTheFileTargetsBytesAndNothingOfTheScreen) {
+  const harness::RunResult r = report({});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "JOHN    | BUDGET  | 05 Mar 25 | Total  1: 5: 9 | late shift\r\n"
+            "MAJOR   | GAMES   | 06 Mar 26 | Total  0:30: 0 | \r\n"
+            "Ann     | Letters | 07 Mar 26 | Total  0:10: 0 | quote \" in it\r\n"
+            "Bob     | Budget  | 08 Mar 26 | ** No Times ** | back\r\n"
+            "TOTAL:  Hours: 1  Minutes: 45  Seconds: 9   100.0000  % of computer usage\r\n");
+  EXPECT_TRUE(r.screens.empty()) << "the terminal was never opened";
+  const harness::RunResult toFile = report({"-o", "REPORT.TXT"});
+  EXPECT_EQ(toFile.exitCode, 0) << toFile.output;
+  EXPECT_EQ(toFile.output, "");
+  EXPECT_EQ(file("REPORT.TXT"), r.output);
+}
+
+TEST_F(TallysumBatch, TheSearchOptionsAndTheDateRange) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> names;  // the entries listed, by name
+    std::string total;               // the end of the TOTAL line
+  };
+  const Case kCases[] = {
+      {{"--name", "jo"}, {"JOHN    ", "MAJOR   "}, "Hours: 1  Minutes: 35  Seconds: 9   90.4898"},
+      {{"--name=a"}, {"MAJOR   ", "Ann     "}, "Hours: 0  Minutes: 40  Seconds: 0   38.0409"},
+      {{"--use", "budget", "--name", "bob"}, {"Bob     "}, "Hours: 0  Minutes: 0  Seconds: 0    0.0000"},
+      {{"--use", "budget", "--name", "bob", "--option", "5"}, {"JOHN    ", "Bob     "}, ""},
+      {{"--comment", ""}, {"JOHN    ", "Ann     ", "Bob     "}, ""},
+      {{"--comment", "LATE"}, {"JOHN    "}, ""},
+      {{"--option", "2"}, {}, ""},  // uses looked for as NONE
+      {{"--from", "2026-01-01"}, {"MAJOR   ", "Ann     ", "Bob     "}, "   38.0409"},
+      {{"--from", "20260307", "--to", "2026-03-07"}, {"Ann     "}, ""},
+      {{"--to", "20250305"}, {"JOHN    "}, ""},
+      {{"--to", "20250304"}, {}, "Hours: 0  Minutes: 0  Seconds: 0    0.0000"},
+      {{"--", }, {"JOHN    ", "MAJOR   ", "Ann     ", "Bob     "}, ""},
+  };
+  for (const Case& c : kCases) {
+    const harness::RunResult r = report(c.args);
+    std::string shown = c.args.empty() ? "" : c.args[0];
+    ASSERT_EQ(r.exitCode, 0) << shown << r.output;
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < r.output.size() && r.output.compare(at, 6, "TOTAL:") != 0) {
+      names.push_back(r.output.substr(at, 8));
+      at = r.output.find("\r\n", at) + 2;
+    }
+    EXPECT_EQ(names, c.names) << shown;
+    EXPECT_NE(r.output.find(c.total + "  % of computer usage\r\n"), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(TallysumBatch, TheStopDateIsTheEndOfTheCurrentYearByTheSuitesClock) {
+  harness::Options o = at({"report"});
+  o.clock = "2025-06-01 12:00:00";
+  const harness::RunResult r = suite.run("tallysum", "", o);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output.substr(0, 4), "JOHN");
+  EXPECT_EQ(r.output.find("MAJOR"), std::string::npos);
+}
+
+TEST_F(TallysumBatch, SeveralLogsRelativeToTheStartDirectoryAreOneLog) {
+  std::filesystem::create_directories(suite.root / "office");
+  std::ofstream(suite.root / "office" / "a.prm", std::ios::binary) << harness::readText(suite.dir / "LOGS.PRM");
+  const std::vector<uint8_t> second = logOf({office()[1]});
+  std::ofstream(suite.root / "office" / "b.prm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+  const harness::RunResult r =
+      report({"--log", "a.prm", "--log=b.prm", "--name", "major", "-o", "out.txt"}, "office");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string out = harness::readText(suite.root / "office" / "out.txt");
+  EXPECT_EQ(out,
+            "MAJOR   | GAMES   | 06 Mar 26 | Total  0:30: 0 | \r\n"
+            "MAJOR   | GAMES   | 06 Mar 26 | Total  0:30: 0 | \r\n"
+            "TOTAL:  Hours: 1  Minutes: 0  Seconds: 0   44.3951  % of computer usage\r\n");
+  EXPECT_EQ(harness::filesIn(suite.root / "office"), (std::set<std::string>{"a.prm", "b.prm", "out.txt"}));
+}
+
+TEST_F(TallysumBatch, TheSuitesLogIsFoundInAnyCaseFromAnyDirectory) {
+  std::filesystem::rename(suite.dir / "LOGS.PRM", suite.dir / "logs.prm");
+  std::filesystem::create_directories(suite.root / "work");
+  const harness::RunResult r = report({"--format", "long", "--name", "ann"}, "work");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "Name - Ann     | Use - Letters | Com - quote \" in it\r\n"
+            "      On  - 07 Mar 2026 08:00:00   OFF - 07 Mar 2026 08:10:00\r\n"
+            "TOTAL:  Hours: 0  Minutes: 10  Seconds: 0    9.5102  % of computer usage\r\n");
+}
+
+TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
+  const std::string kept = "an older report\r\n";
+  std::ofstream(suite.dir / "REPORT.TXT") << kept;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {{"--name", "a", "--name", "b", "--name", "c", "--name", "d"}, "at most three --name"},
+      {{"--use", "a", "--use", "b", "--use", "c", "--use", "d"}, "at most three --use"},
+      {{"--option", "14"}, "--option takes a number from 0 to 13"},
+      {{"--option", "65537"}, "--option takes a number from 0 to 13"},
+      {{"--option", "x"}, "--option takes a number from 0 to 13"},
+      {{"--from", "2026-02-30"}, "--from takes a date"},
+      {{"--to", "26-12-20"}, "--to takes a date"},
+      {{"--from", "2026-12-21", "--to", "2026-12-20"}, "--from is after --to"},
+      {{"--format", "wide"}, "unknown --format 'wide' (short, long, dif)"},
+      {{"--colour"}, "unknown option '--colour'"},
+      {{"--name"}, "option '--name' needs a value"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      // The suite's own files are never written over.
+      {{"-o", "LOGS.PRM"}, "the suite's own file"},
+      {{"-o", "logs.cnf"}, "the suite's own file"},
+      {{"-o", "Logs.Tmp"}, "the suite's own file"},
+      {{"-o", "tallysum"}, "the suite's own file"},
+      {{"--log", "../LOGS/LOGS.PRM", "-o", "../LOGS/../LOGS/logs.prm"}, "the suite's own file"},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> args = c.args;
+    if (std::find(args.begin(), args.end(), "-o") == args.end())
+      args.insert(args.begin(), {"-o", "REPORT.TXT"});
+    const harness::RunResult r = report(args);
+    EXPECT_EQ(r.exitCode, 2) << c.message << ": " << r.output;
+    EXPECT_EQ(r.output.rfind("tallysum: ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  }
+  EXPECT_EQ(file("REPORT.TXT"), kept);
+  EXPECT_EQ(suite.read("LOGS.PRM"), logOf(office()));
+  EXPECT_EQ(harness::filesIn(suite.dir), (std::set<std::string>{"LOGS.PRM", "REPORT.TXT", "log-in", "log-off", "tallysum"}));
+
+  harness::Options badClock = at({"report"});
+  badClock.clock = "yesterday";
+  const harness::RunResult r = suite.run("tallysum", "", badClock);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("TALLIX_CLOCK"), std::string::npos) << r.output;
+
+  const harness::RunResult unknown = suite.run("tallysum", "", at({"reprot"}));
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.output.find("unknown command 'reprot'"), std::string::npos);
+}
+
+TEST_F(TallysumBatch, ALogThatCannotBeOpenedWritesNothing) {
+  const std::string kept = "an older report\r\n";
+  std::ofstream(suite.dir / "REPORT.TXT") << kept;
+  std::filesystem::create_directories(suite.dir / "adir");
+  for (const char* log : {"missing.prm", "adir"}) {
+    const harness::RunResult r = report({"--log", "LOGS.PRM", "--log", log, "-o", "REPORT.TXT"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.output.rfind(std::string("tallysum: ") + log + ": ", 0), 0u) << r.output;
+    EXPECT_EQ(file("REPORT.TXT"), kept);
+  }
+  const harness::RunResult r = report({"--log", "missing.prm"});
+  EXPECT_EQ(r.output, "tallysum: missing.prm: File not found\n");
+  std::filesystem::remove(suite.dir / "LOGS.PRM");
+  const harness::RunResult noLog = report({});
+  EXPECT_EQ(noLog.exitCode, 1);
+  EXPECT_NE(noLog.output.find("LOGS.PRM: File not found"), std::string::npos) << noLog.output;
+}
+
+TEST_F(TallysumBatch, AnOutputThatCannotBeWrittenLeavesNoHalfFile) {
+  const harness::RunResult r = report({"-o", "no/such/dir/REPORT.TXT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("no/such/dir/REPORT.TXT: Path not found"), std::string::npos) << r.output;
+  // A full device: nothing fits.
+  const harness::RunResult full = report({"-o", "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_NE(full.output.find("/dev/full: Disk write error"), std::string::npos) << full.output;
+  // A device is written, never replaced.
+  const harness::RunResult null = report({"-o", "/dev/null"});
+  EXPECT_EQ(null.exitCode, 0) << null.output;
+}
+
+// The DIF file read by a real spreadsheet program: gnumeric's ssconvert
+// turns it into CSV, which holds the selected rows.
+TEST_F(TallysumBatch, ASpreadsheetReadsTheDifFile) {
+  const harness::RunResult r = report({"--format", "dif", "--from", "2026-01-01", "-o", "REPORT.DIF"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string dif = file("REPORT.DIF");
+  EXPECT_NE(dif.find("TUPLES\r\n0,2\r\n"), std::string::npos) << "Bob has no time: no row";
+  EXPECT_EQ(harness::filesIn(suite.dir),
+            (std::set<std::string>{"LOGS.PRM", "REPORT.DIF", "log-in", "log-off", "tallysum"}))
+      << "no temporary file is left";
+  const std::string command = "ssconvert " + harness::shellQuoted((suite.dir / "REPORT.DIF").string()) + " " +
+                              harness::shellQuoted((suite.dir / "report.csv").string()) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "ssconvert (gnumeric) is installed by the test command";
+  const std::string csv = harness::readText(suite.dir / "report.csv");
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < csv.size();) {
+    const size_t end = csv.find('\n', at);
+    rows.push_back(csv.substr(at, end - at));
+    at = end == std::string::npos ? csv.size() : end + 1;
+  }
+  ASSERT_EQ(rows.size(), 3u) << csv;
+  EXPECT_EQ(rows[0], "Name,Use,Date,\"   Hr\",\"   Mi\",\"   Se\",\"  Comment\"");
+  EXPECT_EQ(rows[1], "\"MAJOR   \",\"GAMES   \",2026/03/06,0,30,0,");
+  // The quote inside the comment keeps the row whole: seven columns.
+  EXPECT_EQ(rows[2].substr(0, 37), "\"Ann     \",\"Letters \",2026/03/07,0,10");
+  EXPECT_NE(rows[2].find("quote"), std::string::npos);
+  EXPECT_NE(rows[2].find("in it"), std::string::npos);
+
+  const harness::RunResult toStdout = report({"--format", "dif", "--from", "2026-01-01"});
+  EXPECT_EQ(toStdout.output, dif);
+}
+
+}  // namespace
