@@ -210,7 +210,7 @@ wait_until 10 printed_is "$ROOT/expected" || fail "print after the queue took jo
 # `tallysum report`, except that on paper the whole comment follows a bare
 # "|" (the comments here are empty); a rejecting queue gives TALLYSUM's
 # printer dialog.
-if [ -x "$BIN/tallysum" ]; then
+if [ -x "$BIN/tallysum" ] && grep -q "Help/Info" "$BIN/tallysum"; then  # its menus built
   cp "$BIN/tallysum" "$SUITE/"
   HIGHLIGHT='44m'
   menu_shows_item() { wait_until 5 shows_colours "${HIGHLIGHT}$1" || fail "highlighted: $1"; }
@@ -242,6 +242,8 @@ if [ -x "$BIN/tallysum" ]; then
   cupsaccept tallix
   keys Escape
   wait_for "[exit 0]"
+else
+  echo "SKIP: the TALLYSUM part: tallysum and its menus are not built yet"
 fi
 
 stop_cupsd

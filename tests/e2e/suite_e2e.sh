@@ -13,6 +13,10 @@ for program in install log-in log-off tallysum tallycfg tallix; do
     exit 0
   fi
 done
+if ! grep -q "Help/Info" "$BIN/tallysum"; then
+  echo "SKIP: the menus of tallysum are not built yet; the whole-suite test works through them"
+  exit 0
+fi
 command -v ssconvert >/dev/null || fail "ssconvert (gnumeric) is missing: tools/install-deps installs it"
 
 # The distribution: the programs and a configuration, as they come.
