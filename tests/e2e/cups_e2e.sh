@@ -239,7 +239,24 @@ if [ -x "$BIN/tallysum" ] && grep -q "Help/Info" "$BIN/tallysum"; then  # its me
   dialog_says "Printer is OFF LINE"
   keys X
   wait_for "Print Totals"
+  keys Escape
+  wait_for "[exit 0]"
+
+  # The queue refuses the job although the printer reads ready: the printer
+  # dialog, not a file error; a key once the queue takes jobs prints it.
+  rm -f "$PRINTED"
+  start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" \
+    TALLIX_PRINTER_STATUS=144 -- ./tallysum
+  wait_for "Print Totals"
+  print_from_menus
+  dialog_says "Printer is OFF LINE"
+  shows "A file error" && fail "a refused report shown as a file error"
   cupsaccept tallix
+  keys Space
+  wait_for "Press any key to continue"
+  keys x
+  wait_for "Print Totals"
+  wait_until 10 printed_is "$ROOT/expected" || fail "the report printed after the refusal"
   keys Escape
   wait_for "[exit 0]"
 else
