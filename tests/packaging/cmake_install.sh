@@ -21,6 +21,9 @@ done
 for file in "$prefix"/bin/*; do
   case "$allowed" in *" $(basename "$file") "*) ;; *) fail "DIR/bin holds $(basename "$file")" ;; esac
 done
+# Everything the build puts into bin/ (the session script too) is installed.
+[ "$(ls "$build/bin")" = "$(ls "$prefix/bin")" ] ||
+  fail "DIR/bin holds $(ls "$prefix/bin" | xargs), the build's bin/ $(ls "$build/bin" | xargs)"
 stray=$(cd "$prefix" && find . -type f ! -path './bin/*' ! -path './share/man/man[15]/*')
 [ -z "$stray" ] || fail "installed outside bin and share/man: $stray"
 
