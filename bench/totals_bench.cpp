@@ -4,7 +4,9 @@
 //   - scan:  tallysum report with a name and a date filter that select no
 //            entry, so that nothing but the TOTAL line is written;
 //   - short: tallysum report of every entry, Short, to a file (about ten
-//            times the log's size).
+//            times the log's size);
+//   - summary: tallysum summary --by name,use over the range of the scan,
+//            every entry selected and grouped, against the scan.
 // Each is the whole program as a user runs it, started in turns (floor, scan,
 // short, floor, ...) so that a drift of the machine moves all three. Prints
 // the median times, the median of each run's ratio to its floor, and the
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
   mkdir(dir.c_str(), 0755);
   const std::string self = selfPath();
 
-  std::printf("%-6s %-6s %9s %9s %9s %12s\n", "log", "what", "median s", "x floor", "goal", "peak MiB");
+  std::printf("%-6s %-7s %9s %9s %14s %12s\n", "log", "what", "median s", "ratio", "goal", "peak MiB");
   for (long long count : {1000000LL, 10000000LL}) {
     const std::string log = dir + "/" + std::to_string(count / 1000000) + "M.prm";
     if (!makeLog(log, count)) {
@@ -179,36 +181,42 @@ int main(int argc, char** argv) {
       const char* what;
       std::vector<std::string> args;
       double goal;
+      size_t against = 0;  // the case its ratio is taken to: the floor, or the scan
     };
     const Case cases[] = {
         {"floor", {self, "--read", log}, 1},
         {"scan", {tallysum, "report", "--log", log, "--name", "Zoe", "--from", "2026-01-01", "--to",
                   "2026-12-31", "-o", "/dev/null"}, 3},
         {"short", {tallysum, "report", "--log", log, "-o", shortOut}, 12},
+        {"summary", {tallysum, "summary", "--by", "name,use", "--log", log, "--from", "2026-01-01",
+                     "--to", "2026-12-31", "-o", "/dev/null"}, 1.5, 1},
     };
     (void)runOnce(cases[0].args);  // the log into the page cache
     std::vector<std::vector<double>> seconds(std::size(cases)), ratios(std::size(cases));
     std::vector<long> peak(std::size(cases), 0);
     for (int run = 0; run < runs; ++run) {
-      double floor = 0;
+      std::vector<double> thisRun(std::size(cases), 0);
       for (size_t i = 0; i < std::size(cases); ++i) {
         const Timing t = runOnce(cases[i].args);
         if (t.status != 0) {
           std::fprintf(stderr, "totals_bench: %s ended with %d\n", cases[i].what, t.status);
           return 1;
         }
-        if (i == 0) floor = t.seconds;
+        thisRun[i] = t.seconds;
         seconds[i].push_back(t.seconds);
-        ratios[i].push_back(t.seconds / floor);
+        ratios[i].push_back(t.seconds / thisRun[cases[i].against]);
         peak[i] = std::max(peak[i], t.peakKiB);
       }
     }
     unlink(shortOut.c_str());
-    for (size_t i = 0; i < std::size(cases); ++i)
-      std::printf("%-6s %-6s %9.3f %9.2f %9s %12.1f\n", (std::to_string(count / 1000000) + "M").c_str(),
-                  cases[i].what, median(seconds[i]), median(ratios[i]),
-                  i == 0 ? "" : ("< " + std::to_string(static_cast<int>(cases[i].goal)) + " x").c_str(),
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      char goal[32] = "";
+      if (i != 0)
+        std::snprintf(goal, sizeof goal, "< %g x %s", cases[i].goal, cases[cases[i].against].what);
+      std::printf("%-6s %-7s %9.3f %9.2f %14s %12.1f\n", (std::to_string(count / 1000000) + "M").c_str(),
+                  cases[i].what, median(seconds[i]), median(ratios[i]), goal,
                   static_cast<double>(peak[i]) / 1024.0);
+    }
     std::fflush(stdout);
   }
   return 0;

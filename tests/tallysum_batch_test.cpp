@@ -158,7 +158,7 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
       {{"--from", "2026-02-30"}, "--from takes a date"},
       {{"--to", "26-12-20"}, "--to takes a date"},
       {{"--from", "2026-12-21", "--to", "2026-12-20"}, "--from is after --to"},
-      {{"--format", "wide"}, "unknown --format 'wide' (short, long, dif)"},
+      {{"--format", "wide"}, "unknown --format 'wide' (short, long, dif, csv)"},
       {{"--colour"}, "unknown option '--colour'"},
       {{"--name"}, "option '--name' needs a value"},
       {{"extra"}, "unexpected argument 'extra'"},

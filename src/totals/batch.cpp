@@ -9,8 +9,10 @@
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
+#include "totals/csv_report.h"
 #include "totals/dif.h"
 #include "totals/suite_files.h"
+#include "totals/summary_command.h"
 
 namespace totals::batch {
 
@@ -47,10 +49,12 @@ constexpr Format kReportFormats[] = {
     {"short", writeShort},
     {"long", writeLong},
     {"dif", writeDif},
+    {"csv", writeCsvReport},
 };
 
 constexpr Subcommand kSubcommands[] = {
     {"report", runReportCommand},
+    {"summary", runSummaryCommand},
 };
 
 enum Shared { kFormat = 1, kLog, kName, kUse, kComment, kOption, kFrom, kTo, kOutput, kHelp, kExtra };
@@ -293,6 +297,7 @@ const char* usageText() {
     std::string t =
         "Usage: tallysum\n"
         "       tallysum report [OPTION]...\n"
+        "       tallysum summary --by KEY[,KEY...] [--chart] [OPTION]...\n"
         "       tallysum --help | --version\n"
         "\n"
         "Without arguments tallysum starts its menus in the terminal (80 x 25).\n"
@@ -301,7 +306,7 @@ const char* usageText() {
         "to standard output without opening the terminal: the bytes the menus write to\n"
         "a report file.\n"
         "\n"
-        "  --format short|long|dif  the layout (default short)\n"
+        "  --format FORMAT          short, long, dif or csv (default short)\n"
         "  --log FILE               a log to read; several are read one after the other\n"
         "                           as one log (default: the suite directory's LOGS.PRM)\n"
         "  --name WORD              a name to look for, up to three times\n"
@@ -323,6 +328,7 @@ const char* usageText() {
       std::snprintf(line, sizeof line, "  %2d  %s\n", i, std::string(optionLabel(i)).c_str());
       t += line;
     }
+    t += summaryUsageText();
     t +=
         "\n"
         "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"

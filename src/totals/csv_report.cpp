@@ -1,0 +1,73 @@
+#include "totals/csv_report.h"
+
+#include <string_view>
+
+#include "totals/csv.h"
+#include "totals/report.h"
+#include "totals/summary.h"
+
+namespace totals {
+
+namespace {
+
+char* putText(char* at, std::string_view cp437, bool withoutPadding) {
+  if (withoutPadding)
+    while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
+  return putCp437CsvField(at, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+}
+
+// 2026-12-20 09:30:00, the fields as the record holds them.
+char* putStamp(char* at, const Stamp& t) {
+  for (int below = 1000; below > 1 && t.year < below; below /= 10) *at++ = '0';
+  at = putNumber(at, t.year);
+  *at++ = '-';
+  at = putTwoDigits(at, t.month);
+  *at++ = '-';
+  at = putTwoDigits(at, t.day);
+  *at++ = ' ';
+  at = putTwoDigits(at, t.hour);
+  *at++ = ':';
+  at = putTwoDigits(at, t.minute);
+  *at++ = ':';
+  return putTwoDigits(at, t.second);
+}
+
+int csvEntry(void* context, RecordView record, int64_t seconds) {
+  ReportChannel& out = *static_cast<ReportChannel*>(context);
+  return out.done(putCsvReportRow(out.room(), record, seconds));
+}
+
+}  // namespace
+
+char* putCsvReportRow(char* at, RecordView record, int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  at = putText(at, record.name(), true);
+  *at++ = ',';
+  at = putText(at, record.use(), true);
+  *at++ = ',';
+  at = putStamp(at, record.logOn());
+  *at++ = ',';
+  at = putStamp(at, record.logOff());
+  *at++ = ',';
+  at = putNumber(at, seconds);
+  *at++ = ',';
+  at = putHours(at, seconds, 4);
+  *at++ = ',';
+  at = putText(at, record.comment(), false);
+  *at++ = '\r';
+  *at++ = '\n';
+  return at;
+}
+
+int writeCsvReport(batch::FormatRun& run) {
+  if (const int error = run.out.append(kCsvReportHeader)) return error;
+  ScanSink sink;
+  sink.context = &run.out;
+  sink.entry = csvEntry;
+  ScanTotals totals;
+  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+    return error;
+  return run.out.flush();
+}
+
+}  // namespace totals

@@ -1,0 +1,22 @@
+// The report as CSV: one row per selected entry, with a header row and no
+// TOTAL row, for a spreadsheet.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "totals/batch.h"
+#include "totals/record_view.h"
+
+namespace totals {
+
+inline constexpr const char* kCsvReportHeader = "name,use,log_on,log_off,seconds,hours,comment\r\n";
+// name, use, log-on, log-off, seconds, hours, comment; name and use without
+// their blank padding, seconds 0 for an entry without time. At most 300
+// bytes; returns the end.
+char* putCsvReportRow(char* at, RecordView record, int64_t seconds);
+
+// tallysum report --format csv: the report's selection, rule of dates
+// included, as rows.
+int writeCsvReport(batch::FormatRun& run);
+
+}  // namespace totals

@@ -1,0 +1,407 @@
+#include "totals/summary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "totals/csv.h"
+#include "totals/report.h"
+
+namespace totals {
+
+namespace {
+
+struct KeyName {
+  const char* name;
+  SummaryKey key;
+};
+constexpr KeyName kKeyNames[] = {
+    {"name", SummaryKey::name},   {"use", SummaryKey::use},   {"day", SummaryKey::day},
+    {"month", SummaryKey::month}, {"year", SummaryKey::year},
+};
+
+// The first n bytes of a word in memory order.
+uint64_t firstBytesMask(size_t n) {
+  if (n >= 8) return ~uint64_t{0};
+  if (n == 0) return 0;
+  if constexpr (std::endian::native == std::endian::little)
+    return (uint64_t{1} << (8 * n)) - 1;
+  else
+    return ~uint64_t{0} << (8 * (8 - n));
+}
+
+// a-z to A-Z in each byte of a word, every other byte as it is: the search's
+// upper-casing, eight characters at a time.
+uint64_t upperAscii(uint64_t x) {
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  const uint64_t low7 = x & ~kHigh;
+  const uint64_t atLeastA = low7 + 0x1f1f1f1f1f1f1f1f;  // 'a' + 0x1f = 0x80
+  const uint64_t aboveZ = low7 + 0x0505050505050505;    // 'z' + 1 + 5 = 0x80
+  const uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;
+  return x - (lower >> 2);
+}
+
+uint64_t packField(const uint8_t* chars8, size_t length, uint8_t& kept) {
+  const size_t n = std::min<size_t>(length, 8);
+  uint64_t word;
+  std::memcpy(&word, chars8, 8);
+  word &= firstBytesMask(n);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Without a branch per character: the last byte within the length that
+    // is no blank ends the kept text.
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+    const uint64_t other = (word ^ 0x2020202020202020) & firstBytesMask(n);
+    const uint64_t nonZero = (((other & kLow7) + kLow7) | other) & ~kLow7;
+    kept = nonZero == 0 ? 0 : static_cast<uint8_t>((64 - std::countl_zero(nonZero)) / 8);
+  } else {
+    size_t k = n;
+    while (k > 0 && chars8[k - 1] == ' ') --k;
+    kept = static_cast<uint8_t>(k);
+  }
+  return upperAscii(word & firstBytesMask(kept));
+}
+
+uint64_t hashKey(const GroupKey& k) {
+  uint64_t h = k.name * 0x9E3779B97F4A7C15 ^ k.use * 0xC2B2AE3D27D4EB4F;
+  h ^= (uint64_t{k.date} << 16 | uint64_t{k.nameLength} << 8 | k.useLength) * 0x165667B19E3779F9;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9;
+  return h ^ (h >> 32);
+}
+
+int compareField(uint64_t a, uint8_t aLength, uint64_t b, uint8_t bLength) {
+  const int c = std::memcmp(&a, &b, std::min(aLength, bLength));
+  if (c != 0) return c;
+  return int{aLength} - int{bLength};
+}
+
+uint32_t dateMaskOf(SummaryKey key) {
+  switch (key) {
+    case SummaryKey::day:
+      return 0xFFFFFFFF;
+    case SummaryKey::month:
+      return 0xFFFFFF00;
+    case SummaryKey::year:
+      return 0xFFFF0000;
+    default:
+      return 0;
+  }
+}
+
+std::string fieldText(uint64_t word, uint8_t length) {
+  char bytes[8];
+  std::memcpy(bytes, &word, 8);
+  return std::string(bytes, length);
+}
+
+}  // namespace
+
+bool parseSummaryKeys(std::string_view text, SummaryKeys& keys, std::string& error) {
+  keys = SummaryKeys{};
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string_view word = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const KeyName* found = nullptr;
+    for (const KeyName& k : kKeyNames)
+      if (word == k.name) found = &k;
+    if (found == nullptr) {
+      error = "unknown summary key '" + std::string(word) + "' (name, use, day, month or year)";
+      return false;
+    }
+    for (int i = 0; i < keys.count; ++i)
+      if (keys.list[i] == found->key) {
+        error = "summary key '" + std::string(word) + "' given twice";
+        return false;
+      }
+    keys.list[keys.count++] = found->key;
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+const char* summaryKeyName(SummaryKey key) {
+  for (const KeyName& k : kKeyNames)
+    if (k.key == key) return k.name;
+  return "";
+}
+
+std::string formatHms(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[40];
+  std::snprintf(text, sizeof text, "%" PRId64 ":%02d:%02d", seconds / 3600,
+                static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+char* putHours(char* at, int64_t seconds, int decimals) {
+  if (seconds < 0) seconds = 0;
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  // Integer rounding, so that 0.005 h is never shown as 0.00 by a float's error.
+  const int64_t units = (seconds * scale + 1800) / 3600;
+  at = putNumber(at, units / scale);
+  if (decimals == 0) return at;
+  *at++ = '.';
+  int64_t fraction = units % scale;
+  for (int i = decimals - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return at + decimals;
+}
+
+std::string formatHours(int64_t seconds, int decimals) {
+  char text[40];
+  return std::string(text, putHours(text, seconds, decimals));
+}
+
+std::string formatShare(int64_t part, int64_t all) {
+  ScanTotals totals;
+  totals.allTime = all;
+  totals.matchedTime = part;
+  const double share = sharePercent(totals);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.4f", share);
+  return text;
+}
+
+SummaryTable::SummaryTable(const SummaryKeys& keys)
+    : keys_(keys), slots_(64, 0), remembered_(size_t{1} << kRememberedBits) {
+  for (int i = 0; i < keys.count; ++i) {
+    const SummaryKey k = keys.list[i];
+    if (k == SummaryKey::name) byName_ = true;
+    if (k == SummaryKey::use) byUse_ = true;
+    dateMask_ |= dateMaskOf(k);
+  }
+}
+
+void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* use8,
+                       size_t useLength, int year, int month, int day, int64_t seconds) {
+  RawKey raw;
+  if (byName_) {
+    std::memcpy(&raw.name, name8, 8);
+    raw.nameLength = static_cast<uint8_t>(std::min<size_t>(nameLength, 8));
+  }
+  if (byUse_) {
+    std::memcpy(&raw.use, use8, 8);
+    raw.useLength = static_cast<uint8_t>(std::min<size_t>(useLength, 8));
+  }
+  raw.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 |
+              static_cast<uint32_t>(month & 0xFF) << 8 | static_cast<uint32_t>(day & 0xFF)) &
+             dateMask_;
+  const uint64_t h = (raw.name * 0x9E3779B97F4A7C15) ^ (raw.use * 0xC2B2AE3D27D4EB4F) ^
+                     ((uint64_t{raw.date} << 16 | uint64_t{raw.nameLength} << 8 | raw.useLength) *
+                      0x165667B19E3779F9);
+  Remembered& r = remembered_[h >> (64 - kRememberedBits)];
+  if (r.group == 0 || !(r.raw == raw)) {
+    GroupKey key;
+    if (byName_) key.name = packField(name8, raw.nameLength, key.nameLength);
+    if (byUse_) key.use = packField(use8, raw.useLength, key.useLength);
+    key.date = raw.date;
+    r.raw = raw;
+    r.group = groupOf(key) + 1;
+  }
+  SummaryGroup& group = groups_[r.group - 1];
+  group.entries += 1;
+  group.seconds += seconds > 0 ? seconds : 0;
+}
+
+uint32_t SummaryTable::groupOf(const GroupKey& key) {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = hashKey(key) & mask;
+  while (slots_[slot] != 0) {
+    if (groups_[slots_[slot] - 1].key == key) return slots_[slot] - 1;
+    slot = (slot + 1) & mask;
+  }
+  groups_.push_back(SummaryGroup{key, 0, 0});
+  const auto index = static_cast<uint32_t>(groups_.size() - 1);
+  slots_[slot] = index + 1;
+  if (groups_.size() * 2 > slots_.size()) grow();
+  return index;
+}
+
+void SummaryTable::add(RecordView record, int64_t seconds) {
+  const auto chars = [](std::string_view column) {
+    return reinterpret_cast<const uint8_t*>(column.data());
+  };
+  add(chars(record.nameColumn()), record.name().size(), chars(record.useColumn()),
+      record.use().size(), record.logOnYear(), record.logOnMonth(), record.logOnDay(), seconds);
+}
+
+ScanSink summarySink(SummaryTable& table) {
+  ScanSink sink;
+  sink.context = &table;
+  sink.entry = [](void* context, RecordView record, int64_t seconds) {
+    static_cast<SummaryTable*>(context)->add(record, seconds);
+    return 0;
+  };
+  sink.dateRule = DateRule::logOnStamp;
+  return sink;
+}
+
+void SummaryTable::grow() {
+  std::vector<uint32_t> bigger(slots_.size() * 2, 0);
+  const size_t mask = bigger.size() - 1;
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    size_t slot = hashKey(groups_[i].key) & mask;
+    while (bigger[slot] != 0) slot = (slot + 1) & mask;
+    bigger[slot] = static_cast<uint32_t>(i + 1);
+  }
+  slots_.swap(bigger);
+}
+
+std::vector<SummaryGroup> SummaryTable::sortedGroups() const {
+  std::vector<SummaryGroup> sorted = groups_;
+  std::sort(sorted.begin(), sorted.end(), [this](const SummaryGroup& a, const SummaryGroup& b) {
+    for (int i = 0; i < keys_.count; ++i) {
+      const SummaryKey k = keys_.list[i];
+      int c = 0;
+      if (k == SummaryKey::name)
+        c = compareField(a.key.name, a.key.nameLength, b.key.name, b.key.nameLength);
+      else if (k == SummaryKey::use)
+        c = compareField(a.key.use, a.key.useLength, b.key.use, b.key.useLength);
+      else {
+        const uint32_t m = dateMaskOf(k), x = a.key.date & m, y = b.key.date & m;
+        c = x < y ? -1 : x > y ? 1 : 0;
+      }
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  return sorted;
+}
+
+std::string groupKeyText(const GroupKey& key, SummaryKey which) {
+  char text[24];
+  const unsigned year = key.date >> 16, month = key.date >> 8 & 0xFF, day = key.date & 0xFF;
+  switch (which) {
+    case SummaryKey::name:
+      return fieldText(key.name, key.nameLength);
+    case SummaryKey::use:
+      return fieldText(key.use, key.useLength);
+    case SummaryKey::day:
+      std::snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day);
+      break;
+    case SummaryKey::month:
+      std::snprintf(text, sizeof text, "%04u-%02u", year, month);
+      break;
+    case SummaryKey::year:
+      std::snprintf(text, sizeof text, "%04u", year);
+      break;
+  }
+  return text;
+}
+
+SummaryResult finishSummary(const SummaryTable& table, int64_t allTime) {
+  SummaryResult result;
+  result.keys = table.keys();
+  result.groups = table.sortedGroups();
+  for (const SummaryGroup& g : result.groups) {
+    result.entries += g.entries;
+    result.seconds += g.seconds;
+  }
+  result.allTime = allTime;
+  return result;
+}
+
+void appendCp437ForTerminal(std::string& out, std::string_view cp437, bool utf8) {
+  if (utf8) {
+    appendCp437AsUtf8(out, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+    return;
+  }
+  for (char c : cp437) out += platform::cp437ToAscii(static_cast<uint8_t>(c));
+}
+
+namespace {
+
+// One printed row of the table: the key texts (code page 437) and the figures.
+struct TextRow {
+  std::string cells[9];
+};
+constexpr const char* kFigureHeads[] = {"ENTRIES", "TIME", "HOURS", "% OF ALL"};
+
+void figuresOf(TextRow& row, int at, int64_t entries, int64_t seconds, int64_t allTime) {
+  row.cells[at] = std::to_string(entries);
+  row.cells[at + 1] = formatHms(seconds);
+  row.cells[at + 2] = formatHours(seconds, 2);
+  row.cells[at + 3] = formatShare(seconds, allTime);
+}
+
+}  // namespace
+
+void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) {
+  const int keyCount = result.keys.count;
+  const int columns = keyCount + 4;
+  std::vector<TextRow> rows;
+  TextRow head;
+  for (int i = 0; i < keyCount; ++i) {
+    std::string name = summaryKeyName(result.keys.list[i]);
+    for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
+    head.cells[i] = name;
+  }
+  for (int i = 0; i < 4; ++i) head.cells[keyCount + i] = kFigureHeads[i];
+  rows.push_back(head);
+  for (const SummaryGroup& g : result.groups) {
+    TextRow row;
+    for (int i = 0; i < keyCount; ++i) row.cells[i] = groupKeyText(g.key, result.keys.list[i]);
+    figuresOf(row, keyCount, g.entries, g.seconds, result.allTime);
+    rows.push_back(row);
+  }
+  TextRow total;
+  total.cells[0] = "TOTAL";
+  figuresOf(total, keyCount, result.entries, result.seconds, result.allTime);
+  rows.push_back(total);
+
+  // Every key character is one column on the terminal, whatever its encoding.
+  size_t widths[9] = {};
+  for (const TextRow& row : rows)
+    for (int c = 0; c < columns; ++c) widths[c] = std::max(widths[c], row.cells[c].size());
+  for (const TextRow& row : rows) {
+    std::string line;
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) line += "  ";
+      const std::string& cell = row.cells[c];
+      const std::string pad(widths[c] - cell.size(), ' ');
+      if (c < keyCount) {
+        appendCp437ForTerminal(line, cell, utf8);
+        line += pad;
+      } else {
+        line += pad;
+        line += cell;
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+}
+
+void writeSummaryCsv(std::string& out, const SummaryResult& result) {
+  const int keyCount = result.keys.count;
+  CsvRow head(out);
+  for (int i = 0; i < keyCount; ++i) head.field(summaryKeyName(result.keys.list[i]));
+  head.field("entries").field("time").field("hours").field("share_percent").end();
+  const auto figures = [&](CsvRow& row, int64_t entries, int64_t seconds) {
+    row.number(entries).field(formatHms(seconds)).field(formatHours(seconds, 2));
+    row.field(formatShare(seconds, result.allTime)).end();
+  };
+  for (const SummaryGroup& g : result.groups) {
+    CsvRow row(out);
+    for (int i = 0; i < keyCount; ++i) {
+      const std::string text = groupKeyText(g.key, result.keys.list[i]);
+      row.cp437Field(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+    figures(row, g.entries, g.seconds);
+  }
+  CsvRow total(out);
+  total.field("TOTAL");
+  for (int i = 1; i < keyCount; ++i) total.field("");
+  figures(total, result.entries, result.seconds);
+}
+
+}  // namespace totals

@@ -1,0 +1,120 @@
+// Summaries for billing: the selected entries grouped by name, use, day,
+// month or year of their log-on, with the count, the time and its share of
+// all logged time per group. The table grows with the groups, never with the
+// log, and one record costs one hash probe.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "totals/record_view.h"
+#include "totals/scan.h"
+
+namespace totals {
+
+enum class SummaryKey : uint8_t { name, use, day, month, year };
+struct SummaryKeys {
+  SummaryKey list[5] = {};
+  int count = 0;
+};
+// "name,use": the keys in the order given, each at most once.
+[[nodiscard]] bool parseSummaryKeys(std::string_view text, SummaryKeys& keys, std::string& error);
+const char* summaryKeyName(SummaryKey key);  // "name", "use", ...
+
+// 123:04:05; hours as wide as they need.
+std::string formatHms(int64_t seconds);
+// seconds as hours with the given number of decimals (at most 6), rounded
+// half up: 14.09. putHours writes it into a buffer and returns the end.
+std::string formatHours(int64_t seconds, int decimals);
+char* putHours(char* at, int64_t seconds, int decimals);
+// part of all in per cent with 4 decimals, the TOTAL line's share.
+std::string formatShare(int64_t part, int64_t all);
+
+// A group's identity: name and use upper-cased without their trailing
+// blanks (the bytes in string order, zeros after the kept length), and the
+// log-on date as year << 16 | month << 8 | day, cut to the finest date key.
+struct GroupKey {
+  uint64_t name = 0, use = 0;
+  uint32_t date = 0;
+  uint8_t nameLength = 0, useLength = 0;
+  bool operator==(const GroupKey&) const = default;
+};
+struct SummaryGroup {
+  GroupKey key;
+  int64_t entries = 0;
+  int64_t seconds = 0;
+};
+
+class SummaryTable {
+ public:
+  explicit SummaryTable(const SummaryKeys& keys);
+  // name8 and use8 point at the 8 characters of the record's fields (all 8,
+  // whatever the length); seconds of 0 or less count as 0.
+  void add(const uint8_t* name8, size_t nameLength, const uint8_t* use8, size_t useLength, int year,
+           int month, int day, int64_t seconds);
+  // A selected record of the scan, in the group of its log-on date.
+  void add(RecordView record, int64_t seconds);
+  // The groups in key order: dates in time order, names and uses by their
+  // characters.
+  std::vector<SummaryGroup> sortedGroups() const;
+  const SummaryKeys& keys() const { return keys_; }
+  size_t groupCount() const { return groups_.size(); }
+
+ private:
+  // The group of a key, made when it is new; its index.
+  uint32_t groupOf(const GroupKey& key);
+  void grow();
+
+  // The group of each of a few thousand spellings as the record holds them
+  // (bytes past the length too): most records need no upper-casing and no
+  // probing.
+  struct RawKey {
+    uint64_t name = 0, use = 0;
+    uint32_t date = 0;
+    uint8_t nameLength = 0, useLength = 0;
+    bool operator==(const RawKey&) const = default;
+  };
+  struct Remembered {
+    RawKey raw;
+    uint32_t group = 0;  // index + 1 into groups_, 0 none
+  };
+  static constexpr int kRememberedBits = 12;
+
+  SummaryKeys keys_;
+  bool byName_ = false, byUse_ = false;
+  uint32_t dateMask_ = 0;  // the date bits the keys keep
+  std::vector<SummaryGroup> groups_;
+  std::vector<uint32_t> slots_;  // index + 1 into groups_, 0 free
+  std::vector<Remembered> remembered_;
+};
+
+// The scan's sink for a table: the selected entries of the date range by
+// their log-on stamp, each into its group.
+ScanSink summarySink(SummaryTable& table);
+
+// A key's text: a name or use in code page 437, a date as 2026-12-20,
+// 2026-12 or 2026.
+std::string groupKeyText(const GroupKey& key, SummaryKey which);
+
+// What a summary shows: the sorted groups, the totals of the selection and
+// the time of every record of the logs.
+struct SummaryResult {
+  SummaryKeys keys;
+  std::vector<SummaryGroup> groups;
+  int64_t entries = 0, seconds = 0;
+  int64_t allTime = 0;
+};
+SummaryResult finishSummary(const SummaryTable& table, int64_t allTime);
+
+// Aligned text columns for a terminal (line feed line ends), text in UTF-8
+// or, without it, the nearest ASCII.
+void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8);
+// The same table as CSV, with a header row and a totals row.
+void writeSummaryCsv(std::string& out, const SummaryResult& result);
+
+// Per-locale conversion of code page 437 text for a terminal.
+void appendCp437ForTerminal(std::string& out, std::string_view cp437, bool utf8);
+
+}  // namespace totals

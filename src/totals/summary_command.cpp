@@ -1,0 +1,123 @@
+#include "totals/summary_command.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/output_terminal.h"
+#include "totals/chart.h"
+#include "totals/summary.h"
+
+namespace totals {
+
+namespace {
+
+constexpr batch::ExtraOption kSummaryOptions[] = {
+    {"by", true},
+    {"chart", false},
+};
+
+// The last value given, as with the shared options.
+const std::string* extraValue(const batch::Request& request, const char* name) {
+  const std::string* last = nullptr;
+  for (const auto& [option, value] : request.extra)
+    if (option == name) last = &value;
+  return last;
+}
+
+// The scan by the log-on date into the groups of --by (checked before);
+// 0, or the DOS error of a read.
+int summarise(batch::FormatRun& run, SummaryResult& result) {
+  SummaryKeys keys;
+  std::string unused;
+  const std::string* by = extraValue(run.request, "by");
+  if (by != nullptr) (void)parseSummaryKeys(*by, keys, unused);
+  SummaryTable table(keys);
+  ScanSink sink = summarySink(table);
+  ScanTotals totals;
+  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+    return error;
+  result = finishSummary(table, totals.allTime);
+  return 0;
+}
+
+int writeText(batch::FormatRun& run) {
+  SummaryResult result;
+  if (const int error = summarise(run, result)) return error;
+  const platform::OutputTerminal terminal = platform::standardOutputTerminal();
+  // A file named by -o is no terminal, whatever standard output is.
+  const int columns = run.request.output.empty() ? terminal.columns : 80;
+  std::string text;
+  if (extraValue(run.request, "chart") != nullptr)
+    writeSummaryChart(text, result, columns, terminal.utf8);
+  else
+    writeSummaryText(text, result, terminal.utf8);
+  if (const int error = run.out.append(text)) return error;
+  return run.out.flush();
+}
+
+int writeCsv(batch::FormatRun& run) {
+  SummaryResult result;
+  if (const int error = summarise(run, result)) return error;
+  std::string text;
+  writeSummaryCsv(text, result);
+  if (const int error = run.out.append(text)) return error;
+  return run.out.flush();
+}
+
+constexpr batch::Format kSummaryFormats[] = {
+    {"text", writeText},
+    {"csv", writeCsv},
+};
+
+}  // namespace
+
+int runSummaryCommand(int argc, char** argv) {
+  batch::Request request;
+  std::string error;
+  if (!batch::parseRequest(argc, argv, kSummaryOptions, request, error)) {
+    if (error == "help") {
+      std::fputs(batch::usageText(), stdout);
+      return batch::kOk;
+    }
+    return batch::fail(batch::kBadArguments, "summary: " + error);
+  }
+  const std::string* by = extraValue(request, "by");
+  if (by == nullptr)
+    return batch::fail(batch::kBadArguments,
+                       "summary: --by KEY[,KEY...] is needed (name, use, day, month, year)");
+  SummaryKeys keys;
+  if (!parseSummaryKeys(*by, keys, error))
+    return batch::fail(batch::kBadArguments, "summary: --by: " + error);
+  if (extraValue(request, "chart") != nullptr && !request.format.empty() &&
+      request.format != "text")
+    return batch::fail(batch::kBadArguments,
+                       "summary: --chart draws text, not --format " + request.format);
+  return batch::runFormat(request, kSummaryFormats);
+}
+
+const char* summaryUsageText() {
+  return "\n"
+         "tallysum summary totals the selected entries per group: one row per name, use,\n"
+         "day, month or year, with the number of entries, the time as H:MM:SS and in\n"
+         "hours, and the share of all logged time; a last row totals the selection.\n"
+         "\n"
+         "  --by KEY[,KEY...]        group by name, use, day, month and/or year, sorted\n"
+         "                           in the order given (--by use,name: per use, then\n"
+         "                           per person)\n"
+         "  --format text|csv        aligned text (default) or CSV for a spreadsheet\n"
+         "  --chart                  the hours of each group as a bar as wide as the\n"
+         "                           terminal (80 columns when the output is not one)\n"
+         "  and the options of report above.\n"
+         "\n"
+         "An entry belongs to the day, month and year of its log-on and is in the range\n"
+         "when its log-on day is, so each entry is billed in exactly one month. Names\n"
+         "and uses are grouped in upper case without their padding (Ann is ANN).\n"
+         "\n"
+         "tallysum report --format csv writes the entries as CSV (RFC 4180, UTF-8): name,\n"
+         "use, log-on, log-off, seconds, hours and comment, with a header and no TOTAL.\n"
+         "\n"
+         "Example, November's bill per use and per person:\n"
+         "  tallysum summary --by use,name --from 2026-11-01 --to 2026-11-30\n";
+}
+
+}  // namespace totals
