@@ -1,9 +1,8 @@
 // INSTALL from the command line and from typed paths, over the drive map:
 // every window it shows, the answers that end it, and the destination's
 // files compared byte for byte with the suite's.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -61,7 +60,8 @@ void expectWindow(const ScreenShot& s, const Form& f, const std::string& title, 
                   const std::vector<std::string>& rows) {
   EXPECT_EQ(s.text(f.x, f.y, f.width), topEdge(f, title, active)) << s.dump();
   const int titleAt = f.x + (f.width - static_cast<int>(std::min<size_t>(
-                                           title.size(), static_cast<size_t>(f.width - 2)))) / 2;
+                                           title.size(), static_cast<size_t>(f.width - 2)))) /
+                                2;
   EXPECT_EQ(s.attr(f.x, f.y), f.frameAttr);
   EXPECT_EQ(s.attr(titleAt, f.y), active ? f.titleAttr : f.frameAttr);
   EXPECT_EQ(s.attr(f.x + 1, f.y + 1), 0x07);
@@ -69,7 +69,9 @@ void expectWindow(const ScreenShot& s, const Form& f, const std::string& title, 
     EXPECT_EQ(inside(s, f, static_cast<int>(i) + 1), line(f, rows[i])) << "row " << i + 1;
 }
 
-std::string titleBar(const std::string& text) { return padded(text, 80); }
+std::string titleBar(const std::string& text) {
+  return padded(text, 80);
+}
 
 std::vector<uint8_t> pattern(size_t size, int seed) {
   std::vector<uint8_t> bytes(size);
@@ -143,7 +145,8 @@ class Install : public ::testing::Test {
   }
   long long sourceSize(const std::vector<std::string>& names) const {
     long long total = 0;
-    for (const std::string& n : names) total += static_cast<long long>(fs::file_size(suite.dir / n));
+    for (const std::string& n : names)
+      total += static_cast<long long>(fs::file_size(suite.dir / n));
     return total;
   }
 
@@ -178,8 +181,8 @@ class Install : public ::testing::Test {
 const std::vector<std::string> kSuiteFiles = {"LOGS.CNF", "install", "log-in", "log-off"};
 
 TEST_F(Install, DestinationFromTheArgumentCreatedAndEveryFileCopiedWhole) {
-  const RunResult r = installTo("C:\\TALLIX",
-                                "{snap confirm}y{idle}{snap create}y" + copied() + "{snap done}x");
+  const RunResult r =
+      installTo("C:\\TALLIX", "{snap confirm}y{idle}{snap create}y" + copied() + "{snap done}x");
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
 
   const ScreenShot* c = r.find("confirm");
@@ -225,7 +228,8 @@ TEST_F(Install, DestinationFromTheArgumentCreatedAndEveryFileCopiedWhole) {
   for (int y = 1; y <= 25; ++y) EXPECT_EQ(r.last().row(y), std::string(80, ' '));
   EXPECT_EQ(r.last().attr(1, 1), 0x07);
 
-  EXPECT_EQ(harness::filesIn(dest), (std::set<std::string>(kSuiteFiles.begin(), kSuiteFiles.end())));
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>(kSuiteFiles.begin(), kSuiteFiles.end())));
   expectCopied(dest, kSuiteFiles);
 }
 
@@ -244,9 +248,10 @@ TEST_F(Install, AMonochromeScreenGetsGreyWindows) {
 }
 
 TEST_F(Install, TypedPathLosesItsBackslashAndIsAskedAgainUntilConfirmed) {
-  const RunResult r = install("{snap missing}C:\\TALLIX\\\n{snap first}n{snap again}\\SUITE2\n"
-                              "{snap second}y{idle}y" +
-                              copied() + "x");
+  const RunResult r = install(
+      "{snap missing}C:\\TALLIX\\\n{snap first}n{snap again}\\SUITE2\n"
+      "{snap second}y{idle}y" +
+      copied() + "x");
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
 
   const ScreenShot* m = r.find("missing");
@@ -260,9 +265,9 @@ TEST_F(Install, TypedPathLosesItsBackslashAndIsAskedAgainUntilConfirmed) {
 
   const ScreenShot* f = r.find("first");
   ASSERT_NE(f, nullptr);
-  expectWindow(*f, kConfirm, "Install Path", true,
-               {"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX",
-                "Is this correct? Y/N "});
+  expectWindow(
+      *f, kConfirm, "Install Path", true,
+      {"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX", "Is this correct? Y/N "});
   EXPECT_FALSE(f->contains("Install Option Error"));
 
   // Asked again over the main window alone.
@@ -438,16 +443,14 @@ TEST_F(Install, TheDataOfASuiteInUseIsNeverCopiedNorOverwritten) {
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* w = r.find("copy");
   ASSERT_NE(w, nullptr) << r.last().dump();
-  for (const char* name :
-       {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK", "LOGS.CLK", "LOGS.TM$"})
+  for (const char* name : {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK", "LOGS.CLK", "LOGS.TM$"})
     EXPECT_TRUE(w->contains(std::string("Not Copying ") + name)) << name << w->dump();
   EXPECT_TRUE(w->contains("     File LOG-OFF Completed"));
   EXPECT_FALSE(w->contains("SUB"));
   EXPECT_EQ(bytesIn(dest / "LOGS.PRM"), theirLog);
   EXPECT_EQ(bytesIn(dest / "LOGS.TMP"), theirOpen);
-  EXPECT_EQ(harness::filesIn(dest),
-            (std::set<std::string>{"LOGS.CNF", "LOGS.PRM", "LOGS.TMP", "install", "log-in",
-                                   "log-off"}));
+  EXPECT_EQ(harness::filesIn(dest), (std::set<std::string>{"LOGS.CNF", "LOGS.PRM", "LOGS.TMP",
+                                                           "install", "log-in", "log-off"}));
   expectCopied(dest, kSuiteFiles);
 }
 
@@ -460,9 +463,9 @@ TEST_F(Install, TooLittleFreeSpaceIsReportedAfterEveryFileWasTried) {
   for (const Case& c : {Case{total - 1, false}, Case{total, true}, Case{-1, false}}) {
     SCOPED_TRACE(c.free);
     fs::remove_all(dest);
-    const RunResult r = install("y{idle}y" + copied() + "{snap end}x",
-                                harness::Options{.args = {"C:\\TALLIX"},
-                                                 .diskFree = "C=" + std::to_string(c.free)});
+    const RunResult r = install(
+        "y{idle}y" + copied() + "{snap end}x",
+        harness::Options{.args = {"C:\\TALLIX"}, .diskFree = "C=" + std::to_string(c.free)});
     const ScreenShot* e = r.find("end");
     ASSERT_NE(e, nullptr) << r.last().dump();
     expectCopied(dest, kSuiteFiles);
@@ -472,11 +475,11 @@ TEST_F(Install, TooLittleFreeSpaceIsReportedAfterEveryFileWasTried) {
       continue;
     }
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    expectWindow(*e, kSummary, "INSTALL ERROR", true,
-                 {"", "    An ERROR occured during the installation process",
-                  "The following are the error messages", "",
-                  "  Not enough space on destination drive.", "",
-                  "See INSTALLATION in the manual", "Press any key to continue "});
+    expectWindow(
+        *e, kSummary, "INSTALL ERROR", true,
+        {"", "    An ERROR occured during the installation process",
+         "The following are the error messages", "", "  Not enough space on destination drive.", "",
+         "See INSTALLATION in the manual", "Press any key to continue "});
     // The main window's interior is cleared under the summary.
     EXPECT_EQ(inside(*e, kMain, 2), line(kMain, ""));
     EXPECT_FALSE(e->contains("successfully"));
@@ -497,9 +500,7 @@ TEST_F(Install, AFileThatCannotBeReadIsNamedAndTheOldCopyStays) {
   // Reading /proc/self/mem from its start fails for every reader, root too.
   fs::create_symlink("/proc/self/mem", suite.dir / "BROKEN");
   fs::create_directories(dest);
-  {
-    std::ofstream(dest / "BROKEN") << "the old copy";
-  }
+  { std::ofstream(dest / "BROKEN") << "the old copy"; }
   const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copied() + "{snap summary}x");
   EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
   const ScreenShot* w = r.find("copy");
@@ -509,7 +510,8 @@ TEST_F(Install, AFileThatCannotBeReadIsNamedAndTheOldCopyStays) {
   EXPECT_EQ(inside(*w, kCopy, 4), line(kCopy, "     File INSTALL Completed"));
   const ScreenShot* s = r.find("summary");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(inside(*s, kSummary, 5), line(kSummary, "  BROKEN not copied: Disk read error.")) << s->dump();
+  EXPECT_EQ(inside(*s, kSummary, 5), line(kSummary, "  BROKEN not copied: Disk read error."))
+      << s->dump();
   EXPECT_EQ(harness::readText(dest / "BROKEN"), "the old copy");
   EXPECT_EQ(harness::filesIn(dest),
             (std::set<std::string>{"BROKEN", "LOGS.CNF", "install", "log-in", "log-off"}));
@@ -522,7 +524,8 @@ TEST_F(Install, TheSourceDirectoryUnderAnyNameIsRefused) {
   const std::map<std::string, std::string> before = tree(suite.root);
   for (const char* path : {"C:\\LOGS", "c:\\logs\\", "C:\\ALIAS", "D:\\"}) {
     SCOPED_TRACE(path);
-    const RunResult r = install("y{idle}{snap same}x", harness::Options{.args = {path}, .drives = drives});
+    const RunResult r =
+        install("y{idle}{snap same}x", harness::Options{.args = {path}, .drives = drives});
     const ScreenShot* s = r.find("same");
     ASSERT_NE(s, nullptr) << r.last().dump();
     expectWindow(*s, kSameDirectory, "Install Path Error", true, {});
@@ -542,11 +545,17 @@ TEST_F(Install, ADirectoryThatCannotBeMadeOrUsedIsReported) {
   };
   const std::string tooLong = "C:\\" + std::string(300, 'N');
   const std::vector<Case> cases = {
-      {"a name too long to create", {tooLong}, "y{idle}y{snap error}x",
+      {"a name too long to create",
+       {tooLong},
+       "y{idle}y{snap error}x",
        " Unable to create the directory: Path not found."},
-      {"a file given as the destination", {"C:\\LOGS\\LOG-IN"}, "y{idle}{snap error}x",
+      {"a file given as the destination",
+       {"C:\\LOGS\\LOG-IN"},
+       "y{idle}{snap error}x",
        " Unable to find the directory: Path not found."},
-      {"a file typed as the destination", {}, "C:\\LOGS\\LOG-OFF\n{snap error}x",
+      {"a file typed as the destination",
+       {},
+       "C:\\LOGS\\LOG-OFF\n{snap error}x",
        " Unable to find the directory: Path not found."},
   };
   const std::map<std::string, std::string> before = tree(suite.root);

@@ -51,7 +51,9 @@ std::vector<SourceFile> sourceFiles(const InstallState& s) {
   return files;
 }
 
-void append(std::string_view text) { state().installErrors += text; }
+void append(std::string_view text) {
+  state().installErrors += text;
+}
 
 }  // namespace
 

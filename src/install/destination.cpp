@@ -21,7 +21,9 @@ using platform::writeLn;
 // name another directory.
 constexpr int kTypedPathLength = 4096;
 
-bool isYes(uint8_t key) { return key == 'Y' || key == 'y'; }
+bool isYes(uint8_t key) {
+  return key == 'Y' || key == 'y';
+}
 
 void askDestination() {
   openForm(windows::kPathEntry);

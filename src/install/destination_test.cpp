@@ -33,7 +33,7 @@ TEST_F(DestinationPath, TakenInFullAndOnlyADriveRootKeepsItsBackslash) {
       {"C:\\", "C:\\"},
       {"d:\\", "D:\\"},
       {"\\", "C:\\"},
-      {"LOG", "C:\\WORK\\LOG"},      // three characters, and still a directory
+      {"LOG", "C:\\WORK\\LOG"},  // three characters, and still a directory
       {"LOG\\", "C:\\WORK\\LOG"},
       {"..\\LOGS", "C:\\LOGS"},
       {"", "C:\\WORK"},

@@ -56,7 +56,9 @@ void openForm(const WindowForm& form, std::string_view titlePrefix) {
                     std::string(titlePrefix) + form.title);
 }
 
-void abortInstall(int exitCode) { endOnTitleRow("Install aborted", exitCode); }
+void abortInstall(int exitCode) {
+  endOnTitleRow("Install aborted", exitCode);
+}
 
 void failInstall(std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();

@@ -10,13 +10,13 @@
 namespace install {
 
 struct InstallState {
-  std::string destinationPath;  // full DOS form; a final backslash only for a root
+  std::string destinationPath;   // full DOS form; a final backslash only for a root
   std::string destinationGiven;  // as typed or given: a new directory takes its spelling
-  std::string sourceDirectory;  // the directory of the running program, DOS form
+  std::string sourceDirectory;   // the directory of the running program, DOS form
   bool configExists = false;
   bool keepConfig = false;
   bool installFailed = false;
-  std::string installErrors;   // the summary's texts, one after another
+  std::string installErrors;  // the summary's texts, one after another
   uint8_t startAttr = 7;
 };
 InstallState& state();

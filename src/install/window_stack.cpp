@@ -26,7 +26,9 @@ constexpr size_t kTitleCapacity = 63;
 
 }  // namespace
 
-int windowCount() { return static_cast<int>(stack().size()); }
+int windowCount() {
+  return static_cast<int>(stack().size());
+}
 
 void setWindowActive(bool active) {
   if (stack().empty()) return;

@@ -11,7 +11,7 @@ namespace install {
 // rectangle, frame included. The title is cut to 63 characters.
 void openWindow(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr,
                 uint8_t frameAttr);
-void closeWindow();      // nothing when no window is open
+void closeWindow();  // nothing when no window is open
 void closeAllWindows();
 void setWindowActive(bool active);
 int windowCount();

@@ -74,7 +74,7 @@ TEST_F(WindowStack, TitleCentredInTheTopEdgeOrCutToTheWidth) {
   EXPECT_EQ(platform::getCell(33, 12).attr, 0x47);
   EXPECT_EQ(rowText(13, 20, 45), "\xBA" + std::string(43, ' ') + "\xBA");
   EXPECT_EQ(rowText(15, 20, 45), "\xC8" + std::string(43, '\xCD') + "\xBC");
-  EXPECT_EQ(rowText(13, 19, 1), "m");   // left of the window, untouched
+  EXPECT_EQ(rowText(13, 19, 1), "m");  // left of the window, untouched
   EXPECT_EQ(rowText(16, 20, 45), std::string(45, 'p'));
   // The interior is the window now, cleared in light grey on black.
   EXPECT_EQ(screen().winX1, 21);
@@ -134,7 +134,7 @@ TEST_F(WindowStack, ColourNumbersGiveTheTitleAndFrameAttributes) {
     int mode, colour;
     uint8_t title, frame;
   };
-  const Case cases[] = {{3, 1, 0x71, 0x17}, {3, 2, 0x72, 0x27}, {3, 4, 0x74, 0x47},
+  const Case cases[] = {{3, 1, 0x71, 0x17}, {3, 2, 0x72, 0x27},  {3, 4, 0x74, 0x47},
                         {3, 6, 0x76, 0x67}, {3, 12, 0x7C, 0xC7}, {7, 12, 0x70, 0x07},
                         {7, 1, 0x70, 0x07}};
   for (const Case& c : cases) {
@@ -157,12 +157,9 @@ TEST_F(WindowStack, WritesAreClippedToTheWindowAndNeverWrap) {
     const char* expected;  // columns 9 to 22 of it
   };
   const Case cases[] = {
-      {1, 1, "HELLO", 6, "ffHELLOfffffff"},
-      {8, 2, "CUTOFF", 7, "gggggggggCUTgg"},
-      {11, 1, "PAST", 6, "ffffffffffffff"},
-      {1, 4, "BELOW", 9, "iiiiiiiiiiiiii"},
-      {0, 1, "LEFT", 6, "ffffffffffffff"},
-      {1, 0, "ABOVE", 5, "eeeeeeeeeeeeee"},
+      {1, 1, "HELLO", 6, "ffHELLOfffffff"}, {8, 2, "CUTOFF", 7, "gggggggggCUTgg"},
+      {11, 1, "PAST", 6, "ffffffffffffff"}, {1, 4, "BELOW", 9, "iiiiiiiiiiiiii"},
+      {0, 1, "LEFT", 6, "ffffffffffffff"},  {1, 0, "ABOVE", 5, "eeeeeeeeeeeeee"},
       {300, 1, "FAR", 6, "ffffffffffffff"},
   };
   for (const Case& c : cases) {

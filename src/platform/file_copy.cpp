@@ -28,7 +28,9 @@ std::string folderOf(const std::string& host) {
   return slash == 0 ? "/" : host.substr(0, slash);
 }
 
-std::string nameOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+std::string nameOf(const std::string& host) {
+  return host.substr(host.find_last_of('/') + 1);
+}
 
 // The renamed entry must survive a crash as well as the bytes.
 int syncFolder(const std::string& folder) {
