@@ -10,7 +10,7 @@ namespace common {
 std::string monthName(int month);   // "Jan".."Dec"; empty outside 1..12
 // The same, without a copy (the report writers call it once a line).
 inline std::string_view monthAbbreviation(int month) {
-  constexpr std::string_view kNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+  static constexpr std::string_view kNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return month >= 1 && month <= 12 ? kNames[month - 1] : std::string_view();
 }

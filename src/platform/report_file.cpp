@@ -90,6 +90,9 @@ int OutputFile::createHost(const std::string& hostPath) {
     work_ = hostPath;
     return dosError::kNone;
   }
+  // A file the user may not write is not replaced behind its back.
+  if (exists && ::access(hostPath.c_str(), W_OK) != 0)
+    return detail::dosErrorFromErrno(errno, detail::Op::write, hostPath);
   // Beside the target, so that the rename stays on one file system; a link
   // is replaced where it points.
   char real[PATH_MAX];
