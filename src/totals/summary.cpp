@@ -194,9 +194,10 @@ void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* u
   raw.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 |
               static_cast<uint32_t>(month & 0xFF) << 8 | static_cast<uint32_t>(day & 0xFF)) &
              dateMask_;
-  const uint64_t h = (raw.name * 0x9E3779B97F4A7C15) ^ (raw.use * 0xC2B2AE3D27D4EB4F) ^
-                     ((uint64_t{raw.date} << 16 | uint64_t{raw.nameLength} << 8 | raw.useLength) *
-                      0x165667B19E3779F9);
+  // One multiplication: a clash only costs a look-up in the table.
+  const uint64_t h = (raw.name ^ std::rotl(raw.use, 29) ^
+                      (uint64_t{raw.date} << 16 | uint64_t{raw.nameLength} << 8 | raw.useLength)) *
+                     0x9E3779B97F4A7C15;
   Remembered& r = remembered_[h >> (64 - kRememberedBits)];
   if (r.group == 0 || !(r.raw == raw)) {
     GroupKey key;
