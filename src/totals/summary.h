@@ -72,19 +72,19 @@ class SummaryTable {
   // probing.
   struct RawKey {
     uint64_t name = 0, use = 0;
-    uint32_t date = 0;
-    uint8_t nameLength = 0, useLength = 0;
-    bool operator==(const RawKey&) const = default;
+    uint64_t rest = 0;  // date << 16 | name length << 8 | use length
   };
   struct Remembered {
     RawKey raw;
     uint32_t group = 0;  // index + 1 into groups_, 0 none
   };
+  void addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8, int64_t seconds);
   static constexpr int kRememberedBits = 12;
 
   SummaryKeys keys_;
   bool byName_ = false, byUse_ = false;
-  uint32_t dateMask_ = 0;  // the date bits the keys keep
+  uint64_t nameMask_ = 0, useMask_ = 0, restMask_ = 0;  // the raw bytes the keys use
+  uint32_t dateMask_ = 0;                               // the date bits the keys keep
   std::vector<SummaryGroup> groups_;
   std::vector<uint32_t> slots_;  // index + 1 into groups_, 0 free
   std::vector<Remembered> remembered_;
