@@ -1,7 +1,7 @@
 // Summaries for billing: the selected entries grouped by name, use, day,
 // month or year of their log-on, with the count, the time and its share of
 // all logged time per group. The table grows with the groups, never with the
-// log, and one record costs one hash probe.
+// log, and most records cost one look-up of their spelling.
 #pragma once
 #include <cstddef>
 #include <cstdint>
