@@ -147,11 +147,12 @@ class Install : public ::testing::Test {
     return total;
   }
 
-  // The copy window looks for a key after each file: a snapshot once the
-  // last file is done, then a pause so that the next question still waits.
+  // The copy window looks for a key after each file, and keys typed during
+  // the copy are dropped after it: a snapshot once the last file is done,
+  // then pauses so that the next question waits for its own key.
   std::string copied(const std::string& label = "copy") const {
     return idles(static_cast<int>(sourceFiles().size()) - 1) + "{snap " + label + "}" +
-           harness::kIdle;
+           harness::kIdle + harness::kIdle;
   }
 
   void expectCopied(const fs::path& to, const std::vector<std::string>& names) const {
@@ -480,6 +481,16 @@ TEST_F(Install, TooLittleFreeSpaceIsReportedAfterEveryFileWasTried) {
     EXPECT_EQ(inside(*e, kMain, 2), line(kMain, ""));
     EXPECT_FALSE(e->contains("successfully"));
   }
+}
+
+TEST_F(Install, KeysTypedDuringTheCopyDoNotAnswerTheSummary) {
+  const RunResult r = install("y{idle}yxyz{idle}{snap summary}q",
+                              harness::Options{.args = {"C:\\TALLIX"}, .diskFree = "C=1"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  const ScreenShot* s = r.find("summary");
+  ASSERT_NE(s, nullptr) << r.last().dump();
+  EXPECT_EQ(inside(*s, kSummary, 5), line(kSummary, "  Not enough space on destination drive."));
+  expectCopied(dest, kSuiteFiles);
 }
 
 TEST_F(Install, AFileThatCannotBeReadIsNamedAndTheOldCopyStays) {

@@ -30,9 +30,13 @@ class OwnDisk : public ::testing::Test {
   bool mounted = false;
   fs::path outside;  // the screens, which a full disk could not take
 
-  // The suite's root becomes a tmpfs of 16 MiB holding the two programs.
+  // The suite's root becomes a tmpfs holding the two programs, with a few
+  // MiB to spare.
   void SetUp() override {
-    if (mount("tmpfs", suite.root.c_str(), "tmpfs", 0, "size=16m") != 0) {
+    uintmax_t size = 4u << 20;
+    for (const char* p : {"log-in", "log-off"}) size += fs::file_size(suite.dir / p);
+    const std::string options = "size=" + std::to_string(size);
+    if (mount("tmpfs", suite.root.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                    << "): the full-disk tests need root";
     }

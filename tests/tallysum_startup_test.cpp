@@ -12,7 +12,7 @@ TEST(TallysumStartup, AFreshStartShowsTheDefaultsAndEndsAtAKey) {
   harness::Options o;
   o.clock = "2026-12-20 10:00:00";
   o.cwd = "WORK";
-  const harness::RunResult r = suite.run("tallysum", "{snap start}x", o);
+  const harness::RunResult r = suite.run("tallysum", "{snap start}{Esc}", o);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const harness::ScreenShot* start = r.find("start");
   ASSERT_NE(start, nullptr);

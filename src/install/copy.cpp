@@ -153,11 +153,12 @@ void copyFiles() {
   openForm(windows::kCopy);
   for (const SourceFile& f : files) {
     copyOne(f);
-    // Shows the window file by file; a key pressed meanwhile waits for the
-    // next question, as the keyboard's buffer would keep it.
+    // Shows the window file by file in the terminal.
     (void)platform::keyPressed();
   }
   closeWindow();
+  // A key pressed during the copy must not answer what comes now unread.
+  while (platform::keyPressed()) (void)platform::readAnswerKey();
   if (s.installFailed) {
     showErrorSummary(s.installErrors);
   } else {

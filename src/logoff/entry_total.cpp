@@ -17,13 +17,17 @@ std::string stampText(int month, int day, int year, int hour, int minute, int se
          common::twoDigits(second);
 }
 
-void printLines(const EntryTotalLines& lines) {
+// False for a job the print spooler refused; any other failure ends the run.
+bool printLines(const EntryTotalLines& lines) {
   platform::DosFile printer;
   if (const int error = platform::createFile(printer, "lpt1")) platform::fatalError(error);
   for (const std::string& line : lines) {
     if (const int error = platform::writeText(printer, line + "\r\n")) platform::fatalError(error);
   }
-  if (const int error = platform::closeFile(printer)) platform::fatalError(error);
+  const int error = platform::closeFile(printer);
+  if (error == platform::dosError::kPrinterRefused) return false;
+  if (error) platform::fatalError(error);
+  return true;
 }
 
 // Each line on its own row of the window, cut at its right edge: a line
@@ -79,8 +83,9 @@ void showEntryTotal() {
 
   if (!printRequested(platform::programArguments())) return;
   // Given up ("X"): nothing printed, and the entry is moved all the same.
-  if (!common::awaitPrinter()) return;
-  printLines(lines);
+  // A job the spooler refused brings the dialog back.
+  while (common::awaitPrinter() && !printLines(lines)) {
+  }
 }
 
 }  // namespace logoff

@@ -23,7 +23,7 @@ Settings (environment variables):
 
 Exit codes:
   0      the entry was closed, or nothing was to be done
-  1      could not run as asked (no usable terminal)
+  1      could not run as asked: no usable terminal, or a damaged LOGS.TMP
   2      a bad setting or argument
   N      the DOS error number of a file error that ended the program
   128+N  ended by signal N

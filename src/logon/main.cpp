@@ -24,7 +24,8 @@ Settings (environment variables):
 Exit codes:
   0      the entry was written, or nothing was to be done (ESC, "X")
   5      the entry was written and LOGS1.BAT holds the use's commands
-  1      could not run as asked (no usable terminal)
+  1      could not run as asked: no usable terminal, a damaged LOGS.TMP, or
+         file error 5 (access denied), which the message names
   2      a bad setting or argument
   N      the DOS error number of a file error that ended the program
   128+N  ended by signal N

@@ -16,6 +16,9 @@ inline constexpr int kNone = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyFi
                      kLockViolation = 33, kReadError = 100, kWriteError = 101, kWriteProtected = 150,
                      kDriveNotReady = 152;
 inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
+// The print spooler did not take a job: the printer dialog's case, not a
+// disk error.
+inline constexpr int kPrinterRefused = 160;
 }
 // A short English meaning of a DOS error number, for one-line messages.
 const char* dosErrorText(int code);

@@ -131,6 +131,7 @@ const char* dosErrorText(int code) {
     case dosError::kWriteError: return "Disk write error";
     case dosError::kWriteProtected: return "Disk is write protected";
     case dosError::kDriveNotReady: return "Drive not ready";
+    case dosError::kPrinterRefused: return "Device write fault";
     default: return "Unknown error";
   }
 }

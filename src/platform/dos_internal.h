@@ -1,6 +1,6 @@
 // What the DOS service files share: the drive map and host-path resolution,
-// the errno to DOS error table, the printer hand-off and the running of
-// helper tools. Only src/platform/ and the tests include this.
+// the errno to DOS error table and the printer hand-off. Only src/platform/
+// and the tests include this.
 #pragma once
 #include <string>
 #include <string_view>
@@ -68,14 +68,8 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 // The printer device for an LPT1 DosFile: the TALLIX_PRINTER path opened
 // for appending, or nothing (fd -1) when text is spooled at close.
 int openPrinterDevice(DosFile& file);
-// Hands spooled text to the print spooler; 101 when that fails.
+// Hands spooled text to the print spooler as one job; kPrinterRefused when
+// the spooler does not take it.
 int spoolPrinted(const std::string& text);
-
-// Runs a tool found on PATH, no shell, under LANG=C, with input on its
-// standard input and its standard output captured into output (or thrown
-// away when output is null); its error output is thrown away. False when it
-// could not be started; exitStatus is its exit code (-1 for a signal).
-bool runTool(const std::vector<std::string>& argv, std::string_view input, std::string* output,
-             int& exitStatus);
 
 }  // namespace platform::detail

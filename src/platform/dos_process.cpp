@@ -1,6 +1,6 @@
 // Running programs: a program of the suite by its DOS path, with the
-// terminal handed over, and the spooler's tools with their output captured.
-// Never through a shell, so no name or argument can change what runs.
+// terminal handed over. Never through a shell, so no name or argument can
+// change what runs.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,8 +15,6 @@
 #include "platform/program_internal.h"
 #include "platform/dos_internal.h"
 #include "platform/terminal.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -53,12 +51,9 @@ int execError(int readEnd) {
   _exit(127);
 }
 
-// Starts a program by its path (or, with envp, found on PATH with that
-// environment) with the given standard descriptors (-1 keeps ours). Never a
-// shell. execErrno is 0 when it runs, else why it could not; -1 is returned
-// then.
-pid_t spawn(const std::vector<std::string>& words, char** envp, int in, int out, int err,
-            int& execErrno) {
+// Starts a program by its path, never through a shell. execErrno is 0 when
+// it runs, else why it could not; -1 is returned then.
+pid_t spawn(const std::vector<std::string>& words, int& execErrno) {
   std::vector<char*> argv = argvOf(words);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -70,11 +65,7 @@ pid_t spawn(const std::vector<std::string>& words, char** envp, int in, int out,
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
-    if (in >= 0) dup2(in, 0);
-    if (out >= 0) dup2(out, 1);
-    if (err >= 0) dup2(err, 2);
-    if (envp) execvpe(argv[0], argv.data(), envp);
-    else execv(argv[0], argv.data());
+    execv(argv[0], argv.data());
     reportExecFailure(report[1]);
   }
   const int forkErrno = errno;
@@ -113,7 +104,7 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments,
   sigaction(SIGQUIT, &ignore, &oldQuit);
   terminal::releaseForChild();
   int err = 0;
-  const pid_t pid = spawn(words, nullptr, -1, -1, -1, err);
+  const pid_t pid = spawn(words, err);
   const int status = pid > 0 ? waitFor(pid) : -1;
   endAfterChildIfStopRequested();
   if (exitCode) *exitCode = status;
@@ -128,63 +119,4 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments,
   return detail::dosErrorFromErrno(err, detail::Op::other, host);
 }
 
-namespace detail {
-
-bool runTool(const std::vector<std::string>& argv, std::string_view input, std::string* output,
-             int& exitStatus) {
-  exitStatus = -1;
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) {
-    std::string_view v = *e;
-    if (!v.starts_with("LANG=") && !v.starts_with("LC_ALL=") && !v.starts_with("LANGUAGE="))
-      envText.emplace_back(v);
-  }
-  envText.emplace_back("LANG=C");
-  envText.emplace_back("LC_ALL=C");
-  std::vector<char*> envp = argvOf(envText);
-
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return false;
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    close(in[0]);
-    close(in[1]);
-    return false;
-  }
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  int err = 0;
-  const pid_t pid = spawn(argv, envp.data(), in[0], output ? out[1] : null, null, err);
-  for (int fd : {in[0], out[1], null}) close(fd);
-  if (pid < 0) {
-    close(in[1]);
-    close(out[0]);
-    return false;
-  }
-  // A tool that ends without reading its input must not end us by SIGPIPE.
-  struct sigaction ignore {}, oldPipe {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &oldPipe);
-  size_t done = 0;
-  while (done < input.size()) {
-    ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(in[1]);
-  sigaction(SIGPIPE, &oldPipe, nullptr);
-  if (output) output->clear();
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    if (output) output->append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  exitStatus = waitFor(pid);
-  return true;
-}
-
-}  // namespace detail
 }  // namespace platform

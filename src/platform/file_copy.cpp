@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/record_reader.h"
 
 namespace platform {
 
@@ -112,10 +113,9 @@ int copyFileInto(std::string_view from, std::string_view directory) {
 
 bool sameEntry(std::string_view a, std::string_view b) {
   std::string hostA, hostB;
-  if (detail::hostPath(a, hostA) != 0 || detail::hostPath(b, hostB) != 0) return false;
-  struct stat stA, stB;
-  return stat(hostA.c_str(), &stA) == 0 && stat(hostB.c_str(), &stB) == 0 &&
-         stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+  FileIdentity idA, idB;
+  return detail::hostPath(a, hostA) == 0 && detail::hostPath(b, hostB) == 0 &&
+         hostFileIdentity(hostA, idA) && hostFileIdentity(hostB, idB) && idA == idB;
 }
 
 bool plainFile(std::string_view path) {

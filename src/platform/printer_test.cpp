@@ -1,9 +1,14 @@
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/printer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,32 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The spooler's tools are stand-ins on a PATH of their own.
 class PrinterTest : public test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(makeBase("dos-printer"));
-    tools = base + "/bin";
-    fs::create_directories(tools);
-    set("PATH", tools);
     set("TALLIX_DRIVES", "C=" + base);
     set("TALLIX_PRINTER", nullptr);
     set("TALLIX_PRINTER_STATUS", nullptr);
     detail::resetDosStateForTests();
   }
-  void tool(const std::string& name, const std::string& body) {
-    std::ofstream(tools + "/" + name) << "#!/bin/sh\n" << body;
-    fs::permissions(tools + "/" + name, fs::perms::owner_all);
-  }
-
-  std::string tools;
 };
 
 TEST_F(PrinterTest, StatusSequenceFromTheSetting) {
   setenv("TALLIX_PRINTER_STATUS", "128,144", 1);
   EXPECT_EQ(printerStatusByte(), 128);
   EXPECT_EQ(printerStatusByte(), 144);
-  EXPECT_EQ(printerStatusByte(), 144);  // the last one repeats
+  EXPECT_EQ(printerStatusByte(), 144);                 // the last one repeats
   setenv("TALLIX_PRINTER_STATUS", "x, 0 ,300,32", 1);  // a new setting starts afresh
   EXPECT_EQ(printerStatusByte(), 0);
   EXPECT_EQ(printerStatusByte(), 32);
@@ -89,60 +84,84 @@ TEST_F(PrinterTest, DeviceThatIsNotThere) {
   EXPECT_FALSE(fs::exists("/dev/tallix-no-such-lp"));
 }
 
-TEST_F(PrinterTest, StatusFromTheSpooler) {
-  EXPECT_EQ(printerStatusByte(), 0);  // no lpstat at all
+TEST(SpoolerStatus, StateOfTheDefaultDestination) {
   struct Case {
-    const char* defaultLine;
-    const char* printerLines;
+    bool answered;
+    int state;
+    std::vector<std::string> reasons;
+    bool accepting;
+    const char* message;
     int status;
   };
   const Case cases[] = {
-      {"system default destination: office",
-       "printer office is idle.  enabled since Mon 01 Jan 2024 09:00:00 AM UTC", 144},
-      {"system default destination: office",
-       "printer office now printing office-7.  enabled since Mon 01 Jan 2024", 144},
-      {"system default destination: office",
-       "printer office disabled since Mon 01 Jan 2024 -\n\tPaper out", 32},
-      {"system default destination: paperjet",
-       "printer paperjet disabled since Mon 01 Jan 2024 -\n\tunplugged", 0},
-      {"system default destination: office",
-       "printer office disabled since Mon 01 Jan 2024 -\n\treason unknown", 0},
-      {"no system default destination", "", 0},
+      {true, 3, {"none"}, true, "", 144},
+      {true, 4, {"none"}, true, "Printing page 2", 144},
+      {true, 3, {"media-empty-error"}, true, "", 32},  // the queue itself is enabled
+      {true, 4, {"toner-low-warning", "media-needed"}, true, "", 32},
+      {true, 3, {"media-jam-error"}, true, "", 144},  // not a paper fault of ours
+      {true, 5, {"paused"}, true, "Out of PAPER", 32},
+      {true, 5, {"paused"}, true, "Load media in tray 2", 32},
+      {true, 5, {"paused"}, true, "unplugged", 0},
+      {true, 5, {"paused"}, true, "", 0},
+      {true, 3, {"none"}, false, "Rejecting Jobs", 0},
+      {true, 3, {"offline-report"}, true, "", 0},
+      {true, 4, {"offline"}, true, "", 0},
+      {true, 3, {"media-empty"}, false, "", 32},
+      {true, 7, {}, true, "", 0},   // no state of IPP's
+      {false, 3, {}, true, "", 0},  // no destination, no scheduler, no answer in time
   };
   for (const Case& k : cases) {
-    tool("lpstat", std::string("[ \"$LANG\" = C ] || exit 1\n") +
-                       "if [ \"$1\" = -d ]; then echo '" + k.defaultLine + "'; exit 0; fi\n" +
-                       "printf '%s\\n' '" + k.printerLines + "'\n");
-    EXPECT_EQ(printerStatusByte(), k.status) << k.printerLines;
+    detail::SpoolerAnswer a{k.answered, k.state, k.reasons, k.accepting, k.message};
+    EXPECT_EQ(detail::statusFromSpooler(a), k.status)
+        << k.state << " " << (k.reasons.empty() ? "" : k.reasons.back()) << " " << k.message;
   }
-  tool("lpstat", "echo 'system default destination: office'; exit 1\n");
-  EXPECT_EQ(printerStatusByte(), 0);
 }
 
-TEST_F(PrinterTest, SpooledTextGoesToLpAtClose) {
-  std::string job = base + "/job";
-  tool("lp", "/bin/cat > " + job + "\n");
+// A scheduler that takes the connection and then never answers, as a stopped
+// cupsd does: the question and the job end, the printer off line.
+TEST_F(PrinterTest, StalledOrMissingSchedulerIsOffLine) {
+  set("LPDEST", nullptr);
+  set("PRINTER", nullptr);
+  set("CUPS_SERVER", base + "/no-such.sock");
+  detail::resetPrinterForTests();
+  EXPECT_EQ(printerStatusByte(), 0);
   DosFile f;
   ASSERT_EQ(createFile(f, "LPT1"), 0);
-  ASSERT_EQ(writeText(f, "Tom      Games   1:05\r\n"), 0);
-  ASSERT_EQ(writeText(f, "\f"), 0);
-  EXPECT_FALSE(fs::exists(job));  // nothing is sent before the close
-  ASSERT_EQ(closeFile(f), 0);
-  EXPECT_EQ(readFile(job), "Tom      Games   1:05\r\n\f");
+  ASSERT_EQ(writeText(f, "Total\r\n"), 0);
+  EXPECT_EQ(closeFile(f), dosError::kPrinterRefused);  // never a disk error
 
-  fs::remove(job);
-  ASSERT_EQ(openFile(f, "lpt1", OpenMode::readWrite), 0);
-  ASSERT_EQ(closeFile(f), 0);
-  EXPECT_FALSE(fs::exists(job));  // an empty print is no job
+  // A printer that reads ready but whose spooler refused the job reads off
+  // line once, so that the dialog shows before the job is sent again.
+  set("TALLIX_PRINTER_STATUS", "144");
+  EXPECT_EQ(printerStatusByte(), 0);  // after the refusal above
+  EXPECT_EQ(printerStatusByte(), 144);
+  ASSERT_EQ(createFile(f, "LPT1"), 0);
+  ASSERT_EQ(writeText(f, "Total\r\n"), 0);
+  EXPECT_EQ(closeFile(f), dosError::kPrinterRefused);
+  EXPECT_EQ(printerStatusByte(), 0);
+  EXPECT_EQ(printerStatusByte(), 144);
+  set("TALLIX_PRINTER_STATUS", nullptr);
 
-  tool("lp", "exit 1\n");
+  const std::string socketPath = base + "/stalled.sock";
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  set("CUPS_SERVER", socketPath);
+  detail::resetPrinterForTests();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printerStatusByte(), 0);
   ASSERT_EQ(createFile(f, "LPT1"), 0);
-  ASSERT_EQ(writeText(f, std::string(200000, 'x')), 0);  // more than a pipe holds
-  EXPECT_EQ(closeFile(f), dosError::kWriteError);
-  fs::remove(tools + "/lp");
-  ASSERT_EQ(createFile(f, "LPT1"), 0);
-  ASSERT_EQ(writeText(f, "x"), 0);
-  EXPECT_EQ(closeFile(f), dosError::kWriteError);
+  ASSERT_EQ(writeText(f, "Total\r\n"), 0);
+  EXPECT_EQ(closeFile(f), dosError::kPrinterRefused);
+  // The bound is the point here, not the speed: an unbounded question to a
+  // stalled scheduler took about a minute.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  close(listener);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "totals/menu/main_menu.h"
 #include "totals/settings.h"
 
 namespace totals {
@@ -120,8 +121,7 @@ void quitTotalsProgram() {
 
 void runTallySum() {
   startTotals();
-  // The menus run here; until then the start-up screen waits for a key.
-  common::waitForKeyOrClick();
+  menu::runMainMenu();
   quitTotalsProgram();
 }
 

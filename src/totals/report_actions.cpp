@@ -226,7 +226,10 @@ void reportToPrinter() {
   TotalsSettings& s = totalsSettings();
   s.outputToPrinter = true;
   s.outputToScreen = false;
-  if (common::awaitPrinter()) {
+  // A job the spooler refused brings the printer dialog back.
+  bool again = true;
+  while (again && common::awaitPrinter()) {
+    again = false;
     RecordSource source;
     if (openLogFile(source)) {
       platform::DosFile printer;
@@ -237,7 +240,9 @@ void reportToPrinter() {
         const Outcome out = runTotals(source, channel);
         endOnReadError(out, nullptr);
         const int closed = platform::closeFile(printer);
-        if (out.error || closed) {
+        if (!out.error && closed == platform::dosError::kPrinterRefused) {
+          again = true;
+        } else if (out.error || closed) {
           showFileError("LPT1", errorText(out.error ? out.error : closed));
         } else {
           waitAtTheEnd();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # INSTALL in a real terminal: the built suite installed into a new directory,
-# the installed suite logging on and off from there, installed again over it
-# keeping its configuration and log, and a typed path left with ESC.
+# the installed suite logging on and off from there and totalling the log,
+# installed again over it keeping its configuration and log, and a typed path
+# left with ESC.
 BIN=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
 
@@ -46,6 +47,10 @@ shows "*** Total Secs: 3600" || fail "entry total"
 [ "$(stat -c %s "$DEST/logs.prm")" = 73 ] || fail "LOGS.PRM should hold one record"
 [ -e "$DEST/logs.tmp" ] && fail "LOGS.TMP left after LOG-OFF"
 [ -e "$SUITE/logs.prm" ] && fail "the log went into the start directory"
+# TALLYSUM of the installed suite totals that log.
+report=$(cd "$SUITE" && TALLIX_DRIVES="C=$ROOT" "$DEST/tallysum" report) || fail "tallysum report"
+grep -qF "Tom     | Games   | 05 Mar 90 | Total  1: 0: 0" <<<"$report" || fail "report: $report"
+grep -qF "TOTAL:  Hours: 1  Minutes: 0  Seconds: 0" <<<"$report" || fail "total: $report"
 
 # Installed again: the configuration kept on "Y", the log never touched.
 before=$(digest "$DEST")
