@@ -155,17 +155,19 @@ class FieldMemo {
     uint64_t key;
     std::memcpy(&key, field.data(), 8);  // the record holds all 8 positions
     if (field.size() < 8) key &= (uint64_t{1} << (8 * field.size())) - 1;
-    Entry& e = entries_[((key ^ field.size()) * 0x9E3779B97F4A7C15) >> 56];
-    if (e.known && e.key == key && e.length == field.size()) return e.hit;
-    e = {key, static_cast<uint8_t>(field.size()), true, anyOccurs(words_, count_, field)};
+    // The length in the tag too: "AB" and "AB" with six zero bytes differ.
+    const uint32_t tag = static_cast<uint32_t>(field.size()) + 1;
+    Entry& e = entries_[((key ^ tag) * 0x9E3779B97F4A7C15) >> 56];
+    if (e.key == key && e.tag == tag) return e.hit;
+    e = {key, tag, anyOccurs(words_, count_, field)};
     return e.hit;
   }
 
  private:
   struct Entry {
     uint64_t key = 0;
-    uint8_t length = 0;
-    bool known = false, hit = false;
+    uint32_t tag = 0;  // the field's length + 1; 0 while the entry is empty
+    bool hit = false;
   };
   const std::array<PackedWord, kSearchSlots>& words_;
   int count_;
