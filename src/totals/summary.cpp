@@ -178,37 +178,66 @@ SummaryTable::SummaryTable(const SummaryKeys& keys)
     if (k == SummaryKey::use) byUse_ = true;
     dateMask_ |= dateMaskOf(k);
   }
+  nameMask_ = byName_ ? ~uint64_t{0} : 0;
+  useMask_ = byUse_ ? ~uint64_t{0} : 0;
+  restMask_ = uint64_t{dateMask_} << 16 | (byName_ ? 0xFF00 : 0) | (byUse_ ? 0xFF : 0);
 }
 
-void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* use8,
-                       size_t useLength, int year, int month, int day, int64_t seconds) {
-  RawKey raw;
-  if (byName_) {
-    std::memcpy(&raw.name, name8, 8);
-    raw.nameLength = static_cast<uint8_t>(std::min<size_t>(nameLength, 8));
-  }
-  if (byUse_) {
-    std::memcpy(&raw.use, use8, 8);
-    raw.useLength = static_cast<uint8_t>(std::min<size_t>(useLength, 8));
-  }
-  raw.date = (static_cast<uint32_t>(year & 0xFFFF) << 16 |
-              static_cast<uint32_t>(month & 0xFF) << 8 | static_cast<uint32_t>(day & 0xFF)) &
-             dateMask_;
-  const uint64_t h = (raw.name * 0x9E3779B97F4A7C15) ^ (raw.use * 0xC2B2AE3D27D4EB4F) ^
-                     ((uint64_t{raw.date} << 16 | uint64_t{raw.nameLength} << 8 | raw.useLength) *
-                      0x165667B19E3779F9);
+inline void SummaryTable::addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8,
+                                 int64_t seconds) {
+  // One multiplication: a clash only costs a look-up in the table.
+  const uint64_t h = (raw.name ^ std::rotl(raw.use, 29) ^ raw.rest) * 0x9E3779B97F4A7C15;
   Remembered& r = remembered_[h >> (64 - kRememberedBits)];
-  if (r.group == 0 || !(r.raw == raw)) {
+  if (r.group == 0 ||
+      ((r.raw.name ^ raw.name) | (r.raw.use ^ raw.use) | (r.raw.rest ^ raw.rest)) != 0) {
     GroupKey key;
-    if (byName_) key.name = packField(name8, raw.nameLength, key.nameLength);
-    if (byUse_) key.use = packField(use8, raw.useLength, key.useLength);
-    key.date = raw.date;
+    if (byName_) key.name = packField(name8, raw.rest >> 8 & 0xFF, key.nameLength);
+    if (byUse_) key.use = packField(use8, raw.rest & 0xFF, key.useLength);
+    key.date = static_cast<uint32_t>(raw.rest >> 16);
     r.raw = raw;
     r.group = groupOf(key) + 1;
   }
   SummaryGroup& group = groups_[r.group - 1];
   group.entries += 1;
   group.seconds += seconds > 0 ? seconds : 0;
+}
+
+void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* use8,
+                       size_t useLength, int year, int month, int day, int64_t seconds) {
+  RawKey raw;
+  uint64_t name, use;
+  std::memcpy(&name, name8, 8);
+  std::memcpy(&use, use8, 8);
+  raw.name = name & nameMask_;
+  raw.use = use & useMask_;
+  const uint64_t date = static_cast<uint64_t>(year & 0xFFFF) << 16 |
+                        static_cast<uint64_t>(month & 0xFF) << 8 |
+                        static_cast<uint64_t>(day & 0xFF);
+  raw.rest =
+      (date << 16 | std::min<uint64_t>(nameLength, 8) << 8 | std::min<uint64_t>(useLength, 8)) &
+      restMask_;
+  addRaw(raw, name8, use8, seconds);
+}
+
+void SummaryTable::add(RecordView record, int64_t seconds) {
+  // The record's bytes as they lie: a length byte before each field, the
+  // log-on day, month and year one after the other.
+  const uint8_t* b = record.bytes;
+  const uint8_t* name8 = b + RecordView::kName + 1;
+  const uint8_t* use8 = b + RecordView::kUse + 1;
+  const uint8_t* on = b + RecordView::kLogOn;
+  RawKey raw;
+  uint64_t name, use;
+  std::memcpy(&name, name8, 8);
+  std::memcpy(&use, use8, 8);
+  raw.name = name & nameMask_;
+  raw.use = use & useMask_;
+  const uint64_t date =
+      uint64_t{on[3]} << 24 | uint64_t{on[2]} << 16 | uint64_t{on[1]} << 8 | on[0];
+  const uint64_t nameLength = std::min<uint64_t>(b[RecordView::kName], RecordView::kNameCapacity);
+  const uint64_t useLength = std::min<uint64_t>(b[RecordView::kUse], RecordView::kUseCapacity);
+  raw.rest = (date << 16 | nameLength << 8 | useLength) & restMask_;
+  addRaw(raw, name8, use8, seconds);
 }
 
 uint32_t SummaryTable::groupOf(const GroupKey& key) {
@@ -223,14 +252,6 @@ uint32_t SummaryTable::groupOf(const GroupKey& key) {
   slots_[slot] = index + 1;
   if (groups_.size() * 2 > slots_.size()) grow();
   return index;
-}
-
-void SummaryTable::add(RecordView record, int64_t seconds) {
-  const auto chars = [](std::string_view column) {
-    return reinterpret_cast<const uint8_t*>(column.data());
-  };
-  add(chars(record.nameColumn()), record.name().size(), chars(record.useColumn()),
-      record.use().size(), record.logOnYear(), record.logOnMonth(), record.logOnDay(), seconds);
 }
 
 ScanSink summarySink(SummaryTable& table) {

@@ -1,7 +1,7 @@
 // Summaries for billing: the selected entries grouped by name, use, day,
 // month or year of their log-on, with the count, the time and its share of
 // all logged time per group. The table grows with the groups, never with the
-// log, and one record costs one hash probe.
+// log, and most records cost one look-up of their spelling.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -72,19 +72,19 @@ class SummaryTable {
   // probing.
   struct RawKey {
     uint64_t name = 0, use = 0;
-    uint32_t date = 0;
-    uint8_t nameLength = 0, useLength = 0;
-    bool operator==(const RawKey&) const = default;
+    uint64_t rest = 0;  // date << 16 | name length << 8 | use length
   };
   struct Remembered {
     RawKey raw;
     uint32_t group = 0;  // index + 1 into groups_, 0 none
   };
+  void addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8, int64_t seconds);
   static constexpr int kRememberedBits = 12;
 
   SummaryKeys keys_;
   bool byName_ = false, byUse_ = false;
-  uint32_t dateMask_ = 0;  // the date bits the keys keep
+  uint64_t nameMask_ = 0, useMask_ = 0, restMask_ = 0;  // the raw bytes the keys use
+  uint32_t dateMask_ = 0;                               // the date bits the keys keep
   std::vector<SummaryGroup> groups_;
   std::vector<uint32_t> slots_;  // index + 1 into groups_, 0 free
   std::vector<Remembered> remembered_;
