@@ -210,58 +210,54 @@ wait_until 10 printed_is "$ROOT/expected" || fail "print after the queue took jo
 # `tallysum report`, except that on paper the whole comment follows a bare
 # "|" (the comments here are empty); a rejecting queue gives TALLYSUM's
 # printer dialog.
-if [ -x "$BIN/tallysum" ] && grep -q "Help/Info" "$BIN/tallysum"; then  # its menus built
-  cp "$BIN/tallysum" "$SUITE/"
-  HIGHLIGHT='44m'
-  menu_shows_item() { wait_until 5 shows_colours "${HIGHLIGHT}$1" || fail "highlighted: $1"; }
-  print_from_menus() {
-    keys M-p
-    menu_shows_item "Screen"
-    keys Down
-    menu_shows_item "Printer"
-    keys Enter
-  }
-  rm -f "$PRINTED"
-  start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" -- ./tallysum
-  wait_for "Print Totals"
-  print_from_menus
-  wait_for "Press any key to continue"
-  keys x
-  wait_for "Print Totals"
-  (cd "$SUITE" && env TALLIX_DRIVES="C=$ROOT" TALLIX_CLOCK="1990-03-12 09:00:00" \
-    ./tallysum report >"$ROOT/report") || fail "tallysum report"
-  grep -q "TOTAL:" "$ROOT/report" || fail "no TOTAL line in the report"
-  sed 's/ | \r$/|\r/' "$ROOT/report" >"$ROOT/expected"
-  wait_until 10 printed_is "$ROOT/expected" || fail "the printed report: $(od -c "$PRINTED" 2>&1 | head)"
+cp "$BIN/tallysum" "$SUITE/"
+HIGHLIGHT='44m'
+menu_shows_item() { wait_until 5 shows_colours "${HIGHLIGHT}$1" || fail "highlighted: $1"; }
+print_from_menus() {
+  keys M-p
+  menu_shows_item "Screen"
+  keys Down
+  menu_shows_item "Printer"
+  keys Enter
+}
+rm -f "$PRINTED"
+start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" -- ./tallysum
+wait_for "Print Totals"
+print_from_menus
+wait_for "Press any key to continue"
+keys x
+wait_for "Print Totals"
+(cd "$SUITE" && env TALLIX_DRIVES="C=$ROOT" TALLIX_CLOCK="1990-03-12 09:00:00" \
+  ./tallysum report >"$ROOT/report") || fail "tallysum report"
+grep -q "TOTAL:" "$ROOT/report" || fail "no TOTAL line in the report"
+sed 's/ | \r$/|\r/' "$ROOT/report" >"$ROOT/expected"
+wait_until 10 printed_is "$ROOT/expected" || fail "the printed report: $(od -c "$PRINTED" 2>&1 | head)"
 
-  cupsreject tallix
-  print_from_menus
-  dialog_says "Printer is OFF LINE"
-  keys X
-  wait_for "Print Totals"
-  keys Escape
-  wait_for "[exit 0]"
+cupsreject tallix
+print_from_menus
+dialog_says "Printer is OFF LINE"
+keys X
+wait_for "Print Totals"
+keys Escape
+wait_for "[exit 0]"
 
-  # The queue refuses the job although the printer reads ready: the printer
-  # dialog, not a file error; a key once the queue takes jobs prints it.
-  rm -f "$PRINTED"
-  start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" \
-    TALLIX_PRINTER_STATUS=144 -- ./tallysum
-  wait_for "Print Totals"
-  print_from_menus
-  dialog_says "Printer is OFF LINE"
-  shows "A file error" && fail "a refused report shown as a file error"
-  cupsaccept tallix
-  keys Space
-  wait_for "Press any key to continue"
-  keys x
-  wait_for "Print Totals"
-  wait_until 10 printed_is "$ROOT/expected" || fail "the report printed after the refusal"
-  keys Escape
-  wait_for "[exit 0]"
-else
-  echo "SKIP: the TALLYSUM part: tallysum and its menus are not built yet"
-fi
+# The queue refuses the job although the printer reads ready: the printer
+# dialog, not a file error; a key once the queue takes jobs prints it.
+rm -f "$PRINTED"
+start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" \
+  TALLIX_PRINTER_STATUS=144 -- ./tallysum
+wait_for "Print Totals"
+print_from_menus
+dialog_says "Printer is OFF LINE"
+shows "A file error" && fail "a refused report shown as a file error"
+cupsaccept tallix
+keys Space
+wait_for "Press any key to continue"
+keys x
+wait_for "Print Totals"
+wait_until 10 printed_is "$ROOT/expected" || fail "the report printed after the refusal"
+keys Escape
+wait_for "[exit 0]"
 
 stop_cupsd
 exit 0
