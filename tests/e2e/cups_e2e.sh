@@ -119,9 +119,10 @@ log_off_printing() {
   start_pane "TALLIX_CLOCK=\"$clock\"" "CUPS_SERVER='$CUPS_SERVER'" "$@" -- ./log-off p
 }
 # total_bytes DAY SECONDS HOURS MINUTES STOP: the entry total on paper of Tom
-# at Games from 09:00 on that day of March 1990.
+# at Games from 09:00 on that day of March 1990, with the comment COMMENT
+# (code page 437 bytes as printf %b escapes).
 total_bytes() {
-  printf ' TOTAL TIME FOR: Tom        Use: Games   \r\n \r\n*** Total Secs: %s\r\n' "$2"
+  printf ' TOTAL TIME FOR: Tom        Use: Games   \r\n %b\r\n*** Total Secs: %s\r\n' "${COMMENT:-}" "$2"
   printf ' Hours: %s     Minutes: %s    Seconds: 0\r\n' "$3" "$4"
   printf ' ON:  Mar %s,1990  09:00:00\r\nOFF:  Mar %s,1990  %s\r\n' "$1" "$1" "$5"
 }
@@ -131,11 +132,23 @@ dialog_says() {
   screen_text | grep -qF "$1" || fail "dialog without '$1'"
 }
 
-# A ready queue: the entry total arrives as LOG-OFF printed it.
-log_on_at "1990-03-05 09:00:00"
+# A ready queue: the entry total arrives as LOG-OFF printed it, its comment
+# in code page 437.
+start_pane 'TALLIX_CLOCK="1990-03-05 09:00:00"' -- ./log-in
+wait_for "USE ARROWS TO PICK CHOICES"
+keys Enter
+wait_until 5 cursor_row_is 11 || fail "Return did not move to the uses"
+keys Enter
+wait_until 5 cursor_row_is 15 || fail "Return did not move to the comment"
+raw 'Müller ░ café'
+wait_for 'Müller ░ café'
+keys Enter
+wait_until 5 cursor_row_is 8 || fail "Return did not take the comment"
+keys F10
+wait_for "[exit 0]"
 log_off_printing "1990-03-05 17:30:00"
 wait_for "[exit 0]"
-total_bytes 5 30600 8 30 17:30:00 >"$ROOT/expected"
+COMMENT='M\0201ller \0260 caf\0202' total_bytes 5 30600 8 30 17:30:00 >"$ROOT/expected"
 wait_until 10 printed_is "$ROOT/expected" || fail "printed: $(od -c "$PRINTED" 2>&1 | head)"
 [ "$(records)" = 1 ] || fail "the printed entry is not in the log"
 
@@ -208,60 +221,56 @@ wait_until 10 printed_is "$ROOT/expected" || fail "print after the queue took jo
 
 # A TALLYSUM report through the menus to the printer: the bytes of
 # `tallysum report`, except that on paper the whole comment follows a bare
-# "|" (the comments here are empty); a rejecting queue gives TALLYSUM's
+# "|" (the comments here are short); a rejecting queue gives TALLYSUM's
 # printer dialog.
-if [ -x "$BIN/tallysum" ] && grep -q "Help/Info" "$BIN/tallysum"; then  # its menus built
-  cp "$BIN/tallysum" "$SUITE/"
-  HIGHLIGHT='44m'
-  menu_shows_item() { wait_until 5 shows_colours "${HIGHLIGHT}$1" || fail "highlighted: $1"; }
-  print_from_menus() {
-    keys M-p
-    menu_shows_item "Screen"
-    keys Down
-    menu_shows_item "Printer"
-    keys Enter
-  }
-  rm -f "$PRINTED"
-  start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" -- ./tallysum
-  wait_for "Print Totals"
-  print_from_menus
-  wait_for "Press any key to continue"
-  keys x
-  wait_for "Print Totals"
-  (cd "$SUITE" && env TALLIX_DRIVES="C=$ROOT" TALLIX_CLOCK="1990-03-12 09:00:00" \
-    ./tallysum report >"$ROOT/report") || fail "tallysum report"
-  grep -q "TOTAL:" "$ROOT/report" || fail "no TOTAL line in the report"
-  sed 's/ | \r$/|\r/' "$ROOT/report" >"$ROOT/expected"
-  wait_until 10 printed_is "$ROOT/expected" || fail "the printed report: $(od -c "$PRINTED" 2>&1 | head)"
+cp "$BIN/tallysum" "$SUITE/"
+HIGHLIGHT='44m'
+menu_shows_item() { wait_until 5 shows_colours "${HIGHLIGHT}$1" || fail "highlighted: $1"; }
+print_from_menus() {
+  keys M-p
+  menu_shows_item "Screen"
+  keys Down
+  menu_shows_item "Printer"
+  keys Enter
+}
+rm -f "$PRINTED"
+start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" -- ./tallysum
+wait_for "Print Totals"
+print_from_menus
+wait_for "Press any key to continue"
+keys x
+wait_for "Print Totals"
+(cd "$SUITE" && env TALLIX_DRIVES="C=$ROOT" TALLIX_CLOCK="1990-03-12 09:00:00" \
+  ./tallysum report >"$ROOT/report") || fail "tallysum report"
+grep -q "TOTAL:" "$ROOT/report" || fail "no TOTAL line in the report"
+sed 's/^\(.*\) | /\1|/' "$ROOT/report" >"$ROOT/expected"  # the last " | " only
+wait_until 10 printed_is "$ROOT/expected" || fail "the printed report: $(od -c "$PRINTED" 2>&1 | head)"
 
-  cupsreject tallix
-  print_from_menus
-  dialog_says "Printer is OFF LINE"
-  keys X
-  wait_for "Print Totals"
-  keys Escape
-  wait_for "[exit 0]"
+cupsreject tallix
+print_from_menus
+dialog_says "Printer is OFF LINE"
+keys X
+wait_for "Print Totals"
+keys Escape
+wait_for "[exit 0]"
 
-  # The queue refuses the job although the printer reads ready: the printer
-  # dialog, not a file error; a key once the queue takes jobs prints it.
-  rm -f "$PRINTED"
-  start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" \
-    TALLIX_PRINTER_STATUS=144 -- ./tallysum
-  wait_for "Print Totals"
-  print_from_menus
-  dialog_says "Printer is OFF LINE"
-  shows "A file error" && fail "a refused report shown as a file error"
-  cupsaccept tallix
-  keys Space
-  wait_for "Press any key to continue"
-  keys x
-  wait_for "Print Totals"
-  wait_until 10 printed_is "$ROOT/expected" || fail "the report printed after the refusal"
-  keys Escape
-  wait_for "[exit 0]"
-else
-  echo "SKIP: the TALLYSUM part: tallysum and its menus are not built yet"
-fi
+# The queue refuses the job although the printer reads ready: the printer
+# dialog, not a file error; a key once the queue takes jobs prints it.
+rm -f "$PRINTED"
+start_pane 'TALLIX_CLOCK="1990-03-12 09:00:00"' "CUPS_SERVER='$CUPS_SERVER'" \
+  TALLIX_PRINTER_STATUS=144 -- ./tallysum
+wait_for "Print Totals"
+print_from_menus
+dialog_says "Printer is OFF LINE"
+shows "A file error" && fail "a refused report shown as a file error"
+cupsaccept tallix
+keys Space
+wait_for "Press any key to continue"
+keys x
+wait_for "Print Totals"
+wait_until 10 printed_is "$ROOT/expected" || fail "the report printed after the refusal"
+keys Escape
+wait_for "[exit 0]"
 
 stop_cupsd
 exit 0

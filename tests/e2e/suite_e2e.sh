@@ -8,15 +8,8 @@ BIN="$1"
 source "$(dirname "$0")/lib.sh"
 
 for program in install log-in log-off tallysum tallycfg tallix; do
-  if [ ! -x "$BIN/$program" ]; then
-    echo "SKIP: $program is not built yet; the whole-suite test needs every program"
-    exit 0
-  fi
+  [ -x "$BIN/$program" ] || fail "$program is not built"
 done
-if ! grep -q "Help/Info" "$BIN/tallysum"; then
-  echo "SKIP: the menus of tallysum are not built yet; the whole-suite test works through them"
-  exit 0
-fi
 command -v ssconvert >/dev/null || fail "ssconvert (gnumeric) is missing: tools/install-deps installs it"
 
 # The distribution: the programs and a configuration, as they come.
