@@ -57,6 +57,27 @@ bool globMatch(std::string_view p, std::string_view n) {
 
 }  // namespace
 
+int writeAll(int fd, const void* bytes, size_t count) {
+  const auto* at = static_cast<const char*>(bytes);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, at + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dosErrorFromErrno(errno, Op::write);
+    if (n == 0) return dosError::kWriteError;
+    done += static_cast<size_t>(n);
+  }
+  return dosError::kNone;
+}
+
+int syncDirectory(const std::string& directory) {
+  const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return dosErrorFromErrno(errno, Op::write, directory);
+  const int error = fsync(dir) == 0 ? dosError::kNone : dosErrorFromErrno(errno, Op::write);
+  close(dir);
+  return error;
+}
+
 int dosErrorFromErrno(int err, Op op, const std::string& host) {
   switch (err) {
     case 0: return dosError::kNone;
@@ -198,15 +219,6 @@ int openDevice(DosFile& file, int device) {
   return error;
 }
 
-// The directory entry of a new or renamed file must survive a crash too.
-void syncDirectoryOf(const std::string& host) {
-  const std::string folder = host.substr(0, host.find_last_of('/') + 1);
-  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  fsync(dir);
-  close(dir);
-}
-
 // Plain files only: a name typed by the user must not open a FIFO (which
 // would hang), a device or a directory.
 int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
@@ -221,7 +233,7 @@ int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
     return dosError::kAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if ((flags & O_CREAT) && !existed) syncDirectoryOf(host);
+  if ((flags & O_CREAT) && !existed) detail::syncDirectory(detail::directoryOf(host));
   file.fd = fd;
   return dosError::kNone;
 }
@@ -270,15 +282,7 @@ int writeBytes(DosFile& file, const void* buffer, size_t count) {
     default:
       if (file.fd < 0) return dosError::kInvalidHandle;
   }
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(file.fd, at + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dosErrorFromErrno(errno, Op::write);
-    if (n == 0) return dosError::kWriteError;
-    done += static_cast<size_t>(n);
-  }
-  return dosError::kNone;
+  return detail::writeAll(file.fd, at, count);
 }
 
 int writeText(DosFile& file, std::string_view text) {
@@ -347,7 +351,7 @@ int renameFile(std::string_view from, std::string_view to) {
   if (int error = detail::hostPath(from, source)) return error;
   if (int error = detail::hostPath(to, target)) return error;
   if (rename(source.c_str(), target.c_str()) != 0) return dosErrorFromErrno(errno, Op::write, source);
-  syncDirectoryOf(target);
+  detail::syncDirectory(detail::directoryOf(target));
   return dosError::kNone;
 }
 

@@ -1,7 +1,9 @@
 // What the DOS service files share: the drive map and host-path resolution,
-// the errno to DOS error table and the printer hand-off. Only src/platform/
+// the errno to DOS error table, the pieces of writing a file and the printer
+// hand-off. Only src/platform/
 // and the tests include this.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,11 @@ std::string hostPathOf(const ResolvedPath& path);
 int hostPath(std::string_view dosPath, std::string& host);
 std::string dosFormOf(const ResolvedPath& path);  // "C:\LOGS", upper-cased
 std::string dosName(std::string_view hostName);    // upper-cased
+
+// The directory part of a host path ("." when it has none, "/" at the root)
+// and the name after its last slash.
+std::string directoryOf(const std::string& host);
+std::string baseNameOf(const std::string& host);
 
 std::string driveRoot(int drive);  // the host directory; empty when unmapped
 // The DOS form of a host path under the drive with the longest matching
@@ -57,6 +64,12 @@ void resetPrinterForTests();
 // directory on the way (3) by looking at the host path's parent.
 enum class Op { read, write, other };
 int dosErrorFromErrno(int err, Op op, const std::string& host = {});
+
+// Every byte, or the DOS error of the failed write.
+int writeAll(int fd, const void* bytes, size_t count);
+// A new or renamed entry must survive a crash as well as the bytes: 0, or
+// the DOS error when the directory cannot be synced.
+int syncDirectory(const std::string& directory);
 
 // CON, LPT1/PRN, NUL in any case, with or without a path, an extension or a
 // colon; dosDevice::kFile for any other name.

@@ -269,6 +269,14 @@ bool hostToDos(const std::string& host, std::string& dos) {
   return true;
 }
 
+std::string directoryOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& host) { return host.substr(host.rfind('/') + 1); }
+
 std::string suiteDirectory() {
   const DriveState& s = state();
   if (!s.suiteDirectoryOverride.empty()) return s.suiteDirectoryOverride;

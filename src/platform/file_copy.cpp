@@ -22,25 +22,6 @@ using detail::Op;
 
 namespace {
 
-std::string folderOf(const std::string& host) {
-  const size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host.substr(0, slash);
-}
-
-std::string nameOf(const std::string& host) {
-  return host.substr(host.find_last_of('/') + 1);
-}
-
-// The renamed entry must survive a crash as well as the bytes.
-int syncFolder(const std::string& folder) {
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return dosErrorFromErrno(errno, Op::write, folder);
-  const int error = fsync(dir) == 0 ? dosError::kNone : dosErrorFromErrno(errno, Op::write);
-  close(dir);
-  return error;
-}
-
 int copyBytes(int in, int out, const std::string& source) {
   char buffer[65536];
   for (;;) {
@@ -48,13 +29,7 @@ int copyBytes(int in, int out, const std::string& source) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dosErrorFromErrno(errno, Op::read, source);
     if (n == 0) return dosError::kNone;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return dosErrorFromErrno(errno, Op::write);
-      if (w == 0) return dosError::kWriteError;
-      done += w;
-    }
+    if (int error = detail::writeAll(out, buffer, static_cast<size_t>(n))) return error;
   }
 }
 
@@ -67,8 +42,8 @@ int copyOpenFile(int in, const struct stat& st, const std::string& source,
   if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
       !S_ISLNK(existing.st_mode))
     return dosError::kAccessDenied;
-  const std::string folder = folderOf(target);
-  std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
+  const std::string folder = detail::directoryOf(target);
+  std::string temporary = folder + "/." + detail::baseNameOf(target) + ".XXXXXX";
   const int out = mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) {
     const int error = dosErrorFromErrno(errno, Op::write, folder + "/x");
@@ -86,7 +61,7 @@ int copyOpenFile(int in, const struct stat& st, const std::string& source,
     unlink(temporary.c_str());
     return error;
   }
-  return syncFolder(folder);
+  return detail::syncDirectory(folder);
 }
 
 }  // namespace
@@ -99,7 +74,7 @@ int copyFileInto(std::string_view from, std::string_view directory) {
   if (int error = detail::resolvePath(directory, where)) return error;
   // The copy keeps the host's spelling of the name ("log-in", not the DOS
   // form "LOG-IN"); a target that differs only in case is the one replaced.
-  where.parts.push_back(nameOf(source));
+  where.parts.push_back(detail::baseNameOf(source));
   const std::string target = detail::hostPathOf(where);
   const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) return dosErrorFromErrno(errno, Op::read, source);

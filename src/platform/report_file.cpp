@@ -18,41 +18,15 @@ namespace platform {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void syncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+using detail::baseNameOf;
+using detail::directoryOf;
+using detail::syncDirectory;
+using detail::writeAll;
 
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
-}
-
-int writeAll(int fd, const void* bytes, size_t count) {
-  const auto* at = static_cast<const char*>(bytes);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, at + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
-    if (n == 0) return dosError::kWriteError;
-    done += static_cast<size_t>(n);
-  }
-  return dosError::kNone;
 }
 
 }  // namespace
