@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/record_reader.h"
+#include "platform/report_file.h"
 
 namespace platform {
 
@@ -22,46 +23,27 @@ using detail::Op;
 
 namespace {
 
-int copyBytes(int in, int out, const std::string& source) {
+int copyBytes(int in, OutputFile& out, const std::string& source) {
   char buffer[65536];
   for (;;) {
     ssize_t n = read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dosErrorFromErrno(errno, Op::read, source);
     if (n == 0) return dosError::kNone;
-    if (int error = detail::writeAll(out, buffer, static_cast<size_t>(n))) return error;
+    if (int error = out.write(buffer, static_cast<size_t>(n))) return error;
   }
 }
 
-// The target, the temporary file beside it, and the copy between them.
+// The bytes go into a new file beside the target, which takes its place
+// only when complete; on any failure the new file is removed.
 int copyOpenFile(int in, const struct stat& st, const std::string& source,
                  const std::string& target) {
-  struct stat existing;
-  // A rename over a device node or a FIFO would destroy it; a directory
-  // cannot take a file's place.
-  if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
-      !S_ISLNK(existing.st_mode))
-    return dosError::kAccessDenied;
-  const std::string folder = detail::directoryOf(target);
-  std::string temporary = folder + "/." + detail::baseNameOf(target) + ".XXXXXX";
-  const int out = mkostemp(temporary.data(), O_CLOEXEC);
-  if (out < 0) {
-    const int error = dosErrorFromErrno(errno, Op::write, folder + "/x");
-    return error == dosError::kFileNotFound ? dosError::kPathNotFound : error;
-  }
-  int error = copyBytes(in, out, source);
+  OutputFile out;
   // A copy of a program stays runnable: the source's permissions.
-  if (error == 0 && fchmod(out, st.st_mode & 0777) != 0)
-    error = dosErrorFromErrno(errno, Op::write);
-  if (error == 0 && fsync(out) != 0) error = dosErrorFromErrno(errno, Op::write);
-  if (close(out) != 0 && error == 0 && errno != EINTR) error = dosErrorFromErrno(errno, Op::write);
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
-    error = dosErrorFromErrno(errno, Op::write, target);
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return error;
-  }
-  return detail::syncDirectory(folder);
+  if (int error = out.replaceHost(target, st.st_mode & 0777))
+    return error == dosError::kFileNotFound ? dosError::kPathNotFound : error;
+  if (int error = copyBytes(in, out, source)) return error;
+  return out.commit();
 }
 
 }  // namespace

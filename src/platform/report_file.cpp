@@ -39,6 +39,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     direct_ = other.direct_;
     temporary_ = other.temporary_;
+    syncChecked_ = other.syncChecked_;
     target_ = std::move(other.target_);
     work_ = std::move(other.work_);
   }
@@ -72,11 +73,33 @@ int OutputFile::createHost(const std::string& hostPath) {
   char real[PATH_MAX];
   std::string where = hostPath;
   if (exists && ::realpath(hostPath.c_str(), real) != nullptr) where = real;
+  if (int error = openBeside(where)) return error;
+  // An existing report keeps its permissions; a new one gets the usual.
+  ::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
+  return dosError::kNone;
+}
+
+int OutputFile::replaceHost(const std::string& hostPath, unsigned mode) {
+  discard();
+  struct stat st;
+  // A rename over a device node or a FIFO would destroy it; a directory
+  // cannot take a file's place.
+  if (::lstat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return dosError::kAccessDenied;
+  if (int error = openBeside(hostPath)) return error;
+  syncChecked_ = true;
+  if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) {
+    const int error = detail::dosErrorFromErrno(errno, detail::Op::write);
+    discard();
+    return error;
+  }
+  return dosError::kNone;
+}
+
+int OutputFile::openBeside(const std::string& where) {
   std::string pattern = directoryOf(where) + "/." + baseNameOf(where) + ".XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
-  // An existing report keeps its permissions; a new one gets the usual.
-  ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
   fd_ = fd;
   work_ = pattern;
   target_ = where;
@@ -129,9 +152,9 @@ int OutputFile::commit() {
   if (::close(std::exchange(fd_, -1)) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::rename(work_.c_str(), target_.c_str()) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write, target_);
-  syncDirectory(directoryOf(target_));
+  const int synced = syncDirectory(directoryOf(target_));
   work_.clear();
-  return dosError::kNone;
+  return syncChecked_ ? synced : dosError::kNone;
 }
 
 void OutputFile::discard() {
@@ -140,6 +163,7 @@ void OutputFile::discard() {
   work_.clear();
   target_.clear();
   direct_ = temporary_ = false;
+  syncChecked_ = false;
 }
 
 int writeStandardOutput(const void* bytes, size_t count) { return writeAll(1, bytes, count); }

@@ -22,6 +22,11 @@ class OutputFile {
   // A target by host path. One that is not a plain file (a device such as
   // /dev/null, a FIFO) is written directly and never replaced by a rename.
   [[nodiscard]] int createHost(const std::string& hostPath);
+  // The entry hostPath itself replaced by a new file with the permission
+  // bits `mode`: a link is replaced, not followed, and a target that is not
+  // a plain file (a directory, a device, a FIFO) is refused with error 5.
+  // Its commit also fails when the directory cannot be synced.
+  [[nodiscard]] int replaceHost(const std::string& hostPath, unsigned mode);
   // A target by DOS name, through the drive map.
   [[nodiscard]] int createDos(std::string_view dosName);
   // A file of its own beside hostPath (in the temporary directory for an
@@ -38,9 +43,12 @@ class OutputFile {
   const std::string& workPath() const { return work_; }  // what is being written
 
  private:
+  int openBeside(const std::string& where);  // the work file, in where's directory
+
   int fd_ = -1;
   bool direct_ = false, temporary_ = false;
   std::string target_, work_;
+  bool syncChecked_ = false;  // a directory that cannot be synced fails the commit
 };
 
 // Everything, or the DOS error of the failed write.
