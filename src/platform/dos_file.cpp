@@ -28,11 +28,9 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 bool parentIsDirectory(const std::string& host) {
-  size_t slash = host.rfind('/');
-  if (slash == std::string::npos) return true;
+  if (host.find('/') == std::string::npos) return true;
   struct stat st;
-  std::string parent = slash == 0 ? "/" : host.substr(0, slash);
-  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(directoryOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool globMatch(std::string_view p, std::string_view n) {

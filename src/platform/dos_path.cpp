@@ -282,9 +282,7 @@ std::string suiteDirectory() {
   if (!s.suiteDirectoryOverride.empty()) return s.suiteDirectoryOverride;
   char exe[PATH_MAX];
   if (realpath("/proc/self/exe", exe) == nullptr) return ".";
-  std::string path = exe;
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return directoryOf(exe);
 }
 
 void setSuiteDirectoryForTests(const std::string& directory) {

@@ -61,8 +61,7 @@ std::vector<int> statusList(std::string_view text) {
 // A missing plain file may be created; a missing device node must not be
 // replaced by a file (the printer is simply not there).
 bool mayCreate(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string parent = directoryOf(path);
   if (parent == "/dev" || parent.starts_with("/dev/")) return false;
   struct stat st;
   return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
