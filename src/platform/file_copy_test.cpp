@@ -69,6 +69,24 @@ TEST_F(FileCopyTest, BytesModeAndTheHostSpellingReplacingWhatWasThere) {
   EXPECT_EQ(get("Suite/log-in"), program);
 }
 
+TEST_F(FileCopyTest, TheEntryInTheDirectoryIsReplacedNotWhatALinkNames) {
+  put("Suite/LOG-IN", "new program");
+  put("Suite/LOGS.CNF", "new settings");
+  put("Other", "elsewhere");
+  fs::create_symlink(base + "/Other", base + "/Dest/LOG-IN");
+  put("Dest/LOGS.CNF", "old settings");
+  ASSERT_EQ(::chmod((base + "/Dest/LOGS.CNF").c_str(), 0444), 0);
+
+  EXPECT_EQ(copyFileInto("LOG-IN", "C:\\DEST"), 0);
+  EXPECT_EQ(copyFileInto("LOGS.CNF", "C:\\DEST"), 0);
+  EXPECT_FALSE(fs::is_symlink(base + "/Dest/LOG-IN"));
+  EXPECT_EQ(get("Dest/LOG-IN"), "new program");
+  EXPECT_EQ(get("Other"), "elsewhere");
+  // A read-only copy from an earlier install is replaced all the same.
+  EXPECT_EQ(get("Dest/LOGS.CNF"), "new settings");
+  EXPECT_EQ(namesIn("Dest"), (std::set<std::string>{"LOG-IN", "LOGS.CNF"}));
+}
+
 TEST_F(FileCopyTest, AFailedCopyLeavesTheTargetAsItWasAndNothingBeside) {
   put("Dest/BROKEN", "the old copy");
   // Reading /proc/self/mem from its start fails for every reader, root too.
