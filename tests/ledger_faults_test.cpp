@@ -189,7 +189,46 @@ TEST(LedgerFaults, ALogOffThatFailsUnderLogInLeavesItsScreenUntilAKey) {
   ASSERT_NE(again, nullptr) << "the key went to the wait, not to the dialog";
   EXPECT_EQ(again->program, "log-in");
   EXPECT_TRUE(again->contains("is already")) << again->dump();
-  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0)))
+      << "the entry keeps the time it was logged off";
+}
+
+TEST(LedgerFaults, ALogThatCannotBeReadKeepsTheStampForTheNextLogOff) {
+  // Logged on at 8, off at 9 while LOGS.PRM cannot be opened; the next
+  // LOG-OFF, at 11, records the hour that was used, once.
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  const records::LogRecord earlier =
+      harness::stampedOff(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 7, 0, 0), 5, 3, 1990,
+                          7, 30, 0);
+  const std::vector<uint8_t> ledger = harness::bytesOf(earlier);
+  s.write("logs.prm", ledger);
+  const RunResult in = s.logIn("{F10}" + kStep, {.clock = "1990-03-05 08:00:00"});
+  ASSERT_EQ(in.exitCode, 0) << in.output << in.last().dump();
+  const std::vector<records::LogRecord> open = harness::readLog(s.read("logs.tmp"));
+  ASSERT_EQ(open.size(), 1u);
+  const std::vector<uint8_t> stamped =
+      harness::bytesOf(harness::stampedOff(open[0], 5, 3, 1990, 9, 0, 0));
+
+  fs::rename(s.dir / "logs.prm", s.dir / "kept.prm");
+  fs::create_directory(s.dir / "logs.prm");
+  const RunResult failed = s.run("log-off", "", {.clock = "1990-03-05 09:00:00"});
+  EXPECT_EQ(failed.exitCode, 5) << failed.output << failed.last().dump();
+  EXPECT_NE(failed.output.find("Error 5: Access denied (LOGS.PRM)"), std::string::npos)
+      << failed.output;
+  EXPECT_EQ(s.read("logs.tmp"), stamped);
+  EXPECT_FALSE(s.exists("logs.tm$"));
+
+  fs::remove(s.dir / "logs.prm");
+  fs::rename(s.dir / "kept.prm", s.dir / "logs.prm");
+  const RunResult next = s.run("log-off", "{snap unexpected}", {.clock = "1990-03-05 11:00:00"});
+  EXPECT_EQ(next.exitCode, 0) << next.output << next.last().dump();
+  EXPECT_EQ(next.find("unexpected"), nullptr) << "no clock question for a stamped entry";
+  EXPECT_TRUE(next.last().contains("*** Total Secs: 3600")) << next.last().dump();
+  std::vector<uint8_t> want = ledger;
+  want.insert(want.end(), stamped.begin(), stamped.end());
+  EXPECT_EQ(s.read("logs.prm"), want);
+  EXPECT_FALSE(s.exists("logs.tmp"));
 }
 
 TEST(LedgerFaults, ADamagedPermanentLogKeepsItsBytesAndGetsWholeRecords) {
