@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -74,18 +75,41 @@ TEST(LedgerFaults, LogInRefusesADamagedOpenEntryAndWritesNothing) {
   }
 }
 
-TEST(LedgerFaults, AnOpenEntryThatIsNoFileIsAReadErrorForBoth) {
+TEST(LedgerFaults, AnOpenEntryThatIsNoWholeRecordIsAReadErrorForBoth) {
+  // Nothing was logged on or off: exit code 1, as for a damaged entry, so
+  // that a calling script does not go on as if it had been.
+  const std::vector<uint8_t> whole = harness::bytesOf(kTom);
+  struct Case {
+    const char* what;
+    long size;  // of a LOGS.TMP file; -1: a directory of that name
+  };
+  const Case kCases[] = {{"a directory", -1}, {"empty", 0}, {"50 bytes", 50}, {"72 bytes", 72}};
   for (const char* program : {"log-in", "log-off"}) {
-    SCOPED_TRACE(program);
-    harness::Suite s;
-    s.config({"--name", "Tom", "--use", "Games"});
-    fs::create_directory(s.dir / "LOGS.TMP");
-    const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.last().text(1, 18, 38), " A Read Error on the disk has occurred") << r.last().dump();
-    EXPECT_EQ(r.last().pausedMs, 2500);
-    EXPECT_TRUE(fs::is_directory(s.dir / "LOGS.TMP"));
-    EXPECT_FALSE(s.exists("logs.prm"));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(program) + ", " + c.what);
+      harness::Suite s;
+      s.config({"--name", "Tom", "--use", "Games"});
+      const std::vector<uint8_t> tmp(whole.begin(), whole.begin() + std::max(c.size, 0L));
+      if (c.size < 0) {
+        fs::create_directory(s.dir / "LOGS.TMP");
+      } else {
+        s.write("LOGS.TMP", tmp);
+      }
+      const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y");
+      EXPECT_EQ(r.exitCode, 1) << r.output;
+      EXPECT_EQ(r.last().text(1, 18, 80),
+                harness::padded(" A Read Error on the disk has occurred", 80))
+          << r.last().dump();
+      EXPECT_EQ(r.last().bells, 1);
+      EXPECT_EQ(r.last().pausedMs, 2500);
+      EXPECT_FALSE(r.last().contains("is already")) << "no LOG-OFF offered";
+      if (c.size < 0) {
+        EXPECT_TRUE(fs::is_directory(s.dir / "LOGS.TMP"));
+      } else {
+        EXPECT_EQ(s.read("LOGS.TMP"), tmp) << "kept as it was";
+      }
+      EXPECT_FALSE(s.exists("logs.prm"));
+    }
   }
 }
 
