@@ -100,7 +100,6 @@ struct FileIdentity {
 };
 [[nodiscard]] int fileIdentity(DosFile& file, FileIdentity& identity);
 [[nodiscard]] int eraseFile(std::string_view name);
-[[nodiscard]] int copyFile(std::string_view from, std::string_view to);
 // Replaces `to` in one step, the directory synced, so a reader sees the old
 // or the new file (the caller syncs the new file's data first).
 [[nodiscard]] int renameFile(std::string_view from, std::string_view to);

@@ -353,56 +353,6 @@ int renameFile(std::string_view from, std::string_view to) {
   return dosError::kNone;
 }
 
-int copyFile(std::string_view from, std::string_view to) {
-  if (detail::deviceOf(from)) return dosError::kAccessDenied;
-  std::string source;
-  if (int error = detail::hostPath(from, source)) return error;
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (in < 0) return dosErrorFromErrno(errno, Op::read, source);
-  struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(in);
-    return dosError::kAccessDenied;
-  }
-  DosFile out;
-  std::string target;
-  bool created = false;
-  int error = dosError::kNone;
-  if (int device = detail::deviceOf(to)) {
-    error = openDevice(out, device);
-  } else if ((error = detail::hostPath(to, target)) == 0) {
-    struct stat existing;
-    // Copying a file onto itself would truncate it before the first read.
-    if (stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
-        existing.st_ino == st.st_ino) {
-      close(in);
-      return dosError::kAccessDenied;
-    }
-    // A new copy of a program stays runnable: the source's permissions.
-    out.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-    if (out.fd < 0) error = dosErrorFromErrno(errno, Op::write, target);
-    struct stat made;
-    created = out.fd >= 0 && fstat(out.fd, &made) == 0 && S_ISREG(made.st_mode);
-  }
-  char buffer[16384];
-  while (error == 0) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = dosErrorFromErrno(errno, Op::read, source);
-    if (n <= 0) break;
-    error = writeBytes(out, buffer, static_cast<size_t>(n));
-  }
-  close(in);
-  if (out.fd >= 0 || out.device != dosDevice::kFile) {
-    int closed = closeFile(out);
-    if (error == 0) error = closed;
-  }
-  // Like COPY, a copy that failed half-way is not left behind (a device,
-  // such as D:\FULL on /dev, stays where it is).
-  if (error != 0 && created) unlink(target.c_str());
-  return error;
-}
-
 bool fileExists(std::string_view name) {
   if (detail::deviceOf(name)) return true;
   std::string host;

@@ -105,9 +105,6 @@ TEST_F(DosFileTest, FailingOperationsGiveDosNumbers) {
        dosError::kPathNotFound},
       {"erase a directory", [&] { return eraseFile("dir"); }, dosError::kAccessDenied},
       {"erase a device", [&] { return eraseFile("NUL"); }, dosError::kAccessDenied},
-      {"copy a missing file", [&] { return copyFile("none", "copy"); }, dosError::kFileNotFound},
-      {"copy into a missing directory", [&] { return copyFile("plain.txt", "\\none\\x"); },
-       dosError::kPathNotFound},
       {"lock in a missing directory",
        [&] {
          FileLock lock;
@@ -231,36 +228,6 @@ TEST_F(DosFileTest, DeviceNames) {
   EXPECT_EQ(closeFile(f), 0);
   EXPECT_EQ(screen().cells[0][0].ch, 'Q');
   EXPECT_EQ(screen().cells[0][1].ch, '7');
-}
-
-TEST_F(DosFileTest, CopyKeepsContentAndRunnability) {
-  put("log-in", "#!/bin/sh\n");
-  fs::permissions(base + "/Logs/log-in", fs::perms::owner_all);
-  fs::create_directories(base + "/Dest");
-  EXPECT_EQ(copyFile("LOG-IN", "C:\\DEST\\LOG-IN"), 0);
-  EXPECT_EQ(get("../Dest/LOG-IN"), "#!/bin/sh\n");
-  EXPECT_TRUE((fs::status(base + "/Dest/LOG-IN").permissions() & fs::perms::owner_exec) !=
-              fs::perms::none);
-  // Onto itself (in another case): refused, and the file stays whole.
-  EXPECT_EQ(copyFile("log-in", "C:\\LOGS\\Log-In"), dosError::kAccessDenied);
-  EXPECT_EQ(get("log-in"), "#!/bin/sh\n");
-  EXPECT_EQ(copyFile("log-in", "NUL"), 0);
-  // A copy that fails half-way leaves nothing behind; a device stays.
-  put("big", std::string(100000, 'b'));
-  EXPECT_EQ(copyFile("big", "D:\\FULL"), dosError::kWriteError);
-  EXPECT_TRUE(fs::exists("/dev/full"));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit small{20000, 20000};  // files end at 20000 bytes: a disk that fills up
-    setrlimit(RLIMIT_FSIZE, &small);
-    _exit(copyFile("big", "C:\\DEST\\BIG"));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), dosError::kWriteError);
-  EXPECT_FALSE(fs::exists(base + "/Dest/BIG"));
 }
 
 TEST_F(DosFileTest, LockHeldByAnotherProcess) {
