@@ -194,6 +194,15 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
   EXPECT_NE(unknown.output.find("unknown command 'reprot'"), std::string::npos);
 }
 
+TEST_F(TallysumBatch, HelpOfEitherCommandIsTheUsageText) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"report", "--help"}, {"summary", "--by", "name", "--help"}}) {
+    const harness::RunResult r = suite.run("tallysum", "", at(args));
+    EXPECT_EQ(r.exitCode, 0) << args[0] << r.output;
+    EXPECT_EQ(r.output.rfind("Usage: tallysum\n", 0), 0u) << args[0] << r.output;
+  }
+}
+
 TEST_F(TallysumBatch, ALogThatCannotBeOpenedWritesNothing) {
   const std::string kept = "an older report\r\n";
   std::ofstream(suite.dir / "REPORT.TXT") << kept;

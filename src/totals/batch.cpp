@@ -173,7 +173,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
         if (value.empty()) return error = "-o needs a file name", false;
         request.output = value;
         break;
-      case kHelp: return error = "help", false;
+      case kHelp: return request.help = true;
       case ':':
         return error = "option '" + std::string(argv[optind - 1]) + "' needs a value", false;
       case '?':
@@ -282,12 +282,10 @@ int runReportCommand(int argc, char** argv) {
   Request request;
   request.settings = TotalsSettings{};
   std::string error;
-  if (!parseRequest(argc, argv, {}, request, error)) {
-    if (error == "help") {
-      std::fputs(usageText(), stdout);
-      return kOk;
-    }
-    return fail(kBadArguments, "report: " + error);
+  if (!parseRequest(argc, argv, {}, request, error)) return fail(kBadArguments, "report: " + error);
+  if (request.help) {
+    std::fputs(usageText(), stdout);
+    return kOk;
   }
   return runFormat(request, kReportFormats);
 }
