@@ -194,6 +194,54 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
   EXPECT_NE(unknown.output.find("unknown command 'reprot'"), std::string::npos);
 }
 
+// The log holds code page 437, the command line the locale's UTF-8: a word
+// typed in the shell finds what the menus find.
+TEST_F(TallysumBatch, WordsOfTheCommandLineAreLookedForInCodePage437) {
+  suite.write("LOGS.PRM",
+              logOf({stampedOff(makeRecord("J\x94RG", "B\x81RO", "f\x81r M\x81ller", 5, 3, 2026, 9, 0, 0),
+                                5, 3, 2026, 10, 0, 0),
+                     stampedOff(makeRecord("ANN", "BURO", "fur Muller", 6, 3, 2026, 9, 0, 0), 6, 3, 2026,
+                                9, 30, 0)}));
+  const std::pair<std::string, std::string> kUtf8 = {"LC_ALL", "C.UTF-8"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // the first entry's name
+  };
+  const Case kCases[] = {
+      {{"report", "--comment", "\u00fc"}, "J\x94RG"},
+      {{"report", "--comment", "M\u00fcller"}, "J\x94RG"},
+      {{"report", "--name", "j\u00f6"}, "J\x94RG"},
+      {{"report", "--use", "B\u00fc"}, "J\x94RG"},
+      {{"report", "--comment", "Muller"}, "ANN"},
+      {{"summary", "--by", "name", "--comment", "\u00fc"}, "J\u00f6RG"},  // the terminal's UTF-8
+  };
+  for (const Case& c : kCases) {
+    harness::Options o = at(c.args);
+    o.env = {kUtf8};
+    const harness::RunResult r = suite.run("tallysum", "", o);
+    EXPECT_EQ(r.exitCode, 0) << c.args[2] << r.output;
+    if (c.args[0] == "report") {
+      EXPECT_EQ(r.output.substr(0, c.first.size()), c.first) << c.args[2] << r.output;
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << c.args[2] << r.output;
+    } else {
+      EXPECT_NE(r.output.find(c.first), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("ANN"), std::string::npos) << r.output;
+    }
+  }
+  // A character the log cannot hold, or bytes that are no UTF-8: a bad argument.
+  for (const std::string& word : {std::string("\u20ac"), std::string("M\x81ller"), std::string("a\tb")}) {
+    for (const char* option : {"--comment", "--name", "--use"}) {
+      harness::Options o = at({"report", option, word});
+      o.env = {kUtf8};
+      const harness::RunResult r = suite.run("tallysum", "", o);
+      EXPECT_EQ(r.exitCode, 2) << option << r.output;
+      EXPECT_EQ(r.output.rfind(std::string("tallysum: report: ") + option + " '", 0), 0u) << r.output;
+      EXPECT_NE(r.output.find("code page 437"), std::string::npos) << r.output;
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+  }
+}
+
 TEST_F(TallysumBatch, HelpOfEitherCommandIsTheUsageText) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"report", "--help"}, {"summary", "--by", "name", "--help"}}) {
