@@ -242,6 +242,30 @@ TEST_F(TallysumBatch, WordsOfTheCommandLineAreLookedForInCodePage437) {
   }
 }
 
+// A record whose length bytes run past their fields: the NULs and control
+// bytes they take in reach no report as such.
+TEST_F(TallysumBatch, ADamagedRecordWritesNoControlBytes) {
+  std::vector<uint8_t> log =
+      logOf({stampedOff(makeRecord("AB", "CD", "ok", 5, 3, 2026, 9, 0, 0), 5, 3, 2026, 9, 0, 5)});
+  log[0] = 200;    // name length
+  log[23] = 255;   // use length
+  log[32] = 255;   // comment length
+  log[36] = 0x0C;  // a form feed in the comment
+  suite.write("LOGS.PRM", log);
+  for (const char* format : {"short", "long", "dif"}) {
+    const harness::RunResult r = report({"--format", format, "-o", "REPORT.TXT"});
+    ASSERT_EQ(r.exitCode, 0) << format << r.output;
+    const std::string text = file("REPORT.TXT");
+    ASSERT_NE(text.find("ok"), std::string::npos) << format << text;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                           (c == '\n' && i > 0 && text[i - 1] == '\r');
+      EXPECT_TRUE(c >= 32 || lineEnd) << format << ": byte " << int(c) << " at " << i;
+    }
+  }
+}
+
 TEST_F(TallysumBatch, HelpOfEitherCommandIsTheUsageText) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"report", "--help"}, {"summary", "--by", "name", "--help"}}) {
