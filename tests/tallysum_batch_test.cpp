@@ -2,10 +2,16 @@
 // with real files, never a terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "harness.h"
 
@@ -262,6 +268,58 @@ TEST_F(TallysumBatch, ADamagedRecordWritesNoControlBytes) {
       const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
                            (c == '\n' && i > 0 && text[i - 1] == '\r');
       EXPECT_TRUE(c >= 32 || lineEnd) << format << ": byte " << int(c) << " at " << i;
+    }
+  }
+}
+
+// A report ended by a signal half-way: nothing is left beside the target
+// (neither the work file nor the DIF export's temporary file), and the
+// target is as it was.
+TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
+  // A long report: a large log read many times over as one log.
+  const std::vector<uint8_t> entry = logOf({office()[1]});
+  std::vector<uint8_t> big;
+  for (int i = 0; i < 100000; ++i) big.insert(big.end(), entry.begin(), entry.end());
+  const std::string log = (suite.root / "big.prm").string();
+  std::ofstream(log, std::ios::binary)
+      .write(reinterpret_cast<const char*>(big.data()), static_cast<std::streamsize>(big.size()));
+  const std::string kept = "an older report\r\n";
+  std::ofstream(suite.dir / "REPORT.TXT") << kept;
+  ASSERT_EQ(report({"--name", "nobody"}).exitCode, 0);  // tallysum is in place
+  const std::set<std::string> before = harness::filesIn(suite.dir);
+
+  for (const char* format : {"short", "dif"}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      std::vector<std::string> words = {(suite.dir / "tallysum").string(), "report", "--format",
+                                        format, "-o", "REPORT.TXT"};
+      for (int i = 0; i < 60; ++i) words.insert(words.end(), {"--log", log});
+      const pid_t pid = fork();
+      if (pid == 0) {
+        setenv("TALLIX_DRIVES", ("C=" + suite.root.string()).c_str(), 1);
+        setenv("TALLIX_CLOCK", kClock.c_str(), 1);
+        const int out = open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::signal(SIGINT, SIG_DFL);
+        if (chdir(suite.dir.c_str()) != 0) _exit(97);
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(96);
+      }
+      ASSERT_GT(pid, 0);
+      // Signalled once every file it writes is there.
+      const size_t writing = before.size() + (std::string(format) == "dif" ? 2 : 1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (harness::filesIn(suite.dir).size() < writing &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(harness::filesIn(suite.dir).size(), writing) << format << " is writing";
+      kill(pid, signal);
+      EXPECT_EQ(harness::waitExit(pid), 128 + signal) << format << " ended by the signal";
+      EXPECT_EQ(harness::filesIn(suite.dir), before) << format << ", signal " << signal;
+      EXPECT_EQ(file("REPORT.TXT"), kept) << format << ", signal " << signal;
     }
   }
 }

@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/program_internal.h"
 
 namespace platform {
 
@@ -65,6 +66,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     direct_ = other.direct_;
     temporary_ = other.temporary_;
+    pending_ = std::exchange(other.pending_, -1);
     target_ = std::move(other.target_);
     work_ = std::move(other.work_);
   }
@@ -99,7 +101,7 @@ int OutputFile::createHost(const std::string& hostPath) {
   std::string where = hostPath;
   if (exists && ::realpath(hostPath.c_str(), real) != nullptr) where = real;
   std::string pattern = directoryOf(where) + "/." + baseNameOf(where) + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = createPendingFile(pattern, pending_);
   if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
   // An existing report keeps its permissions; a new one gets the usual.
   ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
@@ -127,7 +129,7 @@ int OutputFile::createTemporary(const std::string& besideHostPath) {
     directory = directoryOf(besideHostPath);
   }
   std::string pattern = directory + "/.tallysum.XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = createPendingFile(pattern, pending_);
   if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
   fd_ = fd;
   temporary_ = true;
@@ -155,6 +157,7 @@ int OutputFile::commit() {
   if (::close(std::exchange(fd_, -1)) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::rename(work_.c_str(), target_.c_str()) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write, target_);
+  releasePendingFile(std::exchange(pending_, -1));
   syncDirectory(directoryOf(target_));
   work_.clear();
   return dosError::kNone;
@@ -163,6 +166,7 @@ int OutputFile::commit() {
 void OutputFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!direct_ && !work_.empty()) ::unlink(work_.c_str());
+  releasePendingFile(std::exchange(pending_, -1));
   work_.clear();
   target_.clear();
   direct_ = temporary_ = false;

@@ -40,6 +40,7 @@ class OutputFile {
  private:
   int fd_ = -1;
   bool direct_ = false, temporary_ = false;
+  int pending_ = -1;  // the note that removes work_ if the program ends first
   std::string target_, work_;
 };
 
