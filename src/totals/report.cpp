@@ -21,7 +21,7 @@ char* put(char* at, std::string_view text) {
 // text's length is kept. The room after a line's end is scratch.
 template <size_t capacity>
 char* putField(char* at, std::string_view text) {
-  putReportText(at, std::string_view(text.data(), capacity));
+  putReportChars<capacity>(at, text.data());
   return at + std::min(text.size(), capacity);
 }
 
@@ -170,9 +170,9 @@ namespace {
 [[gnu::always_inline]] inline bool putFixedColumns(char* at, RecordView r) {
   const int day = r.logOnDay(), month = r.logOnMonth();
   if (day >= 100 || month < 1 || month > 12) return false;
-  putReportText(at, r.nameColumn());
+  putReportChars<8>(at, r.nameColumn().data());
   std::memcpy(at + 8, "| ", 2);
-  putReportText(at + 10, r.useColumn());
+  putReportChars<8>(at + 10, r.useColumn().data());
   std::memcpy(at + 18, "| ", 2);
   std::memcpy(at + 20, kPairs.text + 2 * day, 2);
   at[22] = ' ';
@@ -214,11 +214,11 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
 
 char* writeLongLines(char* at, RecordView r) {
   at = put(at, "Name - ");
-  at = putReportText(at, r.name());
+  at = putField<RecordView::kNameCapacity>(at, r.name());
   at = put(at, "| Use - ");
-  at = putReportText(at, r.use());
+  at = putField<RecordView::kUseCapacity>(at, r.use());
   at = put(at, "| Com - ");
-  at = putReportText(at, r.comment());
+  at = putField<RecordView::kCommentCapacity>(at, r.comment());
   at = endLine(at);
   at = put(at, "      On  - ");
   at = putStamp(at, r.logOn());
