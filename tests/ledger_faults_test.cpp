@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -74,18 +75,41 @@ TEST(LedgerFaults, LogInRefusesADamagedOpenEntryAndWritesNothing) {
   }
 }
 
-TEST(LedgerFaults, AnOpenEntryThatIsNoFileIsAReadErrorForBoth) {
+TEST(LedgerFaults, AnOpenEntryThatIsNoWholeRecordIsAReadErrorForBoth) {
+  // Nothing was logged on or off: exit code 1, as for a damaged entry, so
+  // that a calling script does not go on as if it had been.
+  const std::vector<uint8_t> whole = harness::bytesOf(kTom);
+  struct Case {
+    const char* what;
+    long size;  // of a LOGS.TMP file; -1: a directory of that name
+  };
+  const Case kCases[] = {{"a directory", -1}, {"empty", 0}, {"50 bytes", 50}, {"72 bytes", 72}};
   for (const char* program : {"log-in", "log-off"}) {
-    SCOPED_TRACE(program);
-    harness::Suite s;
-    s.config({"--name", "Tom", "--use", "Games"});
-    fs::create_directory(s.dir / "LOGS.TMP");
-    const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.last().text(1, 18, 38), " A Read Error on the disk has occurred") << r.last().dump();
-    EXPECT_EQ(r.last().pausedMs, 2500);
-    EXPECT_TRUE(fs::is_directory(s.dir / "LOGS.TMP"));
-    EXPECT_FALSE(s.exists("logs.prm"));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(program) + ", " + c.what);
+      harness::Suite s;
+      s.config({"--name", "Tom", "--use", "Games"});
+      const std::vector<uint8_t> tmp(whole.begin(), whole.begin() + std::max(c.size, 0L));
+      if (c.size < 0) {
+        fs::create_directory(s.dir / "LOGS.TMP");
+      } else {
+        s.write("LOGS.TMP", tmp);
+      }
+      const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y");
+      EXPECT_EQ(r.exitCode, 1) << r.output;
+      EXPECT_EQ(r.last().text(1, 18, 80),
+                harness::padded(" A Read Error on the disk has occurred", 80))
+          << r.last().dump();
+      EXPECT_EQ(r.last().bells, 1);
+      EXPECT_EQ(r.last().pausedMs, 2500);
+      EXPECT_FALSE(r.last().contains("is already")) << "no LOG-OFF offered";
+      if (c.size < 0) {
+        EXPECT_TRUE(fs::is_directory(s.dir / "LOGS.TMP"));
+      } else {
+        EXPECT_EQ(s.read("LOGS.TMP"), tmp) << "kept as it was";
+      }
+      EXPECT_FALSE(s.exists("logs.prm"));
+    }
   }
 }
 
@@ -189,7 +213,46 @@ TEST(LedgerFaults, ALogOffThatFailsUnderLogInLeavesItsScreenUntilAKey) {
   ASSERT_NE(again, nullptr) << "the key went to the wait, not to the dialog";
   EXPECT_EQ(again->program, "log-in");
   EXPECT_TRUE(again->contains("is already")) << again->dump();
-  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
+  EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0)))
+      << "the entry keeps the time it was logged off";
+}
+
+TEST(LedgerFaults, ALogThatCannotBeReadKeepsTheStampForTheNextLogOff) {
+  // Logged on at 8, off at 9 while LOGS.PRM cannot be opened; the next
+  // LOG-OFF, at 11, records the hour that was used, once.
+  harness::Suite s;
+  s.config({"--name", "Tom", "--use", "Games"});
+  const records::LogRecord earlier =
+      harness::stampedOff(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 7, 0, 0), 5, 3, 1990,
+                          7, 30, 0);
+  const std::vector<uint8_t> ledger = harness::bytesOf(earlier);
+  s.write("logs.prm", ledger);
+  const RunResult in = s.logIn("{F10}" + kStep, {.clock = "1990-03-05 08:00:00"});
+  ASSERT_EQ(in.exitCode, 0) << in.output << in.last().dump();
+  const std::vector<records::LogRecord> open = harness::readLog(s.read("logs.tmp"));
+  ASSERT_EQ(open.size(), 1u);
+  const std::vector<uint8_t> stamped =
+      harness::bytesOf(harness::stampedOff(open[0], 5, 3, 1990, 9, 0, 0));
+
+  fs::rename(s.dir / "logs.prm", s.dir / "kept.prm");
+  fs::create_directory(s.dir / "logs.prm");
+  const RunResult failed = s.run("log-off", "", {.clock = "1990-03-05 09:00:00"});
+  EXPECT_EQ(failed.exitCode, 5) << failed.output << failed.last().dump();
+  EXPECT_NE(failed.output.find("Error 5: Access denied (LOGS.PRM)"), std::string::npos)
+      << failed.output;
+  EXPECT_EQ(s.read("logs.tmp"), stamped);
+  EXPECT_FALSE(s.exists("logs.tm$"));
+
+  fs::remove(s.dir / "logs.prm");
+  fs::rename(s.dir / "kept.prm", s.dir / "logs.prm");
+  const RunResult next = s.run("log-off", "{snap unexpected}", {.clock = "1990-03-05 11:00:00"});
+  EXPECT_EQ(next.exitCode, 0) << next.output << next.last().dump();
+  EXPECT_EQ(next.find("unexpected"), nullptr) << "no clock question for a stamped entry";
+  EXPECT_TRUE(next.last().contains("*** Total Secs: 3600")) << next.last().dump();
+  std::vector<uint8_t> want = ledger;
+  want.insert(want.end(), stamped.begin(), stamped.end());
+  EXPECT_EQ(s.read("logs.prm"), want);
+  EXPECT_FALSE(s.exists("logs.tmp"));
 }
 
 TEST(LedgerFaults, ADamagedPermanentLogKeepsItsBytesAndGetsWholeRecords) {

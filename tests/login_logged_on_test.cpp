@@ -120,9 +120,9 @@ TEST_F(LogInLoggedOn, LogOffThatCannotBeStartedForAnotherReason) {
 TEST_F(LogInLoggedOn, EmptyLogsTmpIsAReadError) {
   suite.write("LOGS.TMP", {});
   const RunResult r = suite.logIn("");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
   const ScreenShot& e = r.last();
-  EXPECT_EQ(e.label, "exit 0");
+  EXPECT_EQ(e.label, "exit 1");
   EXPECT_TRUE(e.contains(" A Read Error on the disk has occurred")) << e.dump();
   EXPECT_EQ(e.pausedMs, 2500);
   EXPECT_EQ(e.bells, 1);
@@ -133,7 +133,7 @@ TEST_F(LogInLoggedOn, LogsTmpThatCannotBeOpenedIsNeverReplaced) {
   fs::remove(suite.dir / "LOGS.TMP");
   fs::create_directory(suite.dir / "LOGS.TMP");
   const RunResult r = suite.logIn("{F10}");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_TRUE(r.last().contains(" A Read Error on the disk has occurred")) << r.last().dump();
   EXPECT_TRUE(fs::is_directory(suite.dir / "LOGS.TMP"));
 }

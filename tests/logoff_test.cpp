@@ -211,12 +211,12 @@ TEST_F(LogOff, AnOpenEntryShorterThanARecordIsAReadError) {
   const std::vector<uint8_t> before =
       harness::bytesOf(harness::makeRecord("A", "U", "", 1, 3, 1989, 8, 0, 0));
   const std::vector<uint8_t> whole = harness::bytesOf(smith);
-  for (size_t size : {0, 1, 72}) {
+  for (size_t size : {0, 1, 50, 72}) {
     const std::vector<uint8_t> tmp(whole.begin(), whole.begin() + static_cast<long>(size));
     suite.write("LOGS.TMP", tmp);
     suite.write("LOGS.PRM", before);
     const RunResult r = run("", "1989-12-09 10:20:33");
-    EXPECT_EQ(r.exitCode, 0) << size;
+    EXPECT_EQ(r.exitCode, 1) << size << " nothing was logged off";
     const ScreenShot& s = r.last();
     // On a row of its own, below the windows.
     EXPECT_EQ(s.text(1, 18, 38), " A Read Error on the disk has occurred") << size << s.dump();

@@ -153,7 +153,8 @@ void endWithReadError() {
   platform::delayMs(kReadErrorPauseMs);
   // The shell goes on below the screen, not over it.
   platform::gotoXY(1, platform::kScreenRows);
-  platform::endProgram(0);
+  // Nobody was logged on or off: a calling script must not take it for done.
+  platform::endProgram(kDamagedExitCode);
 }
 
 void endWithDamagedOpenRecord(records::LogRecordFault fault) {

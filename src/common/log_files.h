@@ -68,8 +68,8 @@ OpenRecordRead readOpenRecord(OpenRecordFile& file, int& dosError);
                                        bool& alreadyThere);
 
 // LOGS.TMP holds no whole record: the bell and the message on row 18 (under
-// no window), 2.5 s, and exit code 0. No file is changed and the start
-// directory is not made current again.
+// no window), 2.5 s, and exit code 1, as for a damaged one. No file is
+// changed and the start directory is not made current again.
 [[noreturn]] void endWithReadError();
 // LOGS.TMP is damaged: the bell, the file and the fault on row 18, exit
 // code 1. Nothing is changed: the file is kept for a person to look at.

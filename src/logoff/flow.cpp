@@ -59,15 +59,19 @@ void readOpenRecord() {
 }
 
 // The stamp goes to LOGS.TMP before anything is shown, so that a run that
-// ends early leaves the entry with the total that was shown.
+// ends early leaves the entry with the total that was shown. It is written
+// before LOGS.PRM is looked at: a log that cannot be read must not cost the
+// entry its log-off time. Under the same lock LOGS.PRM cannot grow between
+// the two, so its size is the one at the stamp; when it cannot be had, the
+// stamp stays and the next LOG-OFF knows nothing of the size, as after a kill.
 void writeStampedRecord() {
   LogOffState& state = logOff();
   lockUnchangedOpenRecord();
-  if (const int error = common::permanentLogRecords(state.recordsBefore)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
   if (const int error = common::writeOpenRecord(state.openRecord, &state.openFile)) {
     platform::fatalError(error, "LOGS.TMP");
+  }
+  if (const int error = common::permanentLogRecords(state.recordsBefore)) {
+    platform::fatalError(error, "LOGS.PRM");
   }
   common::unlockLogFiles();
 }

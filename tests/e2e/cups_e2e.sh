@@ -219,6 +219,16 @@ total_bytes 10 18000 5 0 14:00:00 >"$ROOT/expected"
 wait_until 10 printed_is "$ROOT/expected" || fail "print after the queue took jobs again"
 [ "$(records)" = 6 ] || fail "LOGS.PRM should hold 6 records, not $(records)"
 
+# A default destination that the scheduler does not know is off line too.
+rm -f "$PRINTED"
+log_on_at "1990-03-11 09:00:00"
+log_off_printing "1990-03-11 10:00:00" LPDEST=no-such-queue
+dialog_says "Printer is OFF LINE"
+keys X
+wait_for "[exit 0]"
+[ -e "$PRINTED" ] && fail "a job went to another queue than the one named"
+[ "$(records)" = 7 ] || fail "LOGS.PRM should hold 7 records, not $(records)"
+
 # A TALLYSUM report through the menus to the printer: the bytes of
 # `tallysum report`, except that on paper the whole comment follows a bare
 # "|" (the comments here are short); a rejecting queue gives TALLYSUM's

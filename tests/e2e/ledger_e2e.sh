@@ -27,7 +27,10 @@ wait_for "Do you want to LOG-OFF first?"
 shows "Error 5" && fail "LOG-IN's screen is back"
 keys Enter
 wait_for "[exit 0]"
-[ "$(hex "$SUITE/logs.tmp")" = "$open_entry" ] || fail "the open entry changed"
+# The entry keeps its log-off stamp (bytes 16 to 22: Mar 5 1990 10:00:00)
+# and nothing else of it changed.
+stamped="${open_entry:0:32}0503c6070a0000${open_entry:46}"
+[ "$(hex "$SUITE/logs.tmp")" = "$stamped" ] || fail "the open entry is not the stamped one"
 
 # Space again: LOG-OFF runs under LOG-IN and the log-on goes on at once.
 rmdir "$SUITE/logs.prm"
@@ -38,7 +41,7 @@ wait_for "USE ARROWS TO PICK CHOICES"
 shows "Press a key for LOG-IN" && fail "a LOG-OFF that worked is waited for"
 keys Escape
 wait_for "[exit 0]"
-[ "$(stat -c %s "$SUITE/logs.prm")" = 73 ] || fail "the entry was not appended"
+[ "$(hex "$SUITE/logs.prm")" = "$stamped" ] || fail "the entry was not appended with its stamp"
 
 start_pane 'TALLIX_CLOCK="1990-03-05 09:00:00"' -- ./log-in
 wait_for "USE ARROWS TO PICK CHOICES"
