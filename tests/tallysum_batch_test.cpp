@@ -2,10 +2,16 @@
 // with real files, never a terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "harness.h"
 
@@ -192,6 +198,139 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
   const harness::RunResult unknown = suite.run("tallysum", "", at({"reprot"}));
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_NE(unknown.output.find("unknown command 'reprot'"), std::string::npos);
+}
+
+// The log holds code page 437, the command line the locale's UTF-8: a word
+// typed in the shell finds what the menus find.
+TEST_F(TallysumBatch, WordsOfTheCommandLineAreLookedForInCodePage437) {
+  suite.write("LOGS.PRM",
+              logOf({stampedOff(makeRecord("J\x94RG", "B\x81RO", "f\x81r M\x81ller", 5, 3, 2026, 9, 0, 0),
+                                5, 3, 2026, 10, 0, 0),
+                     stampedOff(makeRecord("ANN", "BURO", "fur Muller", 6, 3, 2026, 9, 0, 0), 6, 3, 2026,
+                                9, 30, 0)}));
+  const std::pair<std::string, std::string> kUtf8 = {"LC_ALL", "C.UTF-8"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // the first entry's name
+  };
+  const Case kCases[] = {
+      {{"report", "--comment", "\u00fc"}, "J\x94RG"},
+      {{"report", "--comment", "M\u00fcller"}, "J\x94RG"},
+      {{"report", "--name", "j\u00f6"}, "J\x94RG"},
+      {{"report", "--use", "B\u00fc"}, "J\x94RG"},
+      {{"report", "--comment", "Muller"}, "ANN"},
+      {{"summary", "--by", "name", "--comment", "\u00fc"}, "J\u00f6RG"},  // the terminal's UTF-8
+  };
+  for (const Case& c : kCases) {
+    harness::Options o = at(c.args);
+    o.env = {kUtf8};
+    const harness::RunResult r = suite.run("tallysum", "", o);
+    EXPECT_EQ(r.exitCode, 0) << c.args[2] << r.output;
+    if (c.args[0] == "report") {
+      EXPECT_EQ(r.output.substr(0, c.first.size()), c.first) << c.args[2] << r.output;
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << c.args[2] << r.output;
+    } else {
+      EXPECT_NE(r.output.find(c.first), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("ANN"), std::string::npos) << r.output;
+    }
+  }
+  // A character the log cannot hold, or bytes that are no UTF-8: a bad argument.
+  for (const std::string& word : {std::string("\u20ac"), std::string("M\x81ller"), std::string("a\tb")}) {
+    for (const char* option : {"--comment", "--name", "--use"}) {
+      harness::Options o = at({"report", option, word});
+      o.env = {kUtf8};
+      const harness::RunResult r = suite.run("tallysum", "", o);
+      EXPECT_EQ(r.exitCode, 2) << option << r.output;
+      EXPECT_EQ(r.output.rfind(std::string("tallysum: report: ") + option + " '", 0), 0u) << r.output;
+      EXPECT_NE(r.output.find("code page 437"), std::string::npos) << r.output;
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+  }
+}
+
+// A record whose length bytes run past their fields: the NULs and control
+// bytes they take in reach no report as such.
+TEST_F(TallysumBatch, ADamagedRecordWritesNoControlBytes) {
+  std::vector<uint8_t> log =
+      logOf({stampedOff(makeRecord("AB", "CD", "ok", 5, 3, 2026, 9, 0, 0), 5, 3, 2026, 9, 0, 5)});
+  log[0] = 200;    // name length
+  log[23] = 255;   // use length
+  log[32] = 255;   // comment length
+  log[36] = 0x0C;  // a form feed in the comment
+  suite.write("LOGS.PRM", log);
+  for (const char* format : {"short", "long", "dif"}) {
+    const harness::RunResult r = report({"--format", format, "-o", "REPORT.TXT"});
+    ASSERT_EQ(r.exitCode, 0) << format << r.output;
+    const std::string text = file("REPORT.TXT");
+    ASSERT_NE(text.find("ok"), std::string::npos) << format << text;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                           (c == '\n' && i > 0 && text[i - 1] == '\r');
+      EXPECT_TRUE(c >= 32 || lineEnd) << format << ": byte " << int(c) << " at " << i;
+    }
+  }
+}
+
+// A report ended by a signal half-way: nothing is left beside the target
+// (neither the work file nor the DIF export's temporary file), and the
+// target is as it was.
+TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
+  // A long report: a large log read many times over as one log.
+  const std::vector<uint8_t> entry = logOf({office()[1]});
+  std::vector<uint8_t> big;
+  for (int i = 0; i < 100000; ++i) big.insert(big.end(), entry.begin(), entry.end());
+  const std::string log = (suite.root / "big.prm").string();
+  std::ofstream(log, std::ios::binary)
+      .write(reinterpret_cast<const char*>(big.data()), static_cast<std::streamsize>(big.size()));
+  const std::string kept = "an older report\r\n";
+  std::ofstream(suite.dir / "REPORT.TXT") << kept;
+  ASSERT_EQ(report({"--name", "nobody"}).exitCode, 0);  // tallysum is in place
+  const std::set<std::string> before = harness::filesIn(suite.dir);
+
+  for (const char* format : {"short", "dif"}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      std::vector<std::string> words = {(suite.dir / "tallysum").string(), "report", "--format",
+                                        format, "-o", "REPORT.TXT"};
+      for (int i = 0; i < 60; ++i) words.insert(words.end(), {"--log", log});
+      const pid_t pid = fork();
+      if (pid == 0) {
+        setenv("TALLIX_DRIVES", ("C=" + suite.root.string()).c_str(), 1);
+        setenv("TALLIX_CLOCK", kClock.c_str(), 1);
+        const int out = open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::signal(SIGINT, SIG_DFL);
+        if (chdir(suite.dir.c_str()) != 0) _exit(97);
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(96);
+      }
+      ASSERT_GT(pid, 0);
+      // Signalled once every file it writes is there.
+      const size_t writing = before.size() + (std::string(format) == "dif" ? 2 : 1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (harness::filesIn(suite.dir).size() < writing &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(harness::filesIn(suite.dir).size(), writing) << format << " is writing";
+      kill(pid, signal);
+      EXPECT_EQ(harness::waitExit(pid), 128 + signal) << format << " ended by the signal";
+      EXPECT_EQ(harness::filesIn(suite.dir), before) << format << ", signal " << signal;
+      EXPECT_EQ(file("REPORT.TXT"), kept) << format << ", signal " << signal;
+    }
+  }
+}
+
+TEST_F(TallysumBatch, HelpOfEitherCommandIsTheUsageText) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"report", "--help"}, {"summary", "--by", "name", "--help"}}) {
+    const harness::RunResult r = suite.run("tallysum", "", at(args));
+    EXPECT_EQ(r.exitCode, 0) << args[0] << r.output;
+    EXPECT_EQ(r.output.rfind("Usage: tallysum\n", 0), 0u) << args[0] << r.output;
+  }
 }
 
 TEST_F(TallysumBatch, ALogThatCannotBeOpenedWritesNothing) {

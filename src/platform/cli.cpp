@@ -1,8 +1,13 @@
 #include "platform/cli.h"
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
 
 #ifndef TALLIX_VERSION
 #error "TALLIX_VERSION comes from the build"
@@ -31,6 +36,32 @@ void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info) {
     std::printf("%s %s\n", info.name, suiteVersion());
     answer("");
   }
+}
+
+bool commandLineToCp437(std::string_view word, std::string& cp437) {
+  cp437.clear();
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) locale = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return false;
+  // The program's own locale stays as it is.
+  const locale_t before = uselocale(locale);
+  std::mbstate_t state{};
+  bool ok = true;
+  while (ok && !word.empty()) {
+    wchar_t c = 0;
+    const size_t n = std::mbrtowc(&c, word.data(), word.size(), &state);
+    if (n == 0 || n > word.size()) {
+      ok = false;  // a NUL, a cut-off or a wrong sequence
+      break;
+    }
+    const int byte = unicodeToCp437(static_cast<char32_t>(c));
+    if (byte < 0) ok = false;
+    else cp437 += static_cast<char>(byte);
+    word.remove_prefix(n);
+  }
+  uselocale(before);
+  freelocale(locale);
+  return ok;
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The command-line habits every program of the suite shares.
 #pragma once
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,6 +13,12 @@ struct CommandInfo {
 // Answers --help / --version when argv[1] is one of them: prints to stdout, exits 0.
 // Called first in main, before any setting is read or the terminal is touched.
 void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info);
+
+// A word of the command line, written in the characters of the locale
+// (LC_ALL, LC_CTYPE, LANG), as the code page 437 bytes the log holds; false
+// when it has a character code page 437 has not, or bytes that are no
+// character of the locale.
+bool commandLineToCp437(std::string_view word, std::string& cp437);
 
 // The suite's version number, as "2.1.0".
 const char* suiteVersion();

@@ -1,6 +1,14 @@
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +30,83 @@ bool gStarted = false;
 int gReservedExitCode = -1;
 
 void onStopSignal(int signal) { gStopSignal = signal; }
+
+// The files being written, kept where a signal handler may read them.
+struct PendingFile {
+  char path[PATH_MAX];
+  volatile sig_atomic_t held;
+};
+PendingFile gPending[8];
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Async-signal-safe: unlink only.
+void removePendingFiles() {
+  for (PendingFile& f : gPending) {
+    if (f.held == 0) continue;
+    ::unlink(f.path);
+    f.held = 0;
+  }
+}
+
+// A signal that ends the program at once: the files go first, then the
+// signal does what it would have done (SA_RESETHAND put it back).
+void onEndSignal(int signal) {
+  const int saved = errno;
+  removePendingFiles();
+  ::raise(signal);
+  errno = saved;
+}
+
+// A signal the program does not catch otherwise (the terminal's own are
+// SIGTERM and SIGHUP, which end it at its next wait) and that is not
+// ignored now ends it through onEndSignal.
+void catchEndSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (const int s : kEndSignals) {
+    struct sigaction now = {};
+    if (sigaction(s, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+        now.sa_handler != SIG_DFL)
+      continue;
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(s, &action, nullptr);
+  }
+}
 }  // namespace
+
+int createPendingFile(std::string& pattern, int& slot) {
+  catchEndSignals();
+  slot = -1;
+  // No signal between the file's making and its noting.
+  sigset_t ends, before;
+  sigemptyset(&ends);
+  for (const int s : kEndSignals) sigaddset(&ends, s);
+  sigprocmask(SIG_BLOCK, &ends, &before);
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int error = errno;
+  if (fd >= 0 && pattern.size() < sizeof gPending[0].path) {
+    for (int i = 0; i < static_cast<int>(std::size(gPending)); ++i) {
+      PendingFile& f = gPending[i];
+      if (f.held != 0) continue;
+      std::memcpy(f.path, pattern.c_str(), pattern.size() + 1);
+      std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the mark
+      f.held = 1;
+      slot = i;
+      break;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return fd;
+}
+
+void releasePendingFile(int slot) {
+  if (slot >= 0 && slot < static_cast<int>(std::size(gPending))) gPending[slot].held = 0;
+}
 
 const std::vector<std::string>& programArguments() { return gArguments; }
 
@@ -64,6 +148,7 @@ bool stopRequested() { return gStopSignal != 0; }
 // Where the program did not choose the cursor's place, the shell goes on
 // below the screen rather than over it.
 [[noreturn]] void leave(int exitCode, bool belowTheScreen, bool showScreen = true) {
+  removePendingFiles();  // std::exit runs no destructor of theirs
   if (gStarted) {
     if (belowTheScreen) {
       screen().cursorX = 1;
@@ -90,6 +175,7 @@ void reserveExitCode(int exitCode) { gReservedExitCode = exitCode; }
 
 void fatalError(int dosErrorCode, std::string_view file) {
   const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;
+  removePendingFiles();
   if (gStarted) {
     screen().cursorX = 1;
     screen().cursorY = kScreenRows;

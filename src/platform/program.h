@@ -1,5 +1,7 @@
 // A program's start and every way out of it: the terminal is restored on a
-// normal end, a fatal error, SIGTERM and SIGHUP.
+// normal end, a fatal error, SIGTERM and SIGHUP; a file being written beside
+// its target is removed then, and when SIGTERM, SIGHUP or SIGINT ends a
+// program without the terminal.
 #pragma once
 #include <string>
 #include <string_view>

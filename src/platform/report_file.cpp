@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/program_internal.h"
 
 namespace platform {
 
@@ -40,6 +41,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     direct_ = other.direct_;
     temporary_ = other.temporary_;
     syncChecked_ = other.syncChecked_;
+    pending_ = std::exchange(other.pending_, -1);
     target_ = std::move(other.target_);
     work_ = std::move(other.work_);
   }
@@ -98,7 +100,7 @@ int OutputFile::replaceHost(const std::string& hostPath, unsigned mode) {
 
 int OutputFile::openBeside(const std::string& where) {
   std::string pattern = directoryOf(where) + "/." + baseNameOf(where) + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = createPendingFile(pattern, pending_);
   if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
   fd_ = fd;
   work_ = pattern;
@@ -124,7 +126,7 @@ int OutputFile::createTemporary(const std::string& besideHostPath) {
     directory = directoryOf(besideHostPath);
   }
   std::string pattern = directory + "/.tallysum.XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = createPendingFile(pattern, pending_);
   if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
   fd_ = fd;
   temporary_ = true;
@@ -152,6 +154,7 @@ int OutputFile::commit() {
   if (::close(std::exchange(fd_, -1)) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::rename(work_.c_str(), target_.c_str()) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write, target_);
+  releasePendingFile(std::exchange(pending_, -1));
   const int synced = syncDirectory(directoryOf(target_));
   work_.clear();
   return syncChecked_ ? synced : dosError::kNone;
@@ -160,6 +163,7 @@ int OutputFile::commit() {
 void OutputFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!direct_ && !work_.empty()) ::unlink(work_.c_str());
+  releasePendingFile(std::exchange(pending_, -1));
   work_.clear();
   target_.clear();
   direct_ = temporary_ = false;

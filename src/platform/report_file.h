@@ -47,6 +47,7 @@ class OutputFile {
 
   int fd_ = -1;
   bool direct_ = false, temporary_ = false;
+  int pending_ = -1;  // the note that removes work_ if the program ends first
   std::string target_, work_;
   bool syncChecked_ = false;  // a directory that cannot be synced fails the commit
 };

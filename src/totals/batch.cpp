@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/records/log_record.h"
+#include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
@@ -137,7 +138,17 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
     int index = -1;
     const int c = getopt_long(argc, argv, ":o:", options.data(), &index);
     if (c == -1) break;
-    const std::string value = optarg ? optarg : "";
+    std::string value = optarg ? optarg : "";
+    // A word to look for is compared with the log's bytes, code page 437,
+    // as the menus take it from the keyboard.
+    if (c == kName || c == kUse || c == kComment) {
+      std::string cp437;
+      if (!platform::commandLineToCp437(value, cp437))
+        return error = std::string("--") + optionName(c, extras) + " '" + value +
+                       "' has a character the log cannot hold (code page 437)",
+               false;
+      value = std::move(cp437);
+    }
     switch (c) {
       case kFormat: request.format = value; break;
       case kLog: request.logs.push_back(value); break;
@@ -173,7 +184,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
         if (value.empty()) return error = "-o needs a file name", false;
         request.output = value;
         break;
-      case kHelp: return error = "help", false;
+      case kHelp: return request.help = true;
       case ':':
         return error = "option '" + std::string(argv[optind - 1]) + "' needs a value", false;
       case '?':
@@ -282,12 +293,10 @@ int runReportCommand(int argc, char** argv) {
   Request request;
   request.settings = TotalsSettings{};
   std::string error;
-  if (!parseRequest(argc, argv, {}, request, error)) {
-    if (error == "help") {
-      std::fputs(usageText(), stdout);
-      return kOk;
-    }
-    return fail(kBadArguments, "report: " + error);
+  if (!parseRequest(argc, argv, {}, request, error)) return fail(kBadArguments, "report: " + error);
+  if (request.help) {
+    std::fputs(usageText(), stdout);
+    return kOk;
   }
   return runFormat(request, kReportFormats);
 }

@@ -23,6 +23,7 @@ struct Request {
   std::string format;             // empty: the subcommand's first format
   // Options of the subcommand's own (ExtraOption), by name, in order.
   std::vector<std::pair<std::string, std::string>> extra;
+  bool help = false;  // --help: the usage text, nothing else parsed
 };
 
 struct ExtraOption {
@@ -31,7 +32,8 @@ struct ExtraOption {
 };
 // The options every subcommand shares (--log, --name, --use, --comment,
 // --option, --from, --to, --format, -o) and a subcommand's extras. argv[0]
-// is the subcommand's name. false with a one-line error for bad arguments.
+// is the subcommand's name. false with a one-line error for bad arguments;
+// true with help set when --help came first.
 bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Request& request,
                   std::string& error);
 // "2026-12-20" or "20261220" as YYYYMMDD; false for anything else.

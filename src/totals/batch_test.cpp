@@ -52,6 +52,34 @@ TEST_F(BatchRunner, AWholeReportReplacesTheOutput) {
   EXPECT_EQ(files(), (std::set<std::string>{"REPORT.TXT", "log.prm"}));
 }
 
+// --help is an outcome of its own, whatever other options or values say.
+TEST(BatchOptions, HelpIsAnOutcomeNotAnError) {
+  struct Case {
+    std::vector<std::string> args;
+    bool parsed, help;
+  };
+  const Case kCases[] = {
+      {{"report", "--help"}, true, true},
+      {{"report", "--name", "help", "--to", "2026-12-20"}, true, false},
+      {{"report", "--comment", "x", "--help", "--colour"}, true, true},
+      {{"report", "--colour", "--help"}, false, false},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> words = c.args;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Request request;
+    std::string error;
+    EXPECT_EQ(parseRequest(static_cast<int>(c.args.size()), argv.data(), {}, request, error), c.parsed)
+        << c.args[1] << " " << error;
+    EXPECT_EQ(request.help, c.help) << c.args[1];
+    if (c.parsed) {
+      EXPECT_EQ(error, "") << c.args[1];
+    }
+  }
+}
+
 TEST(BatchDates, TwoFormsOfARealDate) {
   const std::pair<const char*, int32_t> kCases[] = {
       {"2026-12-20", 20261220}, {"20261220", 20261220}, {"2024-02-29", 20240229},

@@ -14,10 +14,6 @@ namespace {
 
 constexpr size_t kLongestLine = 255;  // longer lines of a foreign file are cut
 
-char* putText(char* at, std::string_view text) {
-  for (char c : text) *at++ = (c == '\r' || c == '\n') ? ' ' : c;
-  return at;
-}
 
 char* line(char* at) {
   at[0] = '\r';
@@ -55,21 +51,21 @@ int writeRow(ReportChannel& dif, const Group& g) {
 }  // namespace
 
 char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
-  at = line(putText(at, r.name()));
-  at = line(putText(at, r.use()));
+  at = line(putReportText(at, r.name()));
+  at = line(putReportText(at, r.use()));
   at = putTwoDigits(at, r.logOnDay());
   *at++ = ' ';
-  at = putText(at, common::monthAbbreviation(r.logOnMonth()));
+  at = putReportText(at, common::monthAbbreviation(r.logOnMonth()));
   *at++ = ' ';
   at = putTwoDigits(at, r.logOnYear() % 100);
   *at++ = ' ';
   at = line(at);
-  at = line(putText(at, "TOTAL"));
+  at = line(putReportText(at, "TOTAL"));
   const int64_t hours = seconds / 3600;
   at = line(putRightTwo(at, hours));
   at = line(putRightTwo(at, (seconds - hours * 3600) / 60));
   at = line(putRightTwo(at, seconds % 60));
-  return line(putText(at, r.comment()));
+  return line(putReportText(at, r.comment()));
 }
 
 std::string difString(std::string_view text) {

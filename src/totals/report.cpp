@@ -21,7 +21,7 @@ char* put(char* at, std::string_view text) {
 // text's length is kept. The room after a line's end is scratch.
 template <size_t capacity>
 char* putField(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), capacity);
+  putReportChars<capacity>(at, text.data());
   return at + std::min(text.size(), capacity);
 }
 
@@ -170,9 +170,9 @@ namespace {
 [[gnu::always_inline]] inline bool putFixedColumns(char* at, RecordView r) {
   const int day = r.logOnDay(), month = r.logOnMonth();
   if (day >= 100 || month < 1 || month > 12) return false;
-  std::memcpy(at, r.nameColumn().data(), 8);
+  putReportChars<8>(at, r.nameColumn().data());
   std::memcpy(at + 8, "| ", 2);
-  std::memcpy(at + 10, r.useColumn().data(), 8);
+  putReportChars<8>(at + 10, r.useColumn().data());
   std::memcpy(at + 18, "| ", 2);
   std::memcpy(at + 20, kPairs.text + 2 * day, 2);
   at[22] = ' ';
@@ -190,9 +190,9 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   if (putFixedColumns(at, r)) {
     at += 30;
   } else {
-    at = put(at, r.nameColumn());
+    at = putReportText(at, r.nameColumn());
     at = put(at, "| ");
-    at = put(at, r.useColumn());
+    at = putReportText(at, r.useColumn());
     at = put(at, "| ");
     at = putTwoDigits(at, r.logOnDay());
     *at++ = ' ';
@@ -214,11 +214,11 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
 
 char* writeLongLines(char* at, RecordView r) {
   at = put(at, "Name - ");
-  at = put(at, r.name());
+  at = putField<RecordView::kNameCapacity>(at, r.name());
   at = put(at, "| Use - ");
-  at = put(at, r.use());
+  at = putField<RecordView::kUseCapacity>(at, r.use());
   at = put(at, "| Com - ");
-  at = put(at, r.comment());
+  at = putField<RecordView::kCommentCapacity>(at, r.comment());
   at = endLine(at);
   at = put(at, "      On  - ");
   at = putStamp(at, r.logOn());

@@ -4,6 +4,7 @@
 // printer, a file, standard output) when full and at the end.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,34 @@ int writeToDosFile(void* file, const char* bytes, size_t count);     // platform
 int writeToStandardOutput(void* unused, const char* bytes, size_t count);
 
 // ---- Lines, each ended by CR LF.
+// A text of the log as a report holds it: a byte below 32 (the NULs of a
+// length byte past the text, a stray control byte) would end or break the
+// line, and is written as a blank.
+inline char reportChar(char c) { return static_cast<unsigned char>(c) < 32 ? ' ' : c; }
+inline char* putReportText(char* at, std::string_view text) {
+  for (const char c : text) *at++ = reportChar(c);
+  return at;
+}
+// The same for n bytes at once, read and written 16 at a time (the last 16
+// overlapping the ones before): the report's hot loop moves whole vectors.
+template <size_t n>
+inline char* putReportChars(char* at, const char* from) {
+  if constexpr (n < 16) {
+    for (size_t i = 0; i < n; ++i) at[i] = reportChar(from[i]);
+  } else {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    for (size_t i = 0; i < n; i += 16) {
+      const size_t k = i + 16 <= n ? i : n - 16;
+      Bytes chars;
+      std::memcpy(&chars, from + k, 16);
+      const Bytes control = reinterpret_cast<Bytes>(chars < 32);
+      chars = (chars & ~control) | (control & ' ');
+      std::memcpy(at + k, &chars, 16);
+    }
+  }
+  return at + n;
+}
+
 // "| Total  1: 5: 9" or "| ** No Times **".
 char* writeShortTime(char* at, int64_t seconds);
 // printer: the whole comment after "|", else the first 30 after " | ".

@@ -63,7 +63,34 @@ TEST(ReportLines, ShortColumnsAreEightPositionsWhateverTheLength) {
   const records::LogRecordBytes b = records::encodeLogRecord(r);
   char line[ReportChannel::kLongestPiece];
   const std::string text(line, putShortEntry(line, RecordView{b.data()}, 0, false));
-  EXPECT_EQ(text, std::string("AB\0\0\0\0\0\0| CD\0\0\0\0\0\0| 05 Mar 90 | Total  0: 0: 0 | \r\n", 51));
+  EXPECT_EQ(text, "AB      | CD      | 05 Mar 90 | Total  0: 0: 0 | \r\n");
+}
+
+// A length byte past its field counts as the field: the NULs and control
+// bytes it takes in are blanks in every layout, the line stays one line.
+TEST(ReportLines, ControlBytesOfAFieldAreBlanks) {
+  const records::LogRecord r =
+      test_records::recordOf({"AB", "CD", "ok", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5});
+  records::LogRecordBytes b = records::encodeLogRecord(r);
+  b[RecordView::kName] = 200;
+  b[RecordView::kName + 4] = '\n';
+  b[RecordView::kUse] = 9;
+  b[RecordView::kUse + 3] = '\t';
+  b[RecordView::kComment] = 255;
+  b[RecordView::kComment + 4] = 0x07;
+  b[RecordView::kComment + 5] = 0x1B;
+  b[RecordView::kComment + 6] = '\r';
+  b[RecordView::kComment + 7] = 'x';
+  b[RecordView::kComment + 40] = 'y';
+  const RecordView v{b.data()};
+  char line[ReportChannel::kLongestPiece];
+  EXPECT_EQ(std::string(line, putShortEntry(line, v, 5, false)),
+            "AB      | CD      | 05 Mar 90 | Total  0: 0: 5 | ok    x                       \r\n");
+  EXPECT_EQ(std::string(line, putShortEntry(line, v, 5, true)),
+            "AB      | CD      | 05 Mar 90 | Total  0: 0: 5|ok    x                                y\r\n");
+  EXPECT_EQ(std::string(line, writeLongLines(line, v)),
+            "Name - AB      | Use - CD      | Com - ok    x                                y\r\n"
+            "      On  - 05 Mar 1990 09:00:00   OFF - 05 Mar 1990 09:00:05\r\n");
 }
 
 TEST(ReportLines, LongEntriesExactly) {

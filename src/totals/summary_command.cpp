@@ -74,12 +74,11 @@ constexpr batch::Format kSummaryFormats[] = {
 int runSummaryCommand(int argc, char** argv) {
   batch::Request request;
   std::string error;
-  if (!batch::parseRequest(argc, argv, kSummaryOptions, request, error)) {
-    if (error == "help") {
-      std::fputs(batch::usageText(), stdout);
-      return batch::kOk;
-    }
+  if (!batch::parseRequest(argc, argv, kSummaryOptions, request, error))
     return batch::fail(batch::kBadArguments, "summary: " + error);
+  if (request.help) {
+    std::fputs(batch::usageText(), stdout);
+    return batch::kOk;
   }
   const std::string* by = extraValue(request, "by");
   if (by == nullptr)
