@@ -527,6 +527,21 @@ TEST_F(LogOff, PrinterNotReadyShowsItsMessageAndXStillMovesTheEntry) {
   }
 }
 
+TEST_F(LogOff, APrinterDeviceThatTakesNoMoreIsThePrintersErrorNotTheDisks) {
+  // /dev/full opens for appending, so it reads ready, and every write fails.
+  openEntry(smith);
+  const RunResult r = run("{snap dialog}X", "1989-12-09 10:20:33",
+                          {.args = {"/P"}, .env = {{"TALLIX_PRINTER", "/dev/full"}}});
+  EXPECT_EQ(r.exitCode, 0) << r.last().dump();
+  const ScreenShot* d = r.find("dialog");
+  ASSERT_NE(d, nullptr) << r.last().dump();
+  EXPECT_EQ(printerRow(*d, 1), padded("A Printer error has occured ", 38)) << d->dump();
+  EXPECT_EQ(printerRow(*d, 4), padded("Printer is OFF LINE", 38)) << d->dump();
+  EXPECT_FALSE(r.last().contains("Disk write error")) << r.last().dump();
+  EXPECT_EQ(prm(), harness::bytesOf(stampedOff(smith, 9, 12, 1989, 10, 20, 33)));
+  EXPECT_FALSE(suite.exists("LOGS.TMP"));
+}
+
 TEST_F(LogOff, AnyOtherKeyAsksThePrinterAgain) {
   openEntry(smith);
   const harness::fs::path printer = suite.root / "printer.txt";

@@ -81,6 +81,7 @@ struct DosFile {
   int fd = -1;
   int device = 0;  // 0 a file, else the device (console, printer, nul)
   std::string printed;  // what was written to a spooled printer
+  bool printLost = false;  // a write to the printer device failed
 };
 enum class OpenMode { read, readWrite };
 [[nodiscard]] int openFile(DosFile& file, std::string_view name, OpenMode mode);

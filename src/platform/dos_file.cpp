@@ -276,7 +276,11 @@ int writeBytes(DosFile& file, const void* buffer, size_t count) {
         file.printed.append(at, count);
         return dosError::kNone;
       }
-      break;
+      // A device that takes no more is the printer's fault, not the disk's:
+      // the job is refused at its close, where the printer dialog answers it.
+      if (!file.printLost && detail::writeAll(file.fd, at, count) != dosError::kNone)
+        file.printLost = true;
+      return dosError::kNone;
     default:
       if (file.fd < 0) return dosError::kInvalidHandle;
   }
@@ -331,7 +335,10 @@ int closeFile(DosFile& file) {
   if (closing.device != dosDevice::kFile && closing.fd < 0) return dosError::kNone;
   if (closing.fd < 0) return dosError::kInvalidHandle;
   // The descriptor is gone whatever close says; only a lost write matters.
-  if (close(closing.fd) != 0 && errno != EINTR) return dosErrorFromErrno(errno, Op::write);
+  const bool closed = close(closing.fd) == 0 || errno == EINTR;
+  if (closing.device == dosDevice::kPrinter && (closing.printLost || !closed))
+    return detail::printerJobRefused();
+  if (!closed) return dosErrorFromErrno(errno, Op::write);
   return dosError::kNone;
 }
 

@@ -84,5 +84,8 @@ int openPrinterDevice(DosFile& file);
 // Hands spooled text to the print spooler as one job; kPrinterRefused when
 // the spooler does not take it.
 int spoolPrinted(const std::string& text);
+// A printer job that was lost: kPrinterRefused, and the next status that
+// reads ready reads off line once, so the dialog shows before a retry.
+int printerJobRefused();
 
 }  // namespace platform::detail

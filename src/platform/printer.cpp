@@ -196,7 +196,10 @@ int spoolPrinted(const std::string& text) {
       ippDelete(request);
     }
   }
-  if (queued) return dosError::kNone;
+  return queued ? dosError::kNone : printerJobRefused();
+}
+
+int printerJobRefused() {
   printerState().jobRefused = true;
   return dosError::kPrinterRefused;
 }
