@@ -289,7 +289,7 @@ TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
   const std::set<std::string> before = harness::filesIn(suite.dir);
 
   for (const char* format : {"short", "dif"}) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
       std::vector<std::string> words = {(suite.dir / "tallysum").string(), "report", "--format",
                                         format, "-o", "REPORT.TXT"};
       for (int i = 0; i < 60; ++i) words.insert(words.end(), {"--log", log});
@@ -301,6 +301,7 @@ TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
         dup2(out, 1);
         dup2(out, 2);
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGPIPE, SIG_DFL);
         if (chdir(suite.dir.c_str()) != 0) _exit(97);
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());

@@ -37,9 +37,10 @@ struct PendingFile {
   volatile sig_atomic_t held;
 };
 PendingFile gPending[8];
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
 
-// Async-signal-safe: unlink only.
+// Async-signal-safe: unlink only. SIGPIPE counts too: a report piped into a
+// reader that went away ends as any other interrupted one.
 void removePendingFiles() {
   for (PendingFile& f : gPending) {
     if (f.held == 0) continue;
