@@ -43,8 +43,7 @@ bool fixedClock(long long& civil) {
   if (setting == nullptr) return false;
   int y, mo, d, h, mi, s, used = -1;
   if (std::sscanf(setting, "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
-      setting[used] != '\0' || !realDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 ||
-      mi < 0 || s < 0)
+      setting[used] != '\0' || !realDate(y, mo, d) || !records::realTime(h, mi, s))
     return false;
   civil = daysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + s;
   return true;
@@ -158,8 +157,7 @@ bool setDate(int year, int month, int day) {
 }
 
 bool setTime(int hour, int minute, int second, int hundredths) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      hundredths < 0 || hundredths > 99)
+  if (!records::realTime(hour, minute, second) || hundredths < 0 || hundredths > 99)
     return false;
   int unused;
   long long base = detail::baseClock(unused);

@@ -88,10 +88,7 @@ void addOnce(std::vector<std::string>& words, std::string word) {
 }
 
 using records::realDate;
-
-inline bool realTime(int hour, int minute, int second) {
-  return hour <= 23 && minute <= 59 && second <= 59;
-}
+using records::realTime;
 
 inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
   return (off[0] - on[0]) * 3600 + (off[1] - on[1]) * 60 + (off[2] - on[2]);

@@ -26,6 +26,11 @@ constexpr bool realDate(int year, int month, int day) {
       .ok();
 }
 
+// A time of day that exists: hour < 24, minute and second < 60.
+constexpr bool realTime(int hour, int minute, int second) {
+  return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+}
+
 // Days from 1 January 1970 to a date of the proleptic Gregorian calendar; a
 // month or day past its range counts on (month 13 is the next January), so
 // a damaged stamp gives a number, never undefined arithmetic.

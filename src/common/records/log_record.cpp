@@ -58,7 +58,7 @@ namespace {
 bool realDate(const uint8_t* stamp) {
   return records::realDate(getU16(stamp + 2), stamp[1], stamp[0]);
 }
-bool realTime(const uint8_t* stamp) { return stamp[4] < 24 && stamp[5] < 60 && stamp[6] < 60; }
+bool realTime(const uint8_t* stamp) { return records::realTime(stamp[4], stamp[5], stamp[6]); }
 
 }  // namespace
 
