@@ -68,16 +68,17 @@ constexpr ProgramForm kForms[] = {
     {Program::logIn, {18, 6, 58, 17}, FrameStyle::single, PromptExit::returnToStartAndEnd, true,
      true, true, {1, 1, 59, 18}, "DISK is FULL!",
      "Please insert the correct disk or change Disk Drive", true, {2, 2, 31, 3},
-     FrameStyle::single, " - ", ExitStyle::clearScreen},
+     FrameStyle::single, " - ", ExitStyle::clearScreen, {20, 10, 60, 18}, false},
     {Program::logOff, {18, 6, 58, 16}, FrameStyle::double_, PromptExit::endProgram, true, false,
      false, {17, 5, 59, 17}, "Disk/Diskette is FULL", "Please insert the correct disk", false,
-     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreenAndReturn},
+     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreenAndReturn, {41, 4, 78, 12},
+     true},
     {Program::tallySum, {18, 6, 58, 16}, FrameStyle::single, PromptExit::giveBack, false, false,
      false, {17, 5, 59, 17}, "Disk/Diskette is FULL", "Please insert the correct disk", false,
-     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreen},
+     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreen, {20, 10, 60, 18}, false},
     {Program::install, {18, 6, 58, 16}, FrameStyle::double_, PromptExit::endProgram, true, false,
      false, {17, 5, 59, 17}, "Disk/Diskette is FULL", "Please insert the correct disk", false,
-     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreen},
+     {3, 2, 40, 3}, FrameStyle::double_, ", ", ExitStyle::keepScreen, {20, 10, 60, 18}, false},
 };
 
 }  // namespace

@@ -41,6 +41,8 @@ struct ProgramForm {
   FrameStyle clockStyle;
   const char* clockDateSeparator;
   ExitStyle exitStyle;
+  Rect printerFrame;
+  bool printerAlert;  // the printer dialog in an alert frame (LOG-OFF)
 };
 const ProgramForm& formOf(Program program);
 

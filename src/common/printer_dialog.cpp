@@ -13,10 +13,11 @@ namespace {
 constexpr uint8_t kDc4 = 20;
 
 void drawPrinterError(int status) {
-  if (display().program == Program::logOff) {
-    openAlertFrame(41, 4, 78, 12);
+  const Rect& r = form().printerFrame;
+  if (form().printerAlert) {
+    openAlertFrame(r.x1, r.y1, r.x2, r.y2);
   } else {
-    openFrame(20, 10, 60, 18, FrameStyle::single);
+    openFrame(r.x1, r.y1, r.x2, r.y2, FrameStyle::single);
   }
   playAlarm();
   highlightColors();
