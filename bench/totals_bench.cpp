@@ -71,8 +71,10 @@ bool makeLog(const std::string& path, long long count) {
     rec.name.assign(records::padTo(kNames[r % std::size(kNames)], 8));
     rec.use.assign(records::padTo(kUses[(r >> 8) % std::size(kUses)], 8));
     if ((r >> 16) % 4 == 0) rec.comment.assign("monthly accounts, second pass");
-    const int day = static_cast<int>((r >> 20) % 28) + 1, month = static_cast<int>((r >> 28) % 12) + 1;
-    const int minutes = static_cast<int>((r >> 32) % 480) + 1, start = 7 * 60 + static_cast<int>((r >> 42) % 600);
+    const int day = static_cast<int>((r >> 20) % 28) + 1,
+              month = static_cast<int>((r >> 28) % 12) + 1;
+    const int minutes = static_cast<int>((r >> 32) % 480) + 1,
+              start = 7 * 60 + static_cast<int>((r >> 42) % 600);
     const int end = start + minutes;
     rec.logOnYear = rec.logOffYear = 2026;
     rec.logOnMonth = rec.logOffMonth = static_cast<uint8_t>(month);
@@ -169,7 +171,8 @@ int main(int argc, char** argv) {
   mkdir(dir.c_str(), 0755);
   const std::string self = selfPath();
 
-  std::printf("%-6s %-7s %9s %9s %14s %12s\n", "log", "what", "median s", "ratio", "goal", "peak MiB");
+  std::printf("%-6s %-7s %9s %9s %14s %12s\n", "log", "what", "median s", "ratio", "goal",
+              "peak MiB");
   for (long long count : {1000000LL, 10000000LL}) {
     const std::string log = dir + "/" + std::to_string(count / 1000000) + "M.prm";
     if (!makeLog(log, count)) {
@@ -185,11 +188,16 @@ int main(int argc, char** argv) {
     };
     const Case cases[] = {
         {"floor", {self, "--read", log}, 1},
-        {"scan", {tallysum, "report", "--log", log, "--name", "Zoe", "--from", "2026-01-01", "--to",
-                  "2026-12-31", "-o", "/dev/null"}, 3},
+        {"scan",
+         {tallysum, "report", "--log", log, "--name", "Zoe", "--from", "2026-01-01", "--to",
+          "2026-12-31", "-o", "/dev/null"},
+         3},
         {"short", {tallysum, "report", "--log", log, "-o", shortOut}, 12},
-        {"summary", {tallysum, "summary", "--by", "name,use", "--log", log, "--from", "2026-01-01",
-                     "--to", "2026-12-31", "-o", "/dev/null"}, 1.5, 1},
+        {"summary",
+         {tallysum, "summary", "--by", "name,use", "--log", log, "--from", "2026-01-01", "--to",
+          "2026-12-31", "-o", "/dev/null"},
+         1.5,
+         1},
     };
     (void)runOnce(cases[0].args);  // the log into the page cache
     std::vector<std::vector<double>> seconds(std::size(cases)), ratios(std::size(cases));
@@ -213,8 +221,9 @@ int main(int argc, char** argv) {
       char goal[32] = "";
       if (i != 0)
         std::snprintf(goal, sizeof goal, "< %g x %s", cases[i].goal, cases[cases[i].against].what);
-      std::printf("%-6s %-7s %9.3f %9.2f %14s %12.1f\n", (std::to_string(count / 1000000) + "M").c_str(),
-                  cases[i].what, median(seconds[i]), median(ratios[i]), goal,
+      std::printf("%-6s %-7s %9.3f %9.2f %14s %12.1f\n",
+                  (std::to_string(count / 1000000) + "M").c_str(), cases[i].what,
+                  median(seconds[i]), median(ratios[i]), goal,
                   static_cast<double>(peak[i]) / 1024.0);
     }
     std::fflush(stdout);

@@ -42,11 +42,11 @@ void checkRecord(const uint8_t* bytes) {
   const records::LogRecordFault fault = records::logRecordFault(bytes);
   const bool offStamped = records::hasLogOffStamp(r);
   FUZZ_CHECK(offStamped == std::any_of(bytes + 16, bytes + 23, [](uint8_t b) { return b != 0; }));
-  const bool valid = r.name.length <= 8 && r.use.length <= 8 && r.comment.length <= 40 &&
-                     realStamp(r.logOnYear, r.logOnMonth, r.logOnDay, r.logOnHour,
-                               r.logOnMinute, r.logOnSecond) &&
-                     (!offStamped || realStamp(r.logOffYear, r.logOffMonth, r.logOffDay,
-                                               r.logOffHour, r.logOffMinute, r.logOffSecond));
+  const bool valid =
+      r.name.length <= 8 && r.use.length <= 8 && r.comment.length <= 40 &&
+      realStamp(r.logOnYear, r.logOnMonth, r.logOnDay, r.logOnHour, r.logOnMinute, r.logOnSecond) &&
+      (!offStamped || realStamp(r.logOffYear, r.logOffMonth, r.logOffDay, r.logOffHour,
+                                r.logOffMinute, r.logOffSecond));
   FUZZ_CHECK((fault == records::LogRecordFault::none) == valid);
   const char* text = records::logRecordFaultText(fault);
   FUZZ_CHECK(text != nullptr && text[0] != '\0');

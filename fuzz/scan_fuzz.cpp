@@ -36,7 +36,8 @@ struct MemoryFile {
 
 size_t count(std::string_view text, std::string_view piece) {
   size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1)) ++n;
+  for (size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1))
+    ++n;
   return n;
 }
 
@@ -57,7 +58,8 @@ int entry(void* context, totals::RecordView record, int64_t seconds) {
   ++seen.selected;
   constexpr int64_t kBound = int64_t{65536 + 2} * 366 * 86400;
   FUZZ_CHECK(seconds == totals::kNoTime || (seconds > -kBound && seconds < kBound));
-  FUZZ_CHECK(record.name().size() <= 8 && record.use().size() <= 8 && record.comment().size() <= 40);
+  FUZZ_CHECK(record.name().size() <= 8 && record.use().size() <= 8 &&
+             record.comment().size() <= 40);
   char line[totals::ReportChannel::kLongestPiece];
   for (bool printer : {false, true}) {
     const char* end = totals::putShortEntry(line, record, seconds, printer);
@@ -89,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   totals::TotalsSettings settings = totals::defaultSettings(2026);
   settings.startDate = 10101;
   settings.stopDate = 99991231;
-  if (!header.empty()) settings.searchOption = static_cast<int16_t>(static_cast<uint8_t>(header[0]) % 14);
+  if (!header.empty())
+    settings.searchOption = static_cast<int16_t>(static_cast<uint8_t>(header[0]) % 14);
   if (header.size() > 1) settings.searchNames[0] = std::string(header.substr(1, 8));
   if (header.size() > 9) settings.searchUses[1] = std::string(header.substr(9, 8));
   if (header.size() > 17) settings.searchComment = std::string(header.substr(17));

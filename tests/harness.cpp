@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "common/records/counted_string.h"
 
@@ -39,8 +38,8 @@ std::vector<ScreenShot> parseScreens(const std::string& log) {
     std::getline(head >> std::ws, s.label);
     std::getline(in, line);
     char dir[4096] = {0};
-    std::sscanf(line.c_str(), "cursor %d %d bells %d paused %ld mode %d dir %4095[^\n]",
-                &s.cursorX, &s.cursorY, &s.bells, &s.pausedMs, &s.mode, dir);
+    std::sscanf(line.c_str(), "cursor %d %d bells %d paused %ld mode %d dir %4095[^\n]", &s.cursorX,
+                &s.cursorY, &s.bells, &s.pausedMs, &s.mode, dir);
     s.dir = dir;
     // A live run may still be writing its last screen: a shot is taken only
     // when all of its rows have come.
@@ -59,10 +58,32 @@ std::vector<ScreenShot> parseScreens(const std::string& log) {
 
 const char* boxToText(uint8_t c) {
   switch (c) {
-    case 0xDA: return "┌"; case 0xBF: return "┐"; case 0xC0: return "└"; case 0xD9: return "┘";
-    case 0xC4: return "─"; case 0xB3: return "│"; case 0xC9: return "╔"; case 0xBB: return "╗";
-    case 0xC8: return "╚"; case 0xBC: return "╝"; case 0xCD: return "═"; case 0xBA: return "║";
-    default: return nullptr;
+    case 0xDA:
+      return "┌";
+    case 0xBF:
+      return "┐";
+    case 0xC0:
+      return "└";
+    case 0xD9:
+      return "┘";
+    case 0xC4:
+      return "─";
+    case 0xB3:
+      return "│";
+    case 0xC9:
+      return "╔";
+    case 0xBB:
+      return "╗";
+    case 0xC8:
+      return "╚";
+    case 0xBC:
+      return "╝";
+    case 0xCD:
+      return "═";
+    case 0xBA:
+      return "║";
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -116,7 +137,9 @@ std::string ScreenShot::text(int x, int y, int length) const {
   return row(y).substr(x - 1, length);
 }
 
-bool ScreenShot::contains(std::string_view t) const { return rowOf(t) != 0; }
+bool ScreenShot::contains(std::string_view t) const {
+  return rowOf(t) != 0;
+}
 
 int ScreenShot::rowOf(std::string_view t) const {
   for (int y = 1; y <= 25; ++y)
@@ -129,8 +152,10 @@ std::string ScreenShot::dump() const {
                     std::to_string(cursorY) + " dir " + dir + "\n";
   for (int y = 1; y <= 25; ++y) {
     for (uint8_t c : chars[y - 1]) {
-      if (const char* b = boxToText(c)) out += b;
-      else out += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
+      if (const char* b = boxToText(c))
+        out += b;
+      else
+        out += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
     }
     out += "|\n";
   }
@@ -184,10 +209,13 @@ std::vector<uint8_t> Suite::read(const std::string& name) const {
 
 void Suite::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
   std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
-bool Suite::exists(const std::string& name) const { return fs::exists(dir / name); }
+bool Suite::exists(const std::string& name) const {
+  return fs::exists(dir / name);
+}
 
 RunResult Suite::logIn(const std::string& keys, const Options& options) const {
   return run("log-in", kIdle + keys, options);
@@ -214,10 +242,12 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
   fs::path cwd = options.cwd.empty() ? dir : root / options.cwd;
   pid_t pid = fork();
   if (pid == 0) {
-    setenv("TALLIX_DRIVES", options.drives.empty() ? ("C=" + root.string()).c_str()
-                                                   : options.drives.c_str(), 1);
-    if (options.clock.empty()) unsetenv("TALLIX_CLOCK");
-    else setenv("TALLIX_CLOCK", options.clock.c_str(), 1);
+    setenv("TALLIX_DRIVES",
+           options.drives.empty() ? ("C=" + root.string()).c_str() : options.drives.c_str(), 1);
+    if (options.clock.empty())
+      unsetenv("TALLIX_CLOCK");
+    else
+      setenv("TALLIX_CLOCK", options.clock.c_str(), 1);
     setenv("TALLIX_SCREEN_LOG", screens.c_str(), 1);
     setenv("TALLIX_HEADLESS_MOUSE", options.mouse ? "1" : "0", 1);
     for (const char* v : {"NO_COLOR", "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS",
@@ -262,8 +292,8 @@ std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes) {
 }
 
 records::LogRecord makeRecord(const std::string& name, const std::string& use,
-                              const std::string& comment, int day, int month, int year,
-                              int hour, int minute, int second) {
+                              const std::string& comment, int day, int month, int year, int hour,
+                              int minute, int second) {
   records::LogRecord r;
   r.name.assign(records::padTo(name, 8));
   r.use.assign(records::padTo(use, 8));

@@ -26,13 +26,13 @@ struct ScreenShot {
   std::string dir;  // the DOS current directory when it was taken
   std::array<std::array<uint8_t, 80>, 25> chars{}, attrs{};
 
-  std::string row(int y) const;                  // code page 437 bytes, 80 of them
+  std::string row(int y) const;  // code page 437 bytes, 80 of them
   std::string text(int x, int y, int length) const;
   uint8_t ch(int x, int y) const { return chars[y - 1][x - 1]; }
   uint8_t attr(int x, int y) const { return attrs[y - 1][x - 1]; }
-  bool contains(std::string_view text) const;    // on any row
-  int rowOf(std::string_view text) const;        // first row holding it, 0 if none
-  std::string dump() const;                      // readable, for failure messages
+  bool contains(std::string_view text) const;  // on any row
+  int rowOf(std::string_view text) const;      // first row holding it, 0 if none
+  std::string dump() const;                    // readable, for failure messages
 };
 
 struct RunResult {
@@ -107,8 +107,8 @@ inline constexpr uint8_t kNormal = 0x0B;     // light cyan on black
 // The records of a log file.
 std::vector<records::LogRecord> readLog(const std::vector<uint8_t>& bytes);
 records::LogRecord makeRecord(const std::string& name, const std::string& use,
-                              const std::string& comment, int day, int month, int year,
-                              int hour, int minute, int second);
+                              const std::string& comment, int day, int month, int year, int hour,
+                              int minute, int second);
 // The record closed with this log-off stamp.
 records::LogRecord stampedOff(records::LogRecord record, int day, int month, int year, int hour,
                               int minute, int second);

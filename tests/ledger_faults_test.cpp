@@ -63,9 +63,8 @@ TEST(LedgerFaults, LogInRefusesADamagedOpenEntryAndWritesNothing) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     const ScreenShot& e = r.last();
     EXPECT_EQ(e.text(1, 18, 80),
-              harness::padded("LOGS.TMP is damaged (" + std::string(c.fault) +
-                                  "): nothing was changed",
-                              80))
+              harness::padded(
+                  "LOGS.TMP is damaged (" + std::string(c.fault) + "): nothing was changed", 80))
         << e.dump();
     EXPECT_FALSE(e.contains("is already")) << "no LOG-OFF offered that would refuse it too";
     EXPECT_EQ(s.read("LOGS.TMP"), tmp);
@@ -128,8 +127,7 @@ TEST(LedgerFaults, ALockThatCannotBeTakenIsAnError) {
     fs::create_directory(s.dir / "logs.lck");
     const RunResult r = s.run(c.program, kStep + "{F10}" + kStep + "y");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.last().dump();
-    EXPECT_EQ(outputLines(r.output),
-              std::vector<std::string>{"Error 5: Access denied (LOGS.LCK)"});
+    EXPECT_EQ(outputLines(r.output), std::vector<std::string>{"Error 5: Access denied (LOGS.LCK)"});
     EXPECT_EQ(s.read("LOGS.TMP"), harness::bytesOf(kTom));
     EXPECT_FALSE(s.exists("logs.prm"));
   }
@@ -222,9 +220,8 @@ TEST(LedgerFaults, ALogThatCannotBeReadKeepsTheStampForTheNextLogOff) {
   // LOG-OFF, at 11, records the hour that was used, once.
   harness::Suite s;
   s.config({"--name", "Tom", "--use", "Games"});
-  const records::LogRecord earlier =
-      harness::stampedOff(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 7, 0, 0), 5, 3, 1990,
-                          7, 30, 0);
+  const records::LogRecord earlier = harness::stampedOff(
+      harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 7, 0, 0), 5, 3, 1990, 7, 30, 0);
   const std::vector<uint8_t> ledger = harness::bytesOf(earlier);
   s.write("logs.prm", ledger);
   const RunResult in = s.logIn("{F10}" + kStep, {.clock = "1990-03-05 08:00:00"});
@@ -258,7 +255,8 @@ TEST(LedgerFaults, ALogThatCannotBeReadKeepsTheStampForTheNextLogOff) {
 TEST(LedgerFaults, ADamagedPermanentLogKeepsItsBytesAndGetsWholeRecords) {
   // Records LOG-OFF never reads stay as they are, even ones no program of
   // the suite could write; an incomplete tail is where the next record goes.
-  const std::vector<uint8_t> good = harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 9, 30, 0));
+  const std::vector<uint8_t> good =
+      harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 9, 30, 0));
   struct Case {
     const char* what;
     std::vector<uint8_t> before;
@@ -283,7 +281,8 @@ TEST(LedgerFaults, ADamagedPermanentLogKeepsItsBytesAndGetsWholeRecords) {
     const RunResult r = s.run("log-off", "", {.clock = "1990-03-05 12:00:00"});
     EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
     std::vector<uint8_t> want(c.before.begin(), c.before.begin() + static_cast<long>(c.kept));
-    const std::vector<uint8_t> added = harness::bytesOf(harness::stampedOff(open, 5, 3, 1990, 12, 0, 0));
+    const std::vector<uint8_t> added =
+        harness::bytesOf(harness::stampedOff(open, 5, 3, 1990, 12, 0, 0));
     want.insert(want.end(), added.begin(), added.end());
     EXPECT_EQ(s.read("LOGS.PRM"), want);
   }

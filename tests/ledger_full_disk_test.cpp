@@ -109,9 +109,9 @@ TEST_F(OwnDisk, AWriteThatFailsLosesNothingAndTheNextRunFinishesTheEntry) {
   // meet the full disk.
   std::vector<uint8_t> ledger;
   for (int i = 0; i < 56; ++i) {
-    const std::vector<uint8_t> r = harness::bytesOf(stampedOff(
-        harness::makeRecord("Ann", "Mail", std::to_string(i), 1, 3, 1990, 8, 0, 0), 1, 3, 1990, 9,
-        0, 0));
+    const std::vector<uint8_t> r = harness::bytesOf(
+        stampedOff(harness::makeRecord("Ann", "Mail", std::to_string(i), 1, 3, 1990, 8, 0, 0), 1, 3,
+                   1990, 9, 0, 0));
     ledger.insert(ledger.end(), r.begin(), r.end());
   }
   ASSERT_EQ(ledger.size(), 4088u);

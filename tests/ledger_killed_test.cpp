@@ -45,8 +45,8 @@ int runKilledAfter(const harness::Suite& s, const std::string& program,
     setenv("TALLIX_CLOCK", clock.c_str(), 1);
     setenv("TALLIX_SCREEN_LOG", screens.c_str(), 1);
     setenv("TALLIX_PRINTER", printer.c_str(), 1);
-    for (const char* v : {"NO_COLOR", "TALLIX_PRINTER_STATUS", "TALLIX_SCRAMBLE_KEY",
-                          "TALLIX_DISK_FREE"})
+    for (const char* v :
+         {"NO_COLOR", "TALLIX_PRINTER_STATUS", "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"})
       unsetenv(v);
     const int in = open(keysFile.c_str(), O_RDONLY);
     const int out = open("/dev/null", O_WRONLY);
@@ -93,7 +93,9 @@ std::string clockAt(int secondsAfterEight) {
   return text;
 }
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) {
+  return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 // What the entry total says of a record: its seconds and its OFF line.
 struct Total {

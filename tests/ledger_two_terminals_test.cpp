@@ -34,9 +34,9 @@ class TwoTerminals : public ::testing::Test {
   // A LOG-OFF from C:\WORK that prints to the test's printer file.
   std::unique_ptr<ledger::LiveRun> logOff(const std::string& clock, bool print = false,
                                           const std::string& statuses = "144") const {
-    ledger::LiveOptions o{.cwd = "WORK",
-                          .env = {{"TALLIX_PRINTER", printer.string()},
-                                  {"TALLIX_PRINTER_STATUS", statuses}}};
+    ledger::LiveOptions o{
+        .cwd = "WORK",
+        .env = {{"TALLIX_PRINTER", printer.string()}, {"TALLIX_PRINTER_STATUS", statuses}}};
     if (print) o.args = {"/P"};
     return std::make_unique<ledger::LiveRun>(suite, "log-off", clock, o);
   }
@@ -96,7 +96,7 @@ TEST_F(TwoTerminals, TwoLogOffsOfOneEntryAppendItOnceWithTheTotalShown) {
   const LogRecord entry = harness::makeRecord("Tom", "Games", "", 8, 12, 1989, 8, 0, 0);
   struct Case {
     const char* what;
-    bool print;      // the first waits at its printer dialog, having stamped the entry
+    bool print;       // the first waits at its printer dialog, having stamped the entry
     bool firstFirst;  // the first to start answers first
   };
   const Case kCases[] = {
@@ -141,12 +141,11 @@ TEST_F(TwoTerminals, TwoLogOffsOfOneEntryAppendItOnceWithTheTotalShown) {
     const bool firstStamped = c.print || c.firstFirst;
     EXPECT_EQ(harness::bytesOf(log[0]),
               harness::bytesOf(stampedOff(entry, 9, 12, 1989, 10, firstStamped ? 0 : 5, 0)));
-    const std::string recorded =
-        firstStamped
-            ? harness::padded("*** Total Secs: 93600", 30) + "|" +
-                  harness::padded("OFF:  Dec 9,1989  10:00:00", 30)
-            : harness::padded("*** Total Secs: 93900", 30) + "|" +
-                  harness::padded("OFF:  Dec 9,1989  10:05:00", 30);
+    const std::string recorded = firstStamped
+                                     ? harness::padded("*** Total Secs: 93600", 30) + "|" +
+                                           harness::padded("OFF:  Dec 9,1989  10:00:00", 30)
+                                     : harness::padded("*** Total Secs: 93900", 30) + "|" +
+                                           harness::padded("OFF:  Dec 9,1989  10:05:00", 30);
     const ScreenShot* earlyEnd = early.shot("exit 0");
     ASSERT_NE(earlyEnd, nullptr);
     EXPECT_EQ(shownTotal(*earlyEnd), recorded) << earlyEnd->dump();
@@ -190,7 +189,8 @@ TEST_F(TwoTerminals, AnEntryStampedElsewhereSinceItWasReadIsLeftToThatRun) {
   EXPECT_EQ(first->finish(), 0);
   EXPECT_EQ(prm(), stamped);
   EXPECT_FALSE(suite.exists("LOGS.TMP"));
-  EXPECT_EQ(harness::readText(printer).find("10:05"), std::string::npos) << "printed once, by the first";
+  EXPECT_EQ(harness::readText(printer).find("10:05"), std::string::npos)
+      << "printed once, by the first";
 }
 
 TEST_F(TwoTerminals, AnEntryClosedAndOpenedAgainElsewhereIsLeftAlone) {
@@ -202,8 +202,11 @@ TEST_F(TwoTerminals, AnEntryClosedAndOpenedAgainElsewhereIsLeftAlone) {
 
   // Meanwhile LOG-IN on another terminal runs LOG-OFF on "Y" (which answers
   // its own clock question) and logs Tom on anew.
-  const RunResult in = suite.logIn("Y" "n" + kStep + "{snap pick}{F10}" + kStep,
-                                   {.clock = "1989-12-09 11:00:00"});
+  const RunResult in = suite.logIn(
+      "Y"
+      "n" +
+          kStep + "{snap pick}{F10}" + kStep,
+      {.clock = "1989-12-09 11:00:00"});
   EXPECT_EQ(in.exitCode, 0) << in.output << in.last().dump();
   ASSERT_NE(in.find("pick"), nullptr);
   const LogRecord fresh = harness::makeRecord("Tom", "Games", "", 9, 12, 1989, 11, 0, 0);

@@ -66,18 +66,15 @@ TEST_F(LogInClock, OnlyTheFirstHourOfTheDayAndYearsBefore1989AreWarned) {
     bool warned;
   };
   const Case cases[] = {
-      {"1990-03-05 00:59:59", true},
-      {"1990-03-05 00:00:00", true},
-      {"1990-03-05 01:00:00", false},
-      {"1989-01-01 10:00:00", false},
-      {"1988-12-31 23:59:59", true},
+      {"1990-03-05 00:59:59", true},  {"1990-03-05 00:00:00", true}, {"1990-03-05 01:00:00", false},
+      {"1989-01-01 10:00:00", false}, {"1988-12-31 23:59:59", true},
   };
   for (const Case& c : cases) {
     const RunResult r = suite.logIn("{snap first}N", {.clock = c.clock});
     const ScreenShot* first = r.find("first");
     ASSERT_NE(first, nullptr) << c.clock;
-    EXPECT_EQ(first->contains("A Date/Time error has occured"), c.warned)
-        << c.clock << "\n" << first->dump();
+    EXPECT_EQ(first->contains("A Date/Time error has occured"), c.warned) << c.clock << "\n"
+                                                                          << first->dump();
     EXPECT_EQ(first->contains("<- Names"), !c.warned) << c.clock;
   }
 }
@@ -112,14 +109,12 @@ TEST_F(LogInClock, DatesTypedAtTheYearWarningAreTakenWholeOrRefused) {
   };
   // The clock stands at 5 March 1988, 10:00.
   const Case cases[] = {
-      {"4-31-90", 5, 3, 1988},       // 31 April does not exist
-      {"2-29-90", 5, 3, 1988},       // nor does 29 February 1990
-      {"0-5-90", 5, 3, 1988},        // month 0
-      {"2-29-92", 29, 2, 1992},
-      {"12-19-1989", 19, 12, 1989},  // four digits: the year as typed
-      {"1-2-2026", 2, 1, 2026},
-      {"1-2-05", 2, 1, 2005},        // 00 to 79 are this century's
-      {"1-2-85", 2, 1, 1985},        // 80 to 99 the last one's
+      {"4-31-90", 5, 3, 1988},                                 // 31 April does not exist
+      {"2-29-90", 5, 3, 1988},                                 // nor does 29 February 1990
+      {"0-5-90", 5, 3, 1988},                                  // month 0
+      {"2-29-92", 29, 2, 1992}, {"12-19-1989", 19, 12, 1989},  // four digits: the year as typed
+      {"1-2-2026", 2, 1, 2026}, {"1-2-05", 2, 1, 2005},        // 00 to 79 are this century's
+      {"1-2-85", 2, 1, 1985},                                  // 80 to 99 the last one's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

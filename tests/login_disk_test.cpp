@@ -60,8 +60,8 @@ TEST(LogInDiskFull, PromptedBelow1024BytesFreeAndForAnUnreadableDrive) {
     const char* diskFree;
     bool prompted;
   };
-  const Case cases[] = {{"C=1024", false}, {"C=1023", true}, {"C=-1", true}, {"C=0", true},
-                        {"C=1000000", false}};
+  const Case cases[] = {
+      {"C=1024", false}, {"C=1023", true}, {"C=-1", true}, {"C=0", true}, {"C=1000000", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.diskFree);
     harness::Suite s;

@@ -173,9 +173,8 @@ TEST_F(LogInLoggedOn, AnEntryLeftStampedIsFinishedByLogOffWithItsStamp) {
   // nothing about the clock, a day later.
   const records::LogRecord stamped = harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0);
   suite.write("LOGS.TMP", harness::bytesOf(stamped));
-  const RunResult r =
-      suite.logIn("{snap dialog}Y" + kStep + "{snap pick}{F10}" + kStep,
-                  {.clock = "1990-03-06 08:00:00"});
+  const RunResult r = suite.logIn("{snap dialog}Y" + kStep + "{snap pick}{F10}" + kStep,
+                                  {.clock = "1990-03-06 08:00:00"});
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   ASSERT_NE(r.find("dialog"), nullptr);
   EXPECT_TRUE(r.find("dialog")->contains("Tom      is already logged on"));

@@ -17,10 +17,12 @@ using harness::ScreenShot;
 const std::string kStep = harness::kIdle;
 
 void lockWithPassword(harness::Suite& s, const std::string& password,
-          const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
   s.config({"--name", "Tom", "--use", "Games"}, password, "LOGS.CNF", env);
 }
-bool loggedOn(const harness::Suite& s) { return s.exists("logs.tmp"); }
+bool loggedOn(const harness::Suite& s) {
+  return s.exists("logs.tmp");
+}
 
 bool showsAny(const RunResult& r, const std::string& text) {
   for (const ScreenShot& s : r.screens)

@@ -16,19 +16,23 @@ using harness::ScreenShot;
 // A mouse reading that does not move: the scripted keys after it are not
 // yet waiting, so the pick loop's drop of waiting keys cannot eat them.
 const std::string kStep = harness::kIdle;
-std::string pick(const std::string& key) { return key + kStep; }
+std::string pick(const std::string& key) {
+  return key + kStep;
+}
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 // Tom and Games logged on 5 March 1990 at 09:07:03 with no comment; the
 // bytes past each length are zeros.
 const std::vector<uint8_t> kTomGames = {
-    8, 'T', 'o', 'm', ' ', ' ', ' ', ' ', ' ',  // name
-    5, 3, 0xC6, 0x07, 9, 7, 3,                 // log-on stamp
-    0, 0, 0, 0, 0, 0, 0,                       // log-off stamp, open
-    8, 'G', 'a', 'm', 'e', 's', ' ', ' ', ' ',  // use
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // comment
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    8, 'T', 'o',  'm',  ' ', ' ', ' ', ' ', ' ',  // name
+    5, 3,   0xC6, 0x07, 9,   7,   3,              // log-on stamp
+    0, 0,   0,    0,    0,   0,   0,              // log-off stamp, open
+    8, 'G', 'a',  'm',  'e', 's', ' ', ' ', ' ',  // use
+    0, 0,   0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // comment
+    0, 0,   0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 bool blankScreen(const ScreenShot& s) {
   for (int y = 1; y <= 25; ++y)
@@ -50,7 +54,7 @@ struct AcceptCase {
   const char* what;
   std::string keys;
   int exitCode;
-  const char* use;  // of the record in LOGS.TMP; nullptr: no LOGS.TMP
+  const char* use;    // of the record in LOGS.TMP; nullptr: no LOGS.TMP
   std::string batch;  // LOGS1.BAT afterwards
 };
 
@@ -60,8 +64,8 @@ TEST(LogIn, WaysOutWithTheDesktopFlagSet) {
       {"F10 on use 2", kStep + pick("{Down}") + pick("{Right}") + pick("{F10}"), 5, "Games",
        "CD \\GAMES\r\nGAMEMENU" + std::string(22, ' ')},
       {"F10 on use 1", kStep + pick("{F10}"), 5, "Mail", "MAIL" + std::string(35, ' ')},
-      {"ALT F10 on use 2", kStep + pick("{Down}") + pick("{Right}") + pick("{AltF10}"), 0,
-       "Games", older},
+      {"ALT F10 on use 2", kStep + pick("{Down}") + pick("{Right}") + pick("{AltF10}"), 0, "Games",
+       older},
       // Left from the first use wraps to the last, which owns no slice.
       {"F10 on use 7", kStep + pick("{Down}") + pick("{Left}") + pick("{F10}"), 5, "Seven", " "},
       {"ESC", kStep + pick("{Esc}"), 0, nullptr, older},
@@ -69,9 +73,10 @@ TEST(LogIn, WaysOutWithTheDesktopFlagSet) {
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(c.what);
     harness::Suite s;
-    s.config({"--name", "Tom", "--use", "Mail", "--use", "Games", "--use", "Three", "--use",
-              "Four", "--use", "Five", "--use", "Six", "--use", "Seven", "--desktop",
-              "1:MAIL", "--desktop", "2:CD \\GAMES|GAMEMENU"});
+    s.config({"--name", "Tom",       "--use",  "Mail",      "--use",
+              "Games",  "--use",     "Three",  "--use",     "Four",
+              "--use",  "Five",      "--use",  "Six",       "--use",
+              "Seven",  "--desktop", "1:MAIL", "--desktop", "2:CD \\GAMES|GAMEMENU"});
     s.write("LOGS1.BAT", bytes(older));
     const RunResult r = s.run("log-in", c.keys);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.last().dump();

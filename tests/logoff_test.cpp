@@ -120,9 +120,8 @@ TEST_F(LogOff, AnEntryLeftStampedIsFinishedWithItsOwnStamp) {
   // it and before its erase. The next run shows, prints and records the
   // stamp, not the clock, and asks nothing about the clock.
   const LogRecord stamped = stampedOff(smith, 9, 12, 1989, 10, 20, 33);
-  const std::vector<uint8_t> earlier =
-      harness::bytesOf(stampedOff(harness::makeRecord("A", "U", "", 1, 3, 1989, 8, 0, 0), 1, 3,
-                                  1989, 9, 0, 0));
+  const std::vector<uint8_t> earlier = harness::bytesOf(
+      stampedOff(harness::makeRecord("A", "U", "", 1, 3, 1989, 8, 0, 0), 1, 3, 1989, 9, 0, 0));
   const std::vector<uint8_t> whole = harness::bytesOf(stamped);
   struct Case {
     const char* what;

@@ -52,7 +52,7 @@ class Tallycfg : public ::testing::Test {
   // Runs tallycfg in the work folder; the key is fixed unless key is empty,
   // which runs it without the setting.
   Outcome run(const std::vector<std::string>& args, std::optional<std::string> input = std::nullopt,
-          const std::string& key = kKey) {
+              const std::string& key = kKey) {
     std::string command = "cd " + shellQuoted(work_) + " && ";
     command += key.empty() ? "env -u TALLIX_SCRAMBLE_KEY "
                            : "TALLIX_SCRAMBLE_KEY=" + shellQuoted(key) + " ";
@@ -103,10 +103,14 @@ std::string expectedBytes(const std::string& key) {
   return b;
 }
 
-const std::vector<std::string> kExampleArgs = {
-    "logs.cnf",  "--name", "Ann",       "--name",    "Bob",       "--name",
-    "Other1",    "--use",  "Games",     "--use",     "Letters",   "--password-stdin",
-    "--desktop", "2:CD \\GAMES|GAMEMENU", "--desktop=1:WP"};
+const std::vector<std::string> kExampleArgs = {"logs.cnf",      "--name",
+                                               "Ann",           "--name",
+                                               "Bob",           "--name",
+                                               "Other1",        "--use",
+                                               "Games",         "--use",
+                                               "Letters",       "--password-stdin",
+                                               "--desktop",     "2:CD \\GAMES|GAMEMENU",
+                                               "--desktop=1:WP"};
 
 TEST_F(Tallycfg, WritesTheRecordToTheByte) {
   Outcome r = run(kExampleArgs, "abc\n");
@@ -121,8 +125,8 @@ TEST_F(Tallycfg, WritesTheRecordToTheByte) {
   }
 
   // What LOG-IN will make of it.
-  records::ConfigRecord c = records::decodeConfigRecord(
-      reinterpret_cast<const uint8_t*>(bytes.data()));
+  records::ConfigRecord c =
+      records::decodeConfigRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
   EXPECT_EQ(records::entriesInUse(c.names), 3);
   EXPECT_EQ(records::entriesInUse(c.uses), 2);
   EXPECT_EQ(records::desktopSlice(c.desktopCommands, 2), records::padTo("CD \\GAMES|GAMEMENU", 40));
@@ -182,8 +186,8 @@ TEST_F(Tallycfg, FullListsAndWidestSlicesAreAccepted) {
 
 TEST_F(Tallycfg, ReplacesAnExistingFileKeepingItsPermissionsAndLinks) {
   writeAll(work_ / "real.cnf", "old");
-  fs::permissions(work_ / "real.cnf", fs::perms::owner_read | fs::perms::owner_write |
-                                          fs::perms::group_read);
+  fs::permissions(work_ / "real.cnf",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.cnf", work_ / "logs.cnf");
   ASSERT_EQ(run(kExampleArgs, "abc\n").code, 0);
   EXPECT_TRUE(fs::is_symlink(work_ / "logs.cnf")) << "the link was replaced by a file";
@@ -209,12 +213,23 @@ TEST_F(Tallycfg, ShowListsWhatLogInWillOffer) {
             "  2 \"Letters \"\n"
             "Password: set\n"
             "Desktop flag: \"Y\" (LOGS1.BAT is written at log-on)\n"
-            "  use 1 (characters 2 to 40):    \"WP" + std::string(37, ' ') + "\"\n"
-            "  use 2 (characters 41 to 80):   \"CD \\GAMES|GAMEMENU" + std::string(22, ' ') + "\"\n"
-            "  use 3 (characters 81 to 120):  \"" + std::string(40, ' ') + "\"\n"
-            "  use 4 (characters 121 to 160): \"" + std::string(40, ' ') + "\"\n"
-            "  use 5 (characters 161 to 200): \"" + std::string(40, ' ') + "\"\n"
-            "  use 6 (characters 201 to 240): \"" + std::string(40, ' ') + "\"\n");
+            "  use 1 (characters 2 to 40):    \"WP" +
+                std::string(37, ' ') +
+                "\"\n"
+                "  use 2 (characters 41 to 80):   \"CD \\GAMES|GAMEMENU" +
+                std::string(22, ' ') +
+                "\"\n"
+                "  use 3 (characters 81 to 120):  \"" +
+                std::string(40, ' ') +
+                "\"\n"
+                "  use 4 (characters 121 to 160): \"" +
+                std::string(40, ' ') +
+                "\"\n"
+                "  use 5 (characters 161 to 200): \"" +
+                std::string(40, ' ') +
+                "\"\n"
+                "  use 6 (characters 201 to 240): \"" +
+                std::string(40, ' ') + "\"\n");
   EXPECT_EQ(readText(work_ / "logs.cnf"), expectedBytes(kKey)) << "--show changed the file";
 
   ASSERT_EQ(run({"plain.cnf", "--name", "Tom", "--use", "Games"}).code, 0);
@@ -228,9 +243,13 @@ TEST_F(Tallycfg, ShowOfAFileFromElsewhere) {
   // Unpadded entries, a gap, a password flag with a short field, and bytes
   // that are no text: all shown as they stand, nothing sent raw.
   std::string b(422, '\0');
-  b.replace(0, 4, "\x03" "Ann");
+  b.replace(0, 4,
+            "\x03"
+            "Ann");
   b.replace(9, 9, "\x08        ");
-  b.replace(18, 4, "\x03" "B\x01z");
+  b.replace(18, 4,
+            "\x03"
+            "B\x01z");
   b.replace(170, 2, "\x01Y");
   b[181] = 'N';
   writeAll(work_ / "odd.cnf", b);
@@ -298,70 +317,109 @@ struct BadCase {
   const char* what;
   std::vector<std::string> args;  // "@" stands for FILE
   std::optional<std::string> input;
-  const char* message;            // part of the one line
+  const char* message;  // part of the one line
 };
 
 const std::vector<BadCase>& badCases() {
   static const std::vector<BadCase> cases = {
       {"nine names",
-       {"@", "--name", "a", "--name", "b", "--name", "c", "--name", "d", "--name", "e",
-        "--name", "f", "--name", "g", "--name", "h", "--name", "i", "--use", "u"},
-       std::nullopt, "more than 8 names"},
+       {"@", "--name", "a", "--name", "b", "--name", "c", "--name", "d", "--name", "e", "--name",
+        "f", "--name", "g", "--name", "h", "--name", "i", "--use",  "u"},
+       std::nullopt,
+       "more than 8 names"},
       {"nine uses",
        {"@", "--name", "n", "--use", "a", "--use", "b", "--use", "c", "--use", "d", "--use",
-        "e", "--use", "f", "--use", "g", "--use", "h", "--use", "i"},
-       std::nullopt, "more than 8 uses"},
-      {"long name", {"@", "--name", "Elizabeth", "--use", "u"}, std::nullopt,
+        "e", "--use",  "f", "--use", "g", "--use", "h", "--use", "i"},
+       std::nullopt,
+       "more than 8 uses"},
+      {"long name",
+       {"@", "--name", "Elizabeth", "--use", "u"},
+       std::nullopt,
        "name \"Elizabeth\" is longer than 8"},
-      {"long use", {"@", "--name", "n", "--use", "Gardening"}, std::nullopt,
+      {"long use",
+       {"@", "--name", "n", "--use", "Gardening"},
+       std::nullopt,
        "use \"Gardening\" is longer than 8"},
       {"empty name", {"@", "--name", "", "--use", "u"}, std::nullopt, "empty name"},
       {"blank use", {"@", "--name", "n", "--use", "   "}, std::nullopt, "empty use"},
-      {"leading blank", {"@", "--name", " Tom", "--use", "u"}, std::nullopt,
-       "starts with a blank"},
-      {"not ASCII", {"@", "--name", "J\xC3\xBCrgen", "--use", "u"}, std::nullopt,
+      {"leading blank", {"@", "--name", " Tom", "--use", "u"}, std::nullopt, "starts with a blank"},
+      {"not ASCII",
+       {"@", "--name", "J\xC3\xBCrgen", "--use", "u"},
+       std::nullopt,
        "name \"J\\xC3\\xBCrgen\" has a character that is not printable ASCII"},
-      {"line end in a use", {"@", "--name", "n", "--use", "a\nb"}, std::nullopt,
+      {"line end in a use",
+       {"@", "--name", "n", "--use", "a\nb"},
+       std::nullopt,
        "not printable ASCII"},
       {"no names", {"@", "--use", "u"}, std::nullopt, "no --name given"},
       {"no uses", {"@", "--name", "n"}, std::nullopt, "no --use given"},
-      {"desktop 0", {"@", "--name", "n", "--use", "u", "--desktop", "0:x"}, std::nullopt,
+      {"desktop 0",
+       {"@", "--name", "n", "--use", "u", "--desktop", "0:x"},
+       std::nullopt,
        "--desktop use \"0\" is not 1 to 6"},
-      {"desktop 7", {"@", "--name", "n", "--use", "u", "--desktop", "7:x"}, std::nullopt,
+      {"desktop 7",
+       {"@", "--name", "n", "--use", "u", "--desktop", "7:x"},
+       std::nullopt,
        "--desktop use \"7\" is not 1 to 6"},
-      {"desktop 12", {"@", "--name", "n", "--use", "u", "--desktop", "12:x"}, std::nullopt,
+      {"desktop 12",
+       {"@", "--name", "n", "--use", "u", "--desktop", "12:x"},
+       std::nullopt,
        "is not 1 to 6"},
-      {"desktop word", {"@", "--name", "n", "--use", "u", "--desktop", "two:x"},
-       std::nullopt, "is not 1 to 6"},
-      {"slice 1 of 40", {"@", "--name", "n", "--use", "u", "--desktop", "1:" + std::string(40, 'c')},
-       std::nullopt, "use 1 are 40 characters, more than 39"},
-      {"slice 3 of 41", {"@", "--name", "n", "--use", "u", "--desktop", "3:" + std::string(41, 'c')},
-       std::nullopt, "use 3 are 41 characters, more than 40"},
+      {"desktop word",
+       {"@", "--name", "n", "--use", "u", "--desktop", "two:x"},
+       std::nullopt,
+       "is not 1 to 6"},
+      {"slice 1 of 40",
+       {"@", "--name", "n", "--use", "u", "--desktop", "1:" + std::string(40, 'c')},
+       std::nullopt,
+       "use 1 are 40 characters, more than 39"},
+      {"slice 3 of 41",
+       {"@", "--name", "n", "--use", "u", "--desktop", "3:" + std::string(41, 'c')},
+       std::nullopt,
+       "use 3 are 41 characters, more than 40"},
       {"slice given twice",
        {"@", "--name", "n", "--use", "u", "--desktop", "2:a", "--desktop", "2:b"},
-       std::nullopt, "--desktop 2 given twice"},
-      {"desktop in two words", {"@", "--name", "n", "--use", "u", "--desktop", "1", "DIR"},
-       std::nullopt, "--desktop takes K:TEXT in one argument, as --desktop 1:TEXT"},
-      {"desktop without its value", {"@", "--name", "n", "--use", "u", "--desktop"},
-       std::nullopt, "--desktop needs K:TEXT"},
+       std::nullopt,
+       "--desktop 2 given twice"},
+      {"desktop in two words",
+       {"@", "--name", "n", "--use", "u", "--desktop", "1", "DIR"},
+       std::nullopt,
+       "--desktop takes K:TEXT in one argument, as --desktop 1:TEXT"},
+      {"desktop without its value",
+       {"@", "--name", "n", "--use", "u", "--desktop"},
+       std::nullopt,
+       "--desktop needs K:TEXT"},
       {"show with a value", {"--show=@"}, std::nullopt, "\"--show=@\" takes no value"},
-      {"short option", {"@", "--name", "n", "--use", "u", "-x"}, std::nullopt,
+      {"short option",
+       {"@", "--name", "n", "--use", "u", "-x"},
+       std::nullopt,
        "unknown option \"-x\""},
       {"name without text", {"@", "--use", "u", "--name"}, std::nullopt, "--name needs a TEXT"},
-      {"password of 9", {"@", "--name", "n", "--use", "u", "--password-stdin"},
-       "123456789\n", "password is longer than 8 characters"},
-      {"empty password", {"@", "--name", "n", "--use", "u", "--password-stdin"}, "\n",
+      {"password of 9",
+       {"@", "--name", "n", "--use", "u", "--password-stdin"},
+       "123456789\n",
+       "password is longer than 8 characters"},
+      {"empty password",
+       {"@", "--name", "n", "--use", "u", "--password-stdin"},
+       "\n",
        "empty password"},
-      {"no password at all", {"@", "--name", "n", "--use", "u", "--password-stdin"},
-       std::nullopt, "no password on standard input"},
-      {"password with a tab", {"@", "--name", "n", "--use", "u", "--password-stdin"},
-       "ab\tc\n", "password has a character that is not printable ASCII"},
-      {"unknown option", {"@", "--name", "n", "--use", "u", "--colour"}, std::nullopt,
+      {"no password at all",
+       {"@", "--name", "n", "--use", "u", "--password-stdin"},
+       std::nullopt,
+       "no password on standard input"},
+      {"password with a tab",
+       {"@", "--name", "n", "--use", "u", "--password-stdin"},
+       "ab\tc\n",
+       "password has a character that is not printable ASCII"},
+      {"unknown option",
+       {"@", "--name", "n", "--use", "u", "--colour"},
+       std::nullopt,
        "unknown option \"--colour\""},
-      {"two files", {"@", "other.cnf", "--name", "n", "--use", "u"}, std::nullopt,
+      {"two files",
+       {"@", "other.cnf", "--name", "n", "--use", "u"},
+       std::nullopt,
        "more than one FILE"},
-      {"show with lists", {"--show", "@", "--name", "n"}, std::nullopt,
-       "--show takes only FILE"},
+      {"show with lists", {"--show", "@", "--name", "n"}, std::nullopt, "--show takes only FILE"},
   };
   return cases;
 }

@@ -1,8 +1,7 @@
 // tallysum's batch command line, run as a user runs it: the headless twin
 // with real files, never a terminal.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +31,11 @@ std::vector<uint8_t> logOf(const std::vector<records::LogRecord>& records) {
 // An office's log of two years.
 std::vector<records::LogRecord> office() {
   return {
-      stampedOff(makeRecord("JOHN", "BUDGET", "late shift", 5, 3, 2025, 9, 0, 0), 5, 3, 2025, 10, 5, 9),
+      stampedOff(makeRecord("JOHN", "BUDGET", "late shift", 5, 3, 2025, 9, 0, 0), 5, 3, 2025, 10, 5,
+                 9),
       stampedOff(makeRecord("MAJOR", "GAMES", "", 6, 3, 2026, 9, 0, 0), 6, 3, 2026, 9, 30, 0),
-      stampedOff(makeRecord("Ann", "Letters", "quote \" in it", 7, 3, 2026, 8, 0, 0), 7, 3, 2026, 8, 10, 0),
+      stampedOff(makeRecord("Ann", "Letters", "quote \" in it", 7, 3, 2026, 8, 0, 0), 7, 3, 2026, 8,
+                 10, 0),
       stampedOff(makeRecord("Bob", "Budget", "back", 8, 3, 2026, 13, 0, 0), 8, 3, 2026, 12, 0, 0),
   };
 }
@@ -85,7 +86,9 @@ TEST_F(TallysumBatch, TheSearchOptionsAndTheDateRange) {
   const Case kCases[] = {
       {{"--name", "jo"}, {"JOHN    ", "MAJOR   "}, "Hours: 1  Minutes: 35  Seconds: 9   90.4898"},
       {{"--name=a"}, {"MAJOR   ", "Ann     "}, "Hours: 0  Minutes: 40  Seconds: 0   38.0409"},
-      {{"--use", "budget", "--name", "bob"}, {"Bob     "}, "Hours: 0  Minutes: 0  Seconds: 0    0.0000"},
+      {{"--use", "budget", "--name", "bob"},
+       {"Bob     "},
+       "Hours: 0  Minutes: 0  Seconds: 0    0.0000"},
       {{"--use", "budget", "--name", "bob", "--option", "5"}, {"JOHN    ", "Bob     "}, ""},
       {{"--comment", ""}, {"JOHN    ", "Ann     ", "Bob     "}, ""},
       {{"--comment", "LATE"}, {"JOHN    "}, ""},
@@ -94,7 +97,11 @@ TEST_F(TallysumBatch, TheSearchOptionsAndTheDateRange) {
       {{"--from", "20260307", "--to", "2026-03-07"}, {"Ann     "}, ""},
       {{"--to", "20250305"}, {"JOHN    "}, ""},
       {{"--to", "20250304"}, {}, "Hours: 0  Minutes: 0  Seconds: 0    0.0000"},
-      {{"--", }, {"JOHN    ", "MAJOR   ", "Ann     ", "Bob     "}, ""},
+      {{
+           "--",
+       },
+       {"JOHN    ", "MAJOR   ", "Ann     ", "Bob     "},
+       ""},
   };
   for (const Case& c : kCases) {
     const harness::RunResult r = report(c.args);
@@ -122,10 +129,12 @@ TEST_F(TallysumBatch, TheStopDateIsTheEndOfTheCurrentYearByTheSuitesClock) {
 
 TEST_F(TallysumBatch, SeveralLogsRelativeToTheStartDirectoryAreOneLog) {
   std::filesystem::create_directories(suite.root / "office");
-  std::ofstream(suite.root / "office" / "a.prm", std::ios::binary) << harness::readText(suite.dir / "LOGS.PRM");
+  std::ofstream(suite.root / "office" / "a.prm", std::ios::binary)
+      << harness::readText(suite.dir / "LOGS.PRM");
   const std::vector<uint8_t> second = logOf({office()[1]});
   std::ofstream(suite.root / "office" / "b.prm", std::ios::binary)
-      .write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+      .write(reinterpret_cast<const char*>(second.data()),
+             static_cast<std::streamsize>(second.size()));
   const harness::RunResult r =
       report({"--log", "a.prm", "--log=b.prm", "--name", "major", "-o", "out.txt"}, "office");
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -134,7 +143,8 @@ TEST_F(TallysumBatch, SeveralLogsRelativeToTheStartDirectoryAreOneLog) {
             "MAJOR   | GAMES   | 06 Mar 26 | Total  0:30: 0 | \r\n"
             "MAJOR   | GAMES   | 06 Mar 26 | Total  0:30: 0 | \r\n"
             "TOTAL:  Hours: 1  Minutes: 0  Seconds: 0   44.3951  % of computer usage\r\n");
-  EXPECT_EQ(harness::filesIn(suite.root / "office"), (std::set<std::string>{"a.prm", "b.prm", "out.txt"}));
+  EXPECT_EQ(harness::filesIn(suite.root / "office"),
+            (std::set<std::string>{"a.prm", "b.prm", "out.txt"}));
 }
 
 TEST_F(TallysumBatch, TheSuitesLogIsFoundInAnyCaseFromAnyDirectory) {
@@ -187,7 +197,8 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
   }
   EXPECT_EQ(file("REPORT.TXT"), kept);
   EXPECT_EQ(suite.read("LOGS.PRM"), logOf(office()));
-  EXPECT_EQ(harness::filesIn(suite.dir), (std::set<std::string>{"LOGS.PRM", "REPORT.TXT", "log-in", "log-off", "tallysum"}));
+  EXPECT_EQ(harness::filesIn(suite.dir),
+            (std::set<std::string>{"LOGS.PRM", "REPORT.TXT", "log-in", "log-off", "tallysum"}));
 
   harness::Options badClock = at({"report"});
   badClock.clock = "yesterday";
@@ -203,11 +214,12 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
 // The log holds code page 437, the command line the locale's UTF-8: a word
 // typed in the shell finds what the menus find.
 TEST_F(TallysumBatch, WordsOfTheCommandLineAreLookedForInCodePage437) {
-  suite.write("LOGS.PRM",
-              logOf({stampedOff(makeRecord("J\x94RG", "B\x81RO", "f\x81r M\x81ller", 5, 3, 2026, 9, 0, 0),
-                                5, 3, 2026, 10, 0, 0),
-                     stampedOff(makeRecord("ANN", "BURO", "fur Muller", 6, 3, 2026, 9, 0, 0), 6, 3, 2026,
-                                9, 30, 0)}));
+  suite.write(
+      "LOGS.PRM",
+      logOf({stampedOff(makeRecord("J\x94RG", "B\x81RO", "f\x81r M\x81ller", 5, 3, 2026, 9, 0, 0),
+                        5, 3, 2026, 10, 0, 0),
+             stampedOff(makeRecord("ANN", "BURO", "fur Muller", 6, 3, 2026, 9, 0, 0), 6, 3, 2026, 9,
+                        30, 0)}));
   const std::pair<std::string, std::string> kUtf8 = {"LC_ALL", "C.UTF-8"};
   struct Case {
     std::vector<std::string> args;
@@ -235,13 +247,15 @@ TEST_F(TallysumBatch, WordsOfTheCommandLineAreLookedForInCodePage437) {
     }
   }
   // A character the log cannot hold, or bytes that are no UTF-8: a bad argument.
-  for (const std::string& word : {std::string("\u20ac"), std::string("M\x81ller"), std::string("a\tb")}) {
+  for (const std::string& word :
+       {std::string("\u20ac"), std::string("M\x81ller"), std::string("a\tb")}) {
     for (const char* option : {"--comment", "--name", "--use"}) {
       harness::Options o = at({"report", option, word});
       o.env = {kUtf8};
       const harness::RunResult r = suite.run("tallysum", "", o);
       EXPECT_EQ(r.exitCode, 2) << option << r.output;
-      EXPECT_EQ(r.output.rfind(std::string("tallysum: report: ") + option + " '", 0), 0u) << r.output;
+      EXPECT_EQ(r.output.rfind(std::string("tallysum: report: ") + option + " '", 0), 0u)
+          << r.output;
       EXPECT_NE(r.output.find("code page 437"), std::string::npos) << r.output;
       EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     }
@@ -290,8 +304,8 @@ TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
 
   for (const char* format : {"short", "dif"}) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
-      std::vector<std::string> words = {(suite.dir / "tallysum").string(), "report", "--format",
-                                        format, "-o", "REPORT.TXT"};
+      std::vector<std::string> words = {
+          (suite.dir / "tallysum").string(), "report", "--format", format, "-o", "REPORT.TXT"};
       for (int i = 0; i < 60; ++i) words.insert(words.end(), {"--log", log});
       const pid_t pid = fork();
       if (pid == 0) {
@@ -373,16 +387,19 @@ TEST_F(TallysumBatch, AnOutputThatCannotBeWrittenLeavesNoHalfFile) {
 // The DIF file read by a real spreadsheet program: gnumeric's ssconvert
 // turns it into CSV, which holds the selected rows.
 TEST_F(TallysumBatch, ASpreadsheetReadsTheDifFile) {
-  const harness::RunResult r = report({"--format", "dif", "--from", "2026-01-01", "-o", "REPORT.DIF"});
+  const harness::RunResult r =
+      report({"--format", "dif", "--from", "2026-01-01", "-o", "REPORT.DIF"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::string dif = file("REPORT.DIF");
   EXPECT_NE(dif.find("TUPLES\r\n0,2\r\n"), std::string::npos) << "Bob has no time: no row";
   EXPECT_EQ(harness::filesIn(suite.dir),
             (std::set<std::string>{"LOGS.PRM", "REPORT.DIF", "log-in", "log-off", "tallysum"}))
       << "no temporary file is left";
-  const std::string command = "ssconvert " + harness::shellQuoted((suite.dir / "REPORT.DIF").string()) + " " +
-                              harness::shellQuoted((suite.dir / "report.csv").string()) + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "ssconvert (gnumeric) is installed by the test command";
+  const std::string command =
+      "ssconvert " + harness::shellQuoted((suite.dir / "REPORT.DIF").string()) + " " +
+      harness::shellQuoted((suite.dir / "report.csv").string()) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0)
+      << "ssconvert (gnumeric) is installed by the test command";
   const std::string csv = harness::readText(suite.dir / "report.csv");
   std::vector<std::string> rows;
   for (size_t at = 0; at < csv.size();) {

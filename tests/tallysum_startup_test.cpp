@@ -16,8 +16,10 @@ TEST(TallysumStartup, AFreshStartShowsTheDefaultsAndEndsAtAKey) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const harness::ScreenShot* start = r.find("start");
   ASSERT_NE(start, nullptr);
-  EXPECT_EQ(start->row(21), harness::padded("Search Name: 1st - None     2nd - None     3rd - None    ", 80));
-  EXPECT_EQ(start->row(22), harness::padded("Search  Use: 1st - None     2nd - None     3rd - None    ", 80));
+  EXPECT_EQ(start->row(21),
+            harness::padded("Search Name: 1st - None     2nd - None     3rd - None    ", 80));
+  EXPECT_EQ(start->row(22),
+            harness::padded("Search  Use: 1st - None     2nd - None     3rd - None    ", 80));
   EXPECT_EQ(start->row(23), harness::padded("Comment: None" + std::string(28, ' '), 59) +
                                 harness::padded("Output Type: Short", 21));
   EXPECT_EQ(start->row(25),

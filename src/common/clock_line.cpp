@@ -7,7 +7,9 @@
 
 namespace common {
 
-std::string monthName(int month) { return std::string(monthAbbreviation(month)); }
+std::string monthName(int month) {
+  return std::string(monthAbbreviation(month));
+}
 
 std::string dayName(int dayOfWeek) {
   static constexpr std::array<const char*, 7> kNames{"Sun", "Mon", "Tue", "Wed",

@@ -7,14 +7,14 @@
 
 namespace common {
 
-std::string monthName(int month);   // "Jan".."Dec"; empty outside 1..12
+std::string monthName(int month);  // "Jan".."Dec"; empty outside 1..12
 // The same, without a copy (the report writers call it once a line).
 inline std::string_view monthAbbreviation(int month) {
   static constexpr std::string_view kNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return month >= 1 && month <= 12 ? kNames[month - 1] : std::string_view();
 }
-std::string dayName(int dayOfWeek); // "Sun".."Sat"; empty outside 0..6
+std::string dayName(int dayOfWeek);  // "Sun".."Sat"; empty outside 0..6
 // "09" for 9: a value below 10 gets a "0" in front.
 std::string twoDigits(int value);
 // The clock window's two rows, as showClockLine writes them for a program.

@@ -210,8 +210,8 @@ bool askNewPath() {
 }
 
 PromptOutcome askValidDrive() {
-  return askDriveAndPath({"", "", validDrivesLine(), "Press RETURN to ACCEPT the disk drive on line 1",
-                          "Disk Drive : :"});
+  return askDriveAndPath({"", "", validDrivesLine(),
+                          "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"});
 }
 
 std::string validDrivesLine() {

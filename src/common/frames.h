@@ -16,9 +16,9 @@ struct Rect {
 
 // What "X" at a drive prompt does.
 enum class PromptExit {
-  endProgram,            // LOG-OFF: exitProgram
-  returnToStartAndEnd,   // LOG-IN: the start directory, then exitProgram
-  giveBack,              // TALLYSUM: the caller gets PromptOutcome::exit
+  endProgram,           // LOG-OFF: exitProgram
+  returnToStartAndEnd,  // LOG-IN: the start directory, then exitProgram
+  giveBack,             // TALLYSUM: the caller gets PromptOutcome::exit
 };
 // How a program leaves through exitProgram.
 enum class ExitStyle { clearScreen, keepScreenAndReturn, keepScreen };
@@ -30,10 +30,10 @@ struct ProgramForm {
   Rect promptFrame;
   FrameStyle promptStyle;
   PromptExit promptExit;
-  bool promptAsksPath;    // after the drive, a directory (LOG-IN, LOG-OFF)
-  bool typedPathFromRoot; // a typed path is taken from the drive's root (LOG-IN)
-  bool altLChangesFile;   // "Use ALT-L to change files " on the prompt (LOG-IN)
-  Rect promptCleanUp;     // cleared after the path (LOG-IN redraws its legend there)
+  bool promptAsksPath;     // after the drive, a directory (LOG-IN, LOG-OFF)
+  bool typedPathFromRoot;  // a typed path is taken from the drive's root (LOG-IN)
+  bool altLChangesFile;    // "Use ALT-L to change files " on the prompt (LOG-IN)
+  Rect promptCleanUp;      // cleared after the path (LOG-IN redraws its legend there)
   const char* diskFullLine1;
   const char* diskFullLine2;
   bool alarmBeforeDiskFull;  // a frame and the alarm under the disk-full prompt (LOG-IN)

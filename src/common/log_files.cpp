@@ -65,8 +65,7 @@ OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
   if (dosError) return OpenRecordRead::readError;
   read.record = records::decodeLogRecord(read.bytes.data());
   read.fault = records::logRecordFault(read.bytes.data());
-  return read.fault == records::LogRecordFault::none ? OpenRecordRead::ok
-                                                     : OpenRecordRead::damaged;
+  return read.fault == records::LogRecordFault::none ? OpenRecordRead::ok : OpenRecordRead::damaged;
 }
 
 int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {

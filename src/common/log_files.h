@@ -23,12 +23,12 @@ struct StampFields {
   uint8_t records::LogRecord::*second;
 };
 inline constexpr StampFields kLogOnStamp = {
-    &records::LogRecord::logOnDay,  &records::LogRecord::logOnMonth,
-    &records::LogRecord::logOnYear, &records::LogRecord::logOnHour,
+    &records::LogRecord::logOnDay,    &records::LogRecord::logOnMonth,
+    &records::LogRecord::logOnYear,   &records::LogRecord::logOnHour,
     &records::LogRecord::logOnMinute, &records::LogRecord::logOnSecond};
 inline constexpr StampFields kLogOffStamp = {
-    &records::LogRecord::logOffDay,  &records::LogRecord::logOffMonth,
-    &records::LogRecord::logOffYear, &records::LogRecord::logOffHour,
+    &records::LogRecord::logOffDay,    &records::LogRecord::logOffMonth,
+    &records::LogRecord::logOffYear,   &records::LogRecord::logOffHour,
     &records::LogRecord::logOffMinute, &records::LogRecord::logOffSecond};
 // Fills a stamp from one reading of the clock; hundredths are not kept.
 void stampRecord(records::LogRecord& record, const StampFields& stamp,

@@ -1,13 +1,12 @@
 #include "common/log_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include <unistd.h>
 
 #include "common/test_support.h"
 #include "platform/dos.h"
@@ -210,7 +209,10 @@ TEST_F(LogFilesTest, OnlyTheSame73BytesAppendedSinceTheStampAreTakenForThisEntry
       {"came stamped, last before a tail", {record}, 30, -1, true},
       {"came stamped, only an earlier record", {record, ann}, 0, -1, false},
       {"came stamped, another log-off second",
-       {closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 3), 19)}, 0, -1, false},
+       {closed(entry("SMITH   ", "BUDGET  ", "MONTH END", 3), 19)},
+       0,
+       -1,
+       false},
       // Stamped by this run, and another appended it and ended before its
       // erase: the log grew since.
       {"grown since the stamp", {ann, record}, 0, 1, true},

@@ -112,8 +112,8 @@ TEST(PrinterDialogTest, XGivesUpAndAnyOtherKeyAsksAgainInEveryProgram) {
     bool ready;
   };
   constexpr Case cases[] = {
-      {Program::logOff, "0", "X", false},   {Program::logOff, "0", "x", false},
-      {Program::tallySum, "0", "X", false}, {Program::logOff, "0,144", "a", true},
+      {Program::logOff, "0", "X", false},          {Program::logOff, "0", "x", false},
+      {Program::tallySum, "0", "X", false},        {Program::logOff, "0,144", "a", true},
       {Program::tallySum, "32,0,144", "ab", true},
   };
   test_support::TempSuiteDirectory suite;

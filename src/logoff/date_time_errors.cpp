@@ -81,7 +81,8 @@ void showDateTimeError(int code) {
     platform::gotoXY(1, 3 + 2 * i);
     platform::write(text.lines[i]);
   }
-  const uint8_t answer = text.answer == AnswerKind::line ? readAnswerLine() : platform::readAnswerKey();
+  const uint8_t answer =
+      text.answer == AnswerKind::line ? readAnswerLine() : platform::readAnswerKey();
   if (code == static_cast<int>(DateTimeErrorCode::notPositiveTime)) return;
   if (answer == 'Y' || answer == 'y') common::enterSystemDateTime();
 }

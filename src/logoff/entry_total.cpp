@@ -54,8 +54,8 @@ EntryTotalLines entryTotalLines(const records::LogRecord& r, int64_t total) {
           "    Seconds: " + std::to_string(seconds),
       " ON:  " + stampText(r.logOnMonth, r.logOnDay, r.logOnYear, r.logOnHour, r.logOnMinute,
                            r.logOnSecond),
-      "OFF:  " + stampText(r.logOffMonth, r.logOffDay, r.logOffYear, r.logOffHour,
-                           r.logOffMinute, r.logOffSecond),
+      "OFF:  " + stampText(r.logOffMonth, r.logOffDay, r.logOffYear, r.logOffHour, r.logOffMinute,
+                           r.logOffSecond),
   };
 }
 

@@ -31,9 +31,12 @@ void lockUnchangedOpenRecord() {
     case common::OpenRecordRead::ok:
       if (now.sameAs(state.openFile)) return;
       endClosedElsewhere();
-    case common::OpenRecordRead::notOpened: endClosedElsewhere();
-    case common::OpenRecordRead::readError: common::endWithReadError();
-    case common::OpenRecordRead::damaged: common::endWithDamagedOpenRecord(now.fault);
+    case common::OpenRecordRead::notOpened:
+      endClosedElsewhere();
+    case common::OpenRecordRead::readError:
+      common::endWithReadError();
+    case common::OpenRecordRead::damaged:
+      common::endWithDamagedOpenRecord(now.fault);
   }
   endClosedElsewhere();
 }

@@ -14,7 +14,7 @@
 namespace logoff {
 
 struct LogOffState {
-  records::LogRecord openRecord;  // read from LOGS.TMP, stamped, appended to LOGS.PRM
+  records::LogRecord openRecord;    // read from LOGS.TMP, stamped, appended to LOGS.PRM
   common::OpenRecordFile openFile;  // LOGS.TMP as this run last read or wrote it
   long long recordsBefore = -1;     // LOGS.PRM's whole records when this run stamped the entry
 };

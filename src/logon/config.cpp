@@ -22,15 +22,24 @@ constexpr int kRetryPolls = 100;
 
 const char* openErrorMessage(int code) {
   switch (code) {
-    case platform::dosError::kFileNotFound: return "Configuration File not Found";
-    case platform::dosError::kPathNotFound: return "File not in this directory";
-    case platform::dosError::kTooManyFiles: return " Too many files open";
-    case platform::dosError::kNoMemory: return " Not enought memory";
-    case platform::dosError::kReadError: return " Disk read error";
-    case platform::dosError::kWriteError: return " Disk write error";
-    case platform::dosError::kWriteProtected: return " Disk is write protected";
-    case platform::dosError::kDriveNotReady: return " Drive not ready";
-    default: return "Access DENIED";
+    case platform::dosError::kFileNotFound:
+      return "Configuration File not Found";
+    case platform::dosError::kPathNotFound:
+      return "File not in this directory";
+    case platform::dosError::kTooManyFiles:
+      return " Too many files open";
+    case platform::dosError::kNoMemory:
+      return " Not enought memory";
+    case platform::dosError::kReadError:
+      return " Disk read error";
+    case platform::dosError::kWriteError:
+      return " Disk write error";
+    case platform::dosError::kWriteProtected:
+      return " Disk is write protected";
+    case platform::dosError::kDriveNotReady:
+      return " Drive not ready";
+    default:
+      return "Access DENIED";
   }
 }
 

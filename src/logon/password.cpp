@@ -16,8 +16,8 @@ namespace {
 constexpr size_t kPasswordLength = 8;
 constexpr int kFileNameInput = 79;
 
-constexpr platform::Tone kWrongPasswordTune[] = {{920, 25},  {750, 50},  {350, 100}, {1450, 24},
-                                                 {2250, 5},  {450, 50},  {2430, 22}};
+constexpr platform::Tone kWrongPasswordTune[] = {{920, 25}, {750, 50}, {350, 100}, {1450, 24},
+                                                 {2250, 5}, {450, 50}, {2430, 22}};
 
 void drawPasswordPrompt() {
   common::openFrame(10, 10, 45, 13, common::FrameStyle::single);
@@ -80,7 +80,9 @@ void askPassword() {
   platform::clrScr();
 }
 
-void playWrongPasswordTune() { platform::playTones(kWrongPasswordTune); }
+void playWrongPasswordTune() {
+  platform::playTones(kWrongPasswordTune);
+}
 
 void askNewConfigFile() {
   LogOnState& st = logOn();

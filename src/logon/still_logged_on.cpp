@@ -23,14 +23,22 @@ constexpr const char* kLogOffFailedPrompt =
 
 const char* startErrorMessage(int code) {
   switch (code) {
-    case platform::dosError::kFileNotFound: return "Log-off File not Found";
-    case platform::dosError::kPathNotFound: return "Log-off not in this directory";
-    case platform::dosError::kTooManyFiles: return "Too many files open";
-    case platform::dosError::kNoMemory: return "Not enought memory";
-    case platform::dosError::kReadError: return "Disk read error";
-    case platform::dosError::kWriteError: return "Disk write error";
-    case platform::dosError::kDriveNotReady: return "Drive not ready";
-    default: return "Disk is write protected";
+    case platform::dosError::kFileNotFound:
+      return "Log-off File not Found";
+    case platform::dosError::kPathNotFound:
+      return "Log-off not in this directory";
+    case platform::dosError::kTooManyFiles:
+      return "Too many files open";
+    case platform::dosError::kNoMemory:
+      return "Not enought memory";
+    case platform::dosError::kReadError:
+      return "Disk read error";
+    case platform::dosError::kWriteError:
+      return "Disk write error";
+    case platform::dosError::kDriveNotReady:
+      return "Drive not ready";
+    default:
+      return "Disk is write protected";
   }
 }
 

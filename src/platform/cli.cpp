@@ -15,7 +15,9 @@
 
 namespace platform {
 
-const char* suiteVersion() { return TALLIX_VERSION; }
+const char* suiteVersion() {
+  return TALLIX_VERSION;
+}
 
 namespace {
 
@@ -41,7 +43,8 @@ void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info) {
 bool commandLineToCp437(std::string_view word, std::string& cp437) {
   cp437.clear();
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) locale = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0))
+    locale = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return false;
   // The program's own locale stays as it is.
   const locale_t before = uselocale(locale);
@@ -55,8 +58,10 @@ bool commandLineToCp437(std::string_view word, std::string& cp437) {
       break;
     }
     const int byte = unicodeToCp437(static_cast<char32_t>(c));
-    if (byte < 0) ok = false;
-    else cp437 += static_cast<char>(byte);
+    if (byte < 0)
+      ok = false;
+    else
+      cp437 += static_cast<char>(byte);
     word.remove_prefix(n);
   }
   uselocale(before);

@@ -35,7 +35,6 @@ ClockState& clockState() {
   return s;
 }
 
-
 // TALLIX_CLOCK="YYYY-MM-DD HH:MM:SS" as civil seconds; false when unset or
 // not such a value.
 bool fixedClock(long long& civil) {
@@ -74,7 +73,9 @@ long long baseClock(int& hundredths) {
          local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-std::string offsetFile() { return suiteDirectory() + "/logs.clk"; }
+std::string offsetFile() {
+  return suiteDirectory() + "/logs.clk";
+}
 
 long long readOffset() {
   const ClockState& s = clockState();
@@ -112,7 +113,9 @@ void writeOffset(long long offset) {
   clockState() = ClockState{!saved, offset};
 }
 
-long long correctedClock(int& hundredths) { return baseClock(hundredths) + readOffset(); }
+long long correctedClock(int& hundredths) {
+  return baseClock(hundredths) + readOffset();
+}
 
 long long floorDiv(long long a, long long b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -120,7 +123,9 @@ long long floorDiv(long long a, long long b) {
 
 }  // namespace
 
-void resetClockForTests() { clockState() = ClockState{}; }
+void resetClockForTests() {
+  clockState() = ClockState{};
+}
 
 }  // namespace detail
 
@@ -143,8 +148,12 @@ DosClock readClock() {
   return now;
 }
 
-DosDate getDate() { return readClock().date; }
-DosTime getTime() { return readClock().time; }
+DosDate getDate() {
+  return readClock().date;
+}
+DosTime getTime() {
+  return readClock().time;
+}
 
 bool setDate(int year, int month, int day) {
   if (year < 1980 || year > 2099 || !realDate(year, month, day)) return false;
@@ -157,8 +166,7 @@ bool setDate(int year, int month, int day) {
 }
 
 bool setTime(int hour, int minute, int second, int hundredths) {
-  if (!records::realTime(hour, minute, second) || hundredths < 0 || hundredths > 99)
-    return false;
+  if (!records::realTime(hour, minute, second) || hundredths < 0 || hundredths > 99) return false;
   int unused;
   long long base = detail::baseClock(unused);
   long long days = detail::floorDiv(base + detail::readOffset(), kDay);

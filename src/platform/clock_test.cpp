@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -95,9 +94,9 @@ TEST_F(ClockTest, RefusesWhatDosRefuses) {
     bool taken;
   };
   const DateCase dates[] = {
-      {1992, 4, 31, false}, {1992, 0, 10, false}, {1992, 13, 1, false}, {1992, 1, 0, false},
-      {1979, 12, 31, false}, {2100, 1, 1, false}, {1990, 2, 29, false}, {1900, 2, 29, false},
-      {1992, 2, 29, true},  {2000, 2, 29, true},  {1980, 1, 1, true},   {2099, 12, 31, true},
+      {1992, 4, 31, false},  {1992, 0, 10, false}, {1992, 13, 1, false}, {1992, 1, 0, false},
+      {1979, 12, 31, false}, {2100, 1, 1, false},  {1990, 2, 29, false}, {1900, 2, 29, false},
+      {1992, 2, 29, true},   {2000, 2, 29, true},  {1980, 1, 1, true},   {2099, 12, 31, true},
   };
   for (const DateCase& k : dates) {
     ASSERT_TRUE(setDate(1992, 2, 28));
@@ -113,8 +112,8 @@ TEST_F(ClockTest, RefusesWhatDosRefuses) {
     bool taken;
   };
   const TimeCase times[] = {
-      {24, 0, 0, 0, false}, {23, 60, 0, 0, false}, {23, 59, 60, 0, false},
-      {-1, 0, 0, 0, false}, {12, 0, 0, 100, false}, {23, 59, 59, 99, true}, {0, 0, 0, 0, true},
+      {24, 0, 0, 0, false},   {23, 60, 0, 0, false},  {23, 59, 60, 0, false}, {-1, 0, 0, 0, false},
+      {12, 0, 0, 100, false}, {23, 59, 59, 99, true}, {0, 0, 0, 0, true},
   };
   for (const TimeCase& k : times) {
     std::string before = stamp();
@@ -170,11 +169,11 @@ TEST(RealDateTest, DaysOfTheMonthByTheGregorianRule) {
     bool real;
   };
   constexpr Case cases[] = {
-      {2026, 12, 20, true},  {2026, 4, 30, true},   {2026, 4, 31, false}, {2026, 1, 31, true},
-      {2026, 2, 28, true},   {2026, 2, 29, false},  {2024, 2, 29, true},  {2000, 2, 29, true},
-      {1900, 2, 29, false},  {2100, 2, 29, false},  {2026, 0, 1, false},  {2026, 13, 1, false},
-      {2026, 1, 0, false},   {2026, 1, 32, false},  {2026, 255, 1, false}, {2026, 1, 255, false},
-      {65532, 2, 29, true},  {65500, 2, 29, false}, {65200, 2, 29, true}, {0, 2, 29, true},
+      {2026, 12, 20, true}, {2026, 4, 30, true},   {2026, 4, 31, false},  {2026, 1, 31, true},
+      {2026, 2, 28, true},  {2026, 2, 29, false},  {2024, 2, 29, true},   {2000, 2, 29, true},
+      {1900, 2, 29, false}, {2100, 2, 29, false},  {2026, 0, 1, false},   {2026, 13, 1, false},
+      {2026, 1, 0, false},  {2026, 1, 32, false},  {2026, 255, 1, false}, {2026, 1, 255, false},
+      {65532, 2, 29, true}, {65500, 2, 29, false}, {65200, 2, 29, true},  {0, 2, 29, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);

@@ -26,7 +26,9 @@ void eraseBehindCursor() {
 }
 }  // namespace
 
-void showScreen() { terminal::pause(0); }
+void showScreen() {
+  terminal::pause(0);
+}
 
 bool keyPressed() {
   endIfStopRequested();
@@ -85,7 +87,9 @@ void playTones(std::span<const Tone> tones) {
   if (!tones.empty()) terminal::ringBell();
 }
 
-void bell() { terminal::ringBell(); }
+void bell() {
+  terminal::ringBell();
+}
 
 void delayMs(int milliseconds) {
   endIfStopRequested();
@@ -93,14 +97,22 @@ void delayMs(int milliseconds) {
   endIfStopRequested();
 }
 
-bool mouseDriverPresent() { return terminal::mouseAvailable(); }
-int mouseButtonCount() { return terminal::mouseAvailable() ? 3 : 0; }
+bool mouseDriverPresent() {
+  return terminal::mouseAvailable();
+}
+int mouseButtonCount() {
+  return terminal::mouseAvailable() ? 3 : 0;
+}
 MouseReading readMouseDriver() {
   endIfStopRequested();
   return terminal::mouse();
 }
-void setMouseDriverPosition(uint16_t x, uint16_t y) { terminal::setMouseReference(x, y); }
+void setMouseDriverPosition(uint16_t x, uint16_t y) {
+  terminal::setMouseReference(x, y);
+}
 
-void detail::resetConsoleForTests() { gWaiting.clear(); }
+void detail::resetConsoleForTests() {
+  gWaiting.clear();
+}
 
 }  // namespace platform

@@ -13,13 +13,13 @@ namespace platform {
 namespace dosError {
 inline constexpr int kNone = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
                      kAccessDenied = 5, kNoMemory = 8, kInvalidDrive = 15, kNoMoreFiles = 18,
-                     kLockViolation = 33, kReadError = 100, kWriteError = 101, kWriteProtected = 150,
-                     kDriveNotReady = 152;
+                     kLockViolation = 33, kReadError = 100, kWriteError = 101,
+                     kWriteProtected = 150, kDriveNotReady = 152;
 inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
 // The print spooler did not take a job: the printer dialog's case, not a
 // disk error.
 inline constexpr int kPrinterRefused = 160;
-}
+}  // namespace dosError
 // A short English meaning of a DOS error number, for one-line messages.
 const char* dosErrorText(int code);
 
@@ -49,7 +49,7 @@ bool setTime(int hour, int minute, int second, int hundredths);
 
 // ---- Drives (0 = A) and paths in DOS form ("C:\LOGS\LOGS.TMP").
 int currentDrive();
-int selectDrive(int drive);            // 15 for an unmapped drive
+int selectDrive(int drive);  // 15 for an unmapped drive
 bool driveMapped(int drive);
 std::string currentDirectory(int drive);  // full form, "C:\LOGS" or "C:\"
 int changeDirectory(std::string_view path);
@@ -58,7 +58,7 @@ int makeDirectory(std::string_view path);
 // upper-cased, "." and ".." resolved; the empty path gives the directory with
 // a final backslash.
 std::string expandPath(std::string_view path);
-long long diskFree(int drive);         // bytes; -1 for an unmapped or unreadable drive
+long long diskFree(int drive);  // bytes; -1 for an unmapped or unreadable drive
 
 struct FoundFile {
   std::string name;  // the DOS name, upper-cased
@@ -79,13 +79,13 @@ inline constexpr int kFile = 0, kConsole = 1, kPrinter = 2, kNul = 3;
 }
 struct DosFile {
   int fd = -1;
-  int device = 0;  // 0 a file, else the device (console, printer, nul)
-  std::string printed;  // what was written to a spooled printer
+  int device = 0;          // 0 a file, else the device (console, printer, nul)
+  std::string printed;     // what was written to a spooled printer
   bool printLost = false;  // a write to the printer device failed
 };
 enum class OpenMode { read, readWrite };
 [[nodiscard]] int openFile(DosFile& file, std::string_view name, OpenMode mode);
-[[nodiscard]] int createFile(DosFile& file, std::string_view name);  // replaces
+[[nodiscard]] int createFile(DosFile& file, std::string_view name);      // replaces
 [[nodiscard]] int readBytes(DosFile& file, void* buffer, size_t count);  // short read: 100
 [[nodiscard]] int writeBytes(DosFile& file, const void* buffer, size_t count);
 [[nodiscard]] int writeText(DosFile& file, std::string_view text);

@@ -78,30 +78,40 @@ int syncDirectory(const std::string& directory) {
 
 int dosErrorFromErrno(int err, Op op, const std::string& host) {
   switch (err) {
-    case 0: return dosError::kNone;
+    case 0:
+      return dosError::kNone;
     case ENOENT:
       return host.empty() || parentIsDirectory(host) ? dosError::kFileNotFound
                                                      : dosError::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return dosError::kPathNotFound;
+    case ELOOP:
+      return dosError::kPathNotFound;
     case EMFILE:
-    case ENFILE: return dosError::kTooManyFiles;
+    case ENFILE:
+      return dosError::kTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
     case EBUSY:
-    case ETXTBSY: return dosError::kAccessDenied;
-    case ENOMEM: return dosError::kNoMemory;
+    case ETXTBSY:
+      return dosError::kAccessDenied;
+    case ENOMEM:
+      return dosError::kNoMemory;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return dosError::kWriteError;
-    case EROFS: return dosError::kWriteProtected;
+    case EFBIG:
+      return dosError::kWriteError;
+    case EROFS:
+      return dosError::kWriteProtected;
     case ENXIO:
-    case ENODEV: return dosError::kDriveNotReady;
-    case EBADF: return dosError::kAccessDenied;  // e.g. a write to a file opened to read
-    default: break;
+    case ENODEV:
+      return dosError::kDriveNotReady;
+    case EBADF:
+      return dosError::kAccessDenied;  // e.g. a write to a file opened to read
+    default:
+      break;
   }
   if (op == Op::read) return dosError::kReadError;
   if (op == Op::write) return dosError::kWriteError;
@@ -136,22 +146,38 @@ using detail::Op;
 
 const char* dosErrorText(int code) {
   switch (code) {
-    case dosError::kNone: return "No error";
-    case dosError::kFileNotFound: return "File not found";
-    case dosError::kPathNotFound: return "Path not found";
-    case dosError::kTooManyFiles: return "Too many open files";
-    case dosError::kAccessDenied: return "Access denied";
-    case dosError::kInvalidHandle: return "Invalid handle";
-    case dosError::kNoMemory: return "Not enough memory";
-    case dosError::kInvalidDrive: return "Invalid drive";
-    case dosError::kNoMoreFiles: return "No more files";
-    case dosError::kLockViolation: return "Lock violation";
-    case dosError::kReadError: return "Disk read error";
-    case dosError::kWriteError: return "Disk write error";
-    case dosError::kWriteProtected: return "Disk is write protected";
-    case dosError::kDriveNotReady: return "Drive not ready";
-    case dosError::kPrinterRefused: return "Device write fault";
-    default: return "Unknown error";
+    case dosError::kNone:
+      return "No error";
+    case dosError::kFileNotFound:
+      return "File not found";
+    case dosError::kPathNotFound:
+      return "Path not found";
+    case dosError::kTooManyFiles:
+      return "Too many open files";
+    case dosError::kAccessDenied:
+      return "Access denied";
+    case dosError::kInvalidHandle:
+      return "Invalid handle";
+    case dosError::kNoMemory:
+      return "Not enough memory";
+    case dosError::kInvalidDrive:
+      return "Invalid drive";
+    case dosError::kNoMoreFiles:
+      return "No more files";
+    case dosError::kLockViolation:
+      return "Lock violation";
+    case dosError::kReadError:
+      return "Disk read error";
+    case dosError::kWriteError:
+      return "Disk write error";
+    case dosError::kWriteProtected:
+      return "Disk is write protected";
+    case dosError::kDriveNotReady:
+      return "Drive not ready";
+    case dosError::kPrinterRefused:
+      return "Device write fault";
+    default:
+      return "Unknown error";
   }
 }
 
@@ -269,8 +295,11 @@ int readBytes(DosFile& file, void* buffer, size_t count) {
 int writeBytes(DosFile& file, const void* buffer, size_t count) {
   const auto* at = static_cast<const char*>(buffer);
   switch (file.device) {
-    case dosDevice::kConsole: platform::writeDevice(std::string_view(at, count)); return dosError::kNone;
-    case dosDevice::kNul: return dosError::kNone;
+    case dosDevice::kConsole:
+      platform::writeDevice(std::string_view(at, count));
+      return dosError::kNone;
+    case dosDevice::kNul:
+      return dosError::kNone;
     case dosDevice::kPrinter:
       if (file.fd < 0) {
         file.printed.append(at, count);
@@ -355,7 +384,8 @@ int renameFile(std::string_view from, std::string_view to) {
   std::string source, target;
   if (int error = detail::hostPath(from, source)) return error;
   if (int error = detail::hostPath(to, target)) return error;
-  if (rename(source.c_str(), target.c_str()) != 0) return dosErrorFromErrno(errno, Op::write, source);
+  if (rename(source.c_str(), target.c_str()) != 0)
+    return dosErrorFromErrno(errno, Op::write, source);
   detail::syncDirectory(detail::directoryOf(target));
   return dosError::kNone;
 }

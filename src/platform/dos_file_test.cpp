@@ -1,11 +1,10 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -98,7 +97,11 @@ TEST_F(DosFileTest, FailingOperationsGiveDosNumbers) {
          return readBytes(closed, &b, 1);
        },
        dosError::kInvalidHandle},
-      {"close a closed file", [&] { DosFile closed; return closeFile(closed); },
+      {"close a closed file",
+       [&] {
+         DosFile closed;
+         return closeFile(closed);
+       },
        dosError::kInvalidHandle},
       {"erase a missing file", [&] { return eraseFile("none.tmp"); }, dosError::kFileNotFound},
       {"erase in a missing directory", [&] { return eraseFile("\\none\\logs.tmp"); },
@@ -205,11 +208,11 @@ TEST_F(DosFileTest, DeviceNames) {
     int device;
   };
   const Case cases[] = {
-      {"CON", dosDevice::kConsole},   {"con", dosDevice::kConsole},
-      {"Lpt1", dosDevice::kPrinter},  {"lpt1:", dosDevice::kPrinter},
-      {"PRN", dosDevice::kPrinter},   {"C:\\LOGS\\NUL", dosDevice::kNul},
-      {"nul.txt", dosDevice::kNul},   {"NULL", dosDevice::kFile},
-      {"LPT2", dosDevice::kFile},     {"CONFIG.SYS", dosDevice::kFile},
+      {"CON", dosDevice::kConsole},     {"con", dosDevice::kConsole},
+      {"Lpt1", dosDevice::kPrinter},    {"lpt1:", dosDevice::kPrinter},
+      {"PRN", dosDevice::kPrinter},     {"C:\\LOGS\\NUL", dosDevice::kNul},
+      {"nul.txt", dosDevice::kNul},     {"NULL", dosDevice::kFile},
+      {"LPT2", dosDevice::kFile},       {"CONFIG.SYS", dosDevice::kFile},
       {"C:\\CON\\X", dosDevice::kFile}, {"", dosDevice::kFile},
   };
   for (const Case& k : cases) EXPECT_EQ(detail::deviceOf(k.name), k.device) << k.name;

@@ -29,7 +29,7 @@ std::string hostPathOf(const ResolvedPath& path);
 // Both steps at once: 0, or 15 for an unmapped drive.
 int hostPath(std::string_view dosPath, std::string& host);
 std::string dosFormOf(const ResolvedPath& path);  // "C:\LOGS", upper-cased
-std::string dosName(std::string_view hostName);    // upper-cased
+std::string dosName(std::string_view hostName);   // upper-cased
 
 // The directory part of a host path ("." when it has none, "/" at the root)
 // and the name after its last slash.

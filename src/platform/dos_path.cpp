@@ -256,9 +256,13 @@ std::string dosFormOf(const ResolvedPath& path) {
   return dos;
 }
 
-std::string dosName(std::string_view hostName) { return upper(hostName); }
+std::string dosName(std::string_view hostName) {
+  return upper(hostName);
+}
 
-std::string driveRoot(int drive) { return driveRootOf(drive); }
+std::string driveRoot(int drive) {
+  return driveRootOf(drive);
+}
 
 bool hostToDos(const std::string& host, std::string& dos) {
   drives();
@@ -275,7 +279,9 @@ std::string directoryOf(const std::string& host) {
   return slash == 0 ? "/" : host.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& host) { return host.substr(host.rfind('/') + 1); }
+std::string baseNameOf(const std::string& host) {
+  return host.substr(host.rfind('/') + 1);
+}
 
 std::string suiteDirectory() {
   const DriveState& s = state();
@@ -299,9 +305,13 @@ void resetDosStateForTests() {
 
 using detail::ResolvedPath;
 
-int currentDrive() { return detail::drives().current; }
+int currentDrive() {
+  return detail::drives().current;
+}
 
-bool driveMapped(int drive) { return detail::mapped(drive); }
+bool driveMapped(int drive) {
+  return detail::mapped(drive);
+}
 
 int selectDrive(int drive) {
   if (!detail::mapped(drive)) return dosError::kInvalidDrive;

@@ -1,8 +1,7 @@
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,11 +103,11 @@ TEST_F(DosPathTest, NamesAreFoundWithoutRegardToCase) {
       {"c:\\logs\\data.prm", c + "/Logs/Data.Prm"},
       {"DATA.PRM", c + "/Logs/Data.Prm"},
       {"c:/LOGS/Data.prm", c + "/Logs/Data.Prm"},
-      {"\\logs\\New.Txt", c + "/Logs/New.Txt"},        // a new name as given
-      {"\\NoDir\\New\\f.x", c + "/NoDir/New/f.x"},     // new all the way
-      {"ab.txt", c + "/Logs/ab.txt"},                   // exact first
+      {"\\logs\\New.Txt", c + "/Logs/New.Txt"},     // a new name as given
+      {"\\NoDir\\New\\f.x", c + "/NoDir/New/f.x"},  // new all the way
+      {"ab.txt", c + "/Logs/ab.txt"},               // exact first
       {"Ab.txt", c + "/Logs/Ab.txt"},
-      {"aB.TXT", c + "/Logs/AB.TXT"},                   // else the first in byte order
+      {"aB.TXT", c + "/Logs/AB.TXT"},  // else the first in byte order
       {"D:DATA", d + "/Data"},
       {"C:\\LOGS.\\data.prm.", c + "/Logs/Data.Prm"},  // closing dots dropped
       {"C:\\", c},
@@ -182,7 +181,7 @@ TEST_F(DosPathTest, EachDriveKeepsItsOwnDirectory) {
     int error;
   };
   const Case refused[] = {
-      {"Q:\\", dosError::kInvalidDrive}, {"\\missing", dosError::kPathNotFound},
+      {"Q:\\", dosError::kInvalidDrive},  {"\\missing", dosError::kPathNotFound},
       {"plain", dosError::kPathNotFound}, {"\\missing\\deeper", dosError::kPathNotFound},
       {"", dosError::kPathNotFound},
   };
@@ -217,8 +216,9 @@ TEST_F(DosPathTest, FindFirstAndNext) {
       {"c:\\logs\\*.prm", true, {"C.PRM", "LOGS.PRM", "SUB.PRM"}},
       {"?.txt", false, {"A.TXT", "B.TXT"}},
       {"*.*", false, {"A.TXT", "B.TXT", "C.PRM", "LOGS.PRM", "README", "X.PRM.BAK"}},
-      {"*.*", true, {".", "..", "A.TXT", "B.TXT", "C.PRM", "LOGS.PRM", "README", "SUB.PRM",
-                     "X.PRM.BAK"}},
+      {"*.*",
+       true,
+       {".", "..", "A.TXT", "B.TXT", "C.PRM", "LOGS.PRM", "README", "SUB.PRM", "X.PRM.BAK"}},
       {"readme", false, {"README"}},
       {"\\*.*", true, {"LOGS"}},  // a root has no "." and ".."
       {"*.dif", false, {}},

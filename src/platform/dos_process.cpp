@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/program_internal.h"
 #include "platform/dos_internal.h"
+#include "platform/program_internal.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -97,7 +97,8 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments,
   std::vector<std::string> words{host};
   words.insert(words.end(), arguments.begin(), arguments.end());
   // Like system(): a Ctrl-C in the child must not end the waiting parent.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);

@@ -8,10 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,9 @@ volatile sig_atomic_t gStopSignal = 0;
 bool gStarted = false;
 int gReservedExitCode = -1;
 
-void onStopSignal(int signal) { gStopSignal = signal; }
+void onStopSignal(int signal) {
+  gStopSignal = signal;
+}
 
 // The files being written, kept where a signal handler may read them.
 struct PendingFile {
@@ -109,7 +110,9 @@ void releasePendingFile(int slot) {
   if (slot >= 0 && slot < static_cast<int>(std::size(gPending))) gPending[slot].held = 0;
 }
 
-const std::vector<std::string>& programArguments() { return gArguments; }
+const std::vector<std::string>& programArguments() {
+  return gArguments;
+}
 
 void startProgram(int argc, char** argv) {
   gArguments.assign(argv + 1, argv + argc);
@@ -143,7 +146,9 @@ std::string settingsProblem() {
   return problem.empty() ? detail::drivesSettingProblem() : problem;
 }
 
-bool stopRequested() { return gStopSignal != 0; }
+bool stopRequested() {
+  return gStopSignal != 0;
+}
 
 // Every way out: the terminal restored and the last screen left visible.
 // Where the program did not choose the cursor's place, the shell goes on
@@ -170,9 +175,13 @@ void endAfterChildIfStopRequested() {
   if (gStopSignal != 0) leave(128 + gStopSignal, false, false);
 }
 
-void endProgram(int exitCode) { leave(exitCode, false); }
+void endProgram(int exitCode) {
+  leave(exitCode, false);
+}
 
-void reserveExitCode(int exitCode) { gReservedExitCode = exitCode; }
+void reserveExitCode(int exitCode) {
+  gReservedExitCode = exitCode;
+}
 
 void fatalError(int dosErrorCode, std::string_view file) {
   const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;

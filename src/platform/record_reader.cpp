@@ -12,7 +12,9 @@
 
 namespace platform {
 
-RecordReader::RecordReader(RecordReader&& other) noexcept { *this = std::move(other); }
+RecordReader::RecordReader(RecordReader&& other) noexcept {
+  *this = std::move(other);
+}
 
 RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
   if (this != &other) {
@@ -28,7 +30,9 @@ RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
   return *this;
 }
 
-RecordReader::~RecordReader() { close(); }
+RecordReader::~RecordReader() {
+  close();
+}
 
 void RecordReader::close() {
   if (fd_ >= 0) ::close(fd_);

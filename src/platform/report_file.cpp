@@ -32,7 +32,9 @@ mode_t currentUmask() {
 
 }  // namespace
 
-OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
+OutputFile::OutputFile(OutputFile&& other) noexcept {
+  *this = std::move(other);
+}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
@@ -48,7 +50,9 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   return *this;
 }
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+  discard();
+}
 
 int OutputFile::createHost(const std::string& hostPath) {
   discard();
@@ -151,7 +155,8 @@ int OutputFile::commit() {
     return dosError::kNone;
   }
   if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
-  if (::close(std::exchange(fd_, -1)) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (::close(std::exchange(fd_, -1)) != 0)
+    return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::rename(work_.c_str(), target_.c_str()) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write, target_);
   releasePendingFile(std::exchange(pending_, -1));
@@ -170,13 +175,17 @@ void OutputFile::discard() {
   syncChecked_ = false;
 }
 
-int writeStandardOutput(const void* bytes, size_t count) { return writeAll(1, bytes, count); }
+int writeStandardOutput(const void* bytes, size_t count) {
+  return writeAll(1, bytes, count);
+}
 
 bool isDeviceName(std::string_view dosName) {
   return detail::deviceOf(dosName) != dosDevice::kFile;
 }
 
-std::string suiteHostDirectory() { return detail::suiteDirectory(); }
+std::string suiteHostDirectory() {
+  return detail::suiteDirectory();
+}
 
 std::string resolvedHostPath(const std::string& hostPath) {
   char real[PATH_MAX];
@@ -193,7 +202,8 @@ bool namesFileIn(const std::string& hostPath, const std::string& directory, std:
   if (::realpath(directory.c_str(), real) == nullptr) return false;
   const std::string folder = real;
   const std::string wanted(name);
-  if (directoryOf(target) == folder && ::strcasecmp(baseNameOf(target).c_str(), wanted.c_str()) == 0)
+  if (directoryOf(target) == folder &&
+      ::strcasecmp(baseNameOf(target).c_str(), wanted.c_str()) == 0)
     return true;
   // The same file under another name or through a link.
   FileIdentity targetId;

@@ -10,7 +10,9 @@ namespace platform {
 namespace {
 Screen gScreen;
 
-void touch() { ++gScreen.generation; }
+void touch() {
+  ++gScreen.generation;
+}
 
 void scrollWindowUp() {
   Screen& s = gScreen;
@@ -29,7 +31,9 @@ void lineFeed() {
 }
 }  // namespace
 
-Screen& screen() { return gScreen; }
+Screen& screen() {
+  return gScreen;
+}
 
 void setVideoMode(int mode) {
   Screen& s = gScreen;
@@ -59,8 +63,12 @@ void gotoXY(int x, int y) {
   touch();
 }
 
-int whereX() { return gScreen.cursorX - gScreen.winX1 + 1; }
-int whereY() { return gScreen.cursorY - gScreen.winY1 + 1; }
+int whereX() {
+  return gScreen.cursorX - gScreen.winX1 + 1;
+}
+int whereY() {
+  return gScreen.cursorY - gScreen.winY1 + 1;
+}
 
 void textColor(int foreground) {
   gScreen.attr = static_cast<uint8_t>((gScreen.attr & 0x70) | (foreground & 0x8f));
@@ -68,8 +76,12 @@ void textColor(int foreground) {
 void textBackground(int background) {
   gScreen.attr = static_cast<uint8_t>((gScreen.attr & 0x8f) | ((background & 7) << 4));
 }
-void textAttr(uint8_t attr) { gScreen.attr = attr; }
-uint8_t textAttr() { return gScreen.attr; }
+void textAttr(uint8_t attr) {
+  gScreen.attr = attr;
+}
+uint8_t textAttr() {
+  return gScreen.attr;
+}
 
 void clrScr() {
   Screen& s = gScreen;
@@ -141,7 +153,9 @@ void writeDevice(std::string_view text) {
   touch();
 }
 
-void writeNumber(long value) { write(std::to_string(value)); }
+void writeNumber(long value) {
+  write(std::to_string(value));
+}
 
 void putCell(int x, int y, uint8_t ch, uint8_t attr) {
   if (x < 1 || y < 1 || x > kScreenColumns || y > kScreenRows) return;

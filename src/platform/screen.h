@@ -19,12 +19,12 @@ struct Cell {
 
 struct Screen {
   Cell cells[kScreenRows][kScreenColumns];
-  int videoMode = 3;               // 3 colour text, 7 monochrome
+  int videoMode = 3;  // 3 colour text, 7 monochrome
   int winX1 = 1, winY1 = 1, winX2 = kScreenColumns, winY2 = kScreenRows;
-  int cursorX = 1, cursorY = 1;    // absolute screen position
-  uint8_t attr = 7;                // current text attribute
+  int cursorX = 1, cursorY = 1;  // absolute screen position
+  uint8_t attr = 7;              // current text attribute
   bool cursorVisible = true;
-  uint64_t generation = 0;         // bumped on every change, for the presenter
+  uint64_t generation = 0;  // bumped on every change, for the presenter
 };
 
 Screen& screen();
@@ -34,15 +34,15 @@ void setVideoMode(int mode);
 
 // The current window; invalid rectangles are ignored. Cursor to its top-left.
 void window(int x1, int y1, int x2, int y2);
-void gotoXY(int x, int y);   // window-relative; outside the window is ignored
-int whereX();                // window-relative
+void gotoXY(int x, int y);  // window-relative; outside the window is ignored
+int whereX();               // window-relative
 int whereY();
-void textColor(int foreground);   // 0..15, plus kBlink for blinking
+void textColor(int foreground);       // 0..15, plus kBlink for blinking
 void textBackground(int background);  // 0..7
 void textAttr(uint8_t attr);
 uint8_t textAttr();
-void clrScr();   // the window filled with blanks in the current attribute
-void clrEol();   // from the cursor to the window's right edge
+void clrScr();  // the window filled with blanks in the current attribute
+void clrEol();  // from the cursor to the window's right edge
 
 // Console output at the cursor. CR, LF, BS (8) and BEL (7) act as on the PC;
 // other bytes are characters of code page 437.

@@ -17,7 +17,9 @@ namespace {
 constexpr uint8_t kMarkAttr = 0x4F;
 constexpr uint8_t kTextAttr = 0x1E;
 
-uint8_t markOf(int y) { return static_cast<uint8_t>('0' + y % 10); }
+uint8_t markOf(int y) {
+  return static_cast<uint8_t>('0' + y % 10);
+}
 
 struct Rect {
   int x1, y1, x2, y2;
@@ -81,46 +83,147 @@ struct OutputCase {
   Rect window;
   int startX, startY;  // window-relative
   const char* text;
-  const char* rows;    // the window afterwards
-  int endX, endY;      // window-relative cursor afterwards
+  const char* rows;  // the window afterwards
+  int endX, endY;    // window-relative cursor afterwards
 };
 constexpr OutputCase kOutputCases[] = {
-    {"text stays on its row", {10, 5, 14, 8}, 1, 1, "abc",  //
-     "abc55|66666|77777|88888", 4, 1},
-    {"right edge wraps to the window's left column", {10, 5, 14, 8}, 1, 1, "abcdefg",
-     "abcde|fg666|77777|88888", 3, 2},
-    {"a full row leaves the cursor at the next row's start", {10, 5, 14, 8}, 1, 1, "abcde",
-     "abcde|66666|77777|88888", 1, 2},
-    {"wrap from a start inside the window", {10, 5, 14, 8}, 4, 2, "xyz",
-     "55555|666xy|z7777|88888", 2, 3},
-    {"CR goes to the window's left column", {10, 5, 14, 8}, 1, 1, "abc\rX",
-     "Xbc55|66666|77777|88888", 2, 1},
-    {"CR on a later row", {10, 5, 14, 8}, 3, 3, "ab\rX",  //
-     "55555|66666|X7ab7|88888", 2, 3},
-    {"LF moves down in the same column", {10, 5, 14, 8}, 1, 1, "ab\ncd",
-     "ab555|66cd6|77777|88888", 5, 2},
-    {"CR LF starts the next row", {10, 5, 14, 8}, 1, 1, "ab\r\ncd",
-     "ab555|cd666|77777|88888", 3, 2},
-    {"BS moves left without erasing", {10, 5, 14, 8}, 1, 1, "abc\b\bX",
-     "aXc55|66666|77777|88888", 3, 1},
-    {"BS stops at the window's left edge", {10, 5, 14, 8}, 1, 1, "\b\bX",
-     "X5555|66666|77777|88888", 2, 1},
-    {"BS does not go back to the row above", {10, 5, 14, 8}, 1, 1, "abcdefg\b\b\bX",
-     "abcde|Xg666|77777|88888", 2, 2},
-    {"BEL writes nothing", {10, 5, 14, 8}, 1, 1, "a\ab",  //
-     "ab555|66666|77777|88888", 3, 1},
-    {"LF on the bottom row scrolls only the window", {10, 5, 14, 7}, 1, 1, "a\nb\nc\nd",
-     "6b666|77c77|   d ", 5, 3},
-    {"text reaching the bottom-right cell scrolls the window", {10, 5, 14, 6}, 1, 1,
-     "abcdefghij", "fghij|     ", 1, 2},
-    {"text goes on after the scroll", {10, 5, 14, 6}, 1, 1, "abcdefghijkl",  //
-     "fghij|kl   ", 3, 2},
-    {"one-column window", {20, 3, 20, 5}, 1, 1, "abcd",  //
-     "c|d| ", 1, 3},
-    {"window at the screen's right edge", {76, 1, 80, 2}, 1, 1, "abcdefg",
-     "abcde|fg222", 3, 2},
-    {"window on the screen's bottom rows", {71, 24, 80, 25}, 1, 2, "ab\ncd",
-     "ab55555555|  cd      ", 5, 2},
+    {"text stays on its row",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "abc",  //
+     "abc55|66666|77777|88888",
+     4,
+     1},
+    {"right edge wraps to the window's left column",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "abcdefg",
+     "abcde|fg666|77777|88888",
+     3,
+     2},
+    {"a full row leaves the cursor at the next row's start",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "abcde",
+     "abcde|66666|77777|88888",
+     1,
+     2},
+    {"wrap from a start inside the window",
+     {10, 5, 14, 8},
+     4,
+     2,
+     "xyz",
+     "55555|666xy|z7777|88888",
+     2,
+     3},
+    {"CR goes to the window's left column",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "abc\rX",
+     "Xbc55|66666|77777|88888",
+     2,
+     1},
+    {"CR on a later row",
+     {10, 5, 14, 8},
+     3,
+     3,
+     "ab\rX",  //
+     "55555|66666|X7ab7|88888",
+     2,
+     3},
+    {"LF moves down in the same column",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "ab\ncd",
+     "ab555|66cd6|77777|88888",
+     5,
+     2},
+    {"CR LF starts the next row",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "ab\r\ncd",
+     "ab555|cd666|77777|88888",
+     3,
+     2},
+    {"BS moves left without erasing",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "abc\b\bX",
+     "aXc55|66666|77777|88888",
+     3,
+     1},
+    {"BS stops at the window's left edge",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "\b\bX",
+     "X5555|66666|77777|88888",
+     2,
+     1},
+    {"BS does not go back to the row above",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "abcdefg\b\b\bX",
+     "abcde|Xg666|77777|88888",
+     2,
+     2},
+    {"BEL writes nothing",
+     {10, 5, 14, 8},
+     1,
+     1,
+     "a\ab",  //
+     "ab555|66666|77777|88888",
+     3,
+     1},
+    {"LF on the bottom row scrolls only the window",
+     {10, 5, 14, 7},
+     1,
+     1,
+     "a\nb\nc\nd",
+     "6b666|77c77|   d ",
+     5,
+     3},
+    {"text reaching the bottom-right cell scrolls the window",
+     {10, 5, 14, 6},
+     1,
+     1,
+     "abcdefghij",
+     "fghij|     ",
+     1,
+     2},
+    {"text goes on after the scroll",
+     {10, 5, 14, 6},
+     1,
+     1,
+     "abcdefghijkl",  //
+     "fghij|kl   ",
+     3,
+     2},
+    {"one-column window",
+     {20, 3, 20, 5},
+     1,
+     1,
+     "abcd",  //
+     "c|d| ",
+     1,
+     3},
+    {"window at the screen's right edge", {76, 1, 80, 2}, 1, 1, "abcdefg", "abcde|fg222", 3, 2},
+    {"window on the screen's bottom rows",
+     {71, 24, 80, 25},
+     1,
+     2,
+     "ab\ncd",
+     "ab55555555|  cd      ",
+     5,
+     2},
 };
 
 TEST_F(ScreenTest, ConsoleOutputStaysInTheWindow) {
@@ -219,8 +322,8 @@ TEST_F(ScreenTest, WindowPutsTheCursorAtItsTopLeft) {
 
 TEST_F(ScreenTest, WindowOutsideTheScreenOrInvertedIsIgnored) {
   constexpr Rect kInvalid[] = {
-      {0, 1, 10, 10},  {1, 0, 10, 10},  {1, 1, 81, 25}, {1, 1, 80, 26}, {11, 1, 10, 5},
-      {1, 6, 10, 5},   {-5, -5, 3, 3},  {81, 1, 81, 1}, {1, 26, 1, 26}, {40, 20, 39, 19},
+      {0, 1, 10, 10}, {1, 0, 10, 10}, {1, 1, 81, 25}, {1, 1, 80, 26}, {11, 1, 10, 5},
+      {1, 6, 10, 5},  {-5, -5, 3, 3}, {81, 1, 81, 1}, {1, 26, 1, 26}, {40, 20, 39, 19},
   };
   for (const Rect& r : kInvalid) {
     SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " " << r.x2 << "," << r.y2);
@@ -245,10 +348,9 @@ TEST_F(ScreenTest, GotoXYOutsideTheWindowIsIgnored) {
   };
   // The window is 11 by 11 cells at (10,5).
   constexpr Case kCases[] = {
-      {1, 1, true, 10, 5},     {11, 11, true, 20, 15},  {11, 1, true, 20, 5},
-      {1, 11, true, 10, 15},   {0, 1, false, 0, 0},     {1, 0, false, 0, 0},
-      {12, 1, false, 0, 0},    {1, 12, false, 0, 0},    {-1, 3, false, 0, 0},
-      {3, -1, false, 0, 0},    {12, 12, false, 0, 0},   {71, 21, false, 0, 0},
+      {1, 1, true, 10, 5},     {11, 11, true, 20, 15}, {11, 1, true, 20, 5},  {1, 11, true, 10, 15},
+      {0, 1, false, 0, 0},     {1, 0, false, 0, 0},    {12, 1, false, 0, 0},  {1, 12, false, 0, 0},
+      {-1, 3, false, 0, 0},    {3, -1, false, 0, 0},   {12, 12, false, 0, 0}, {71, 21, false, 0, 0},
       {30000, 3, false, 0, 0},
   };
   for (const Case& c : kCases) {
@@ -277,15 +379,12 @@ TEST_F(ScreenTest, TextColorAndTextBackgroundChangeTheirOwnBits) {
     uint8_t after;
   };
   constexpr Case kCases[] = {
-      {0x17, Op::color, 14, 0x1E},           // background kept
-      {0x4F, Op::color, 1, 0x41},
-      {0x17, Op::color, 14 + kBlink, 0x9E},  // blink taken
-      {0x9E, Op::color, 3, 0x13},            // and dropped when not asked for
-      {0x70, Op::color, 0, 0x70},
-      {0x1E, Op::background, 4, 0x4E},       // foreground kept
-      {0x9E, Op::background, 2, 0xAE},       // blink kept
-      {0x0F, Op::background, 7, 0x7F},
-      {0x7F, Op::background, 0, 0x0F},
+      {0x17, Op::color, 14, 0x1E},                                            // background kept
+      {0x4F, Op::color, 1, 0x41},      {0x17, Op::color, 14 + kBlink, 0x9E},  // blink taken
+      {0x9E, Op::color, 3, 0x13},  // and dropped when not asked for
+      {0x70, Op::color, 0, 0x70},      {0x1E, Op::background, 4, 0x4E},  // foreground kept
+      {0x9E, Op::background, 2, 0xAE},                                   // blink kept
+      {0x0F, Op::background, 7, 0x7F}, {0x7F, Op::background, 0, 0x0F},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.before}
@@ -325,8 +424,7 @@ TEST_F(ScreenTest, CellsOutsideTheScreenAreIgnoredAndReadBlank) {
   struct Pos {
     int x, y;
   };
-  constexpr Pos kOutside[] = {{0, 1},  {81, 1},  {1, 0},  {1, 26},
-                              {0, 0},  {81, 26}, {-1, 5}, {5, -1}};
+  constexpr Pos kOutside[] = {{0, 1}, {81, 1}, {1, 0}, {1, 26}, {0, 0}, {81, 26}, {-1, 5}, {5, -1}};
   for (const Pos& p : kOutside) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
     putCell(p.x, p.y, 'W', 0x21);

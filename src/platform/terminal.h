@@ -10,7 +10,7 @@
 
 namespace platform::terminal {
 
-void start();                  // before the first key or drawing
+void start();  // before the first key or drawing
 // Restores the terminal and prints the last screen; the headless terminal
 // records it with the exit code.
 void finish(int exitCode, bool showScreen);
@@ -21,7 +21,7 @@ int preferredVideoMode();      // 7 for a monochrome terminal or NO_COLOR
 bool mouseAvailable();
 MouseReading mouse();
 void setMouseReference(uint16_t x, uint16_t y);
-void releaseForChild();        // the child program gets the terminal
+void releaseForChild();  // the child program gets the terminal
 void reclaimAfterChild();
 // Between the two: the prompt written after the child's last screen, which
 // stays standing until a key is pressed.

@@ -3,12 +3,11 @@
 // keys and commands: {F10} {AltF10} {AltL} {Esc} {Enter} {Up} ... (keys.cpp),
 // {mouse X Y B} sets the driver's position and buttons, {snap LABEL} records
 // the screen, {idle} is a pause of the person typing (a poll for a waiting
-// key finds none, so type-ahead is not dropped), {{} is a brace. Standard input is read a byte at a time, so a
-// child program started by the suite reads on where its parent stopped.
-// Screens go to the file named by TALLIX_SCREEN_LOG. When the script runs out
-// while the program waits for a key, the screen is recorded and the program
-// ends with exit code 99. Pauses take no time. TALLIX_HEADLESS_MOUSE=0 hides
-// the mouse.
+// key finds none, so type-ahead is not dropped), {{} is a brace. Standard input is read a byte at a
+// time, so a child program started by the suite reads on where its parent stopped. Screens go to
+// the file named by TALLIX_SCREEN_LOG. When the script runs out while the program waits for a key,
+// the screen is recorded and the program ends with exit code 99. Pauses take no time.
+// TALLIX_HEADLESS_MOUSE=0 hides the mouse.
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,8 +84,7 @@ Token parseBraces(int& raw) {
     unsigned x = 0, y = 0, buttons = 0;
     std::sscanf(name.c_str() + 6, "%u %u %u", &x, &y, &buttons);
     t.kind = TokenKind::mouse;
-    t.mouse = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-               static_cast<uint16_t>(buttons)};
+    t.mouse = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(buttons)};
     return t;
   }
   if (name == "idle") {
@@ -146,8 +144,8 @@ void writeSnapshot(const std::string& label) {
   const Screen& s = screen();
   std::fprintf(f, "screen %s %s\n", programName().c_str(), label.c_str());
   std::string dir = currentDirectory(currentDrive());
-  std::fprintf(f, "cursor %d %d bells %d paused %ld mode %d dir %s\n", s.cursorX, s.cursorY,
-               gBells, gPausedMs, s.videoMode, dir.c_str());
+  std::fprintf(f, "cursor %d %d bells %d paused %ld mode %d dir %s\n", s.cursorX, s.cursorY, gBells,
+               gPausedMs, s.videoMode, dir.c_str());
   for (const auto& row : s.cells) {
     for (const Cell& c : row) std::fprintf(f, "%02x", c.ch);
     std::fputc('\n', f);
@@ -182,7 +180,9 @@ void start() {
   gMousePresent = !(m && std::strcmp(m, "0") == 0);
 }
 
-void finish(int exitCode, bool) { writeSnapshot("exit " + std::to_string(exitCode)); }
+void finish(int exitCode, bool) {
+  writeSnapshot("exit " + std::to_string(exitCode));
+}
 
 std::optional<uint8_t> pollKey(int) {
   for (;;) {
@@ -209,15 +209,21 @@ std::optional<uint8_t> pollKey(int) {
   }
 }
 
-void ringBell() { ++gBells; }
-void pause(int milliseconds) { gPausedMs += milliseconds; }
+void ringBell() {
+  ++gBells;
+}
+void pause(int milliseconds) {
+  gPausedMs += milliseconds;
+}
 
 int preferredVideoMode() {
   const char* noColor = std::getenv("NO_COLOR");
   return noColor && *noColor ? 7 : 3;
 }
 
-bool mouseAvailable() { return gMousePresent; }
+bool mouseAvailable() {
+  return gMousePresent;
+}
 
 MouseReading mouse() {
   // Snapshots wait for the next key wait, where the screen is the one shown.
@@ -242,7 +248,9 @@ void releaseForChild() {
   gEndOfScript = false;
 }
 
-void reclaimAfterChild() { gEndOfScript = false; }
+void reclaimAfterChild() {
+  gEndOfScript = false;
+}
 
 void waitForKeyOverChildScreen(std::string_view) {
   gEndOfScript = false;

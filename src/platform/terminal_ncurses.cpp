@@ -37,7 +37,7 @@ constexpr int kSequenceWaitMs = 25;
 constexpr size_t kMaxUndecoded = 4096;
 
 // PC colour number to the terminal's (the PC swaps red and blue).
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kPcToSgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -51,7 +51,7 @@ uint64_t gDrawn = ~0ull;
 bool gAtExitSet = false;
 std::vector<uint8_t> gInput;   // bytes from the terminal, not decoded yet
 std::deque<uint8_t> gPending;  // PC key bytes decoded from them
-MouseTracker gPointer;  // what the terminal reported of the mouse
+MouseTracker gPointer;         // what the terminal reported of the mouse
 short gPairs[16][8];
 
 bool noColorSetting() {
@@ -92,20 +92,65 @@ attr_t cellAttributes(uint8_t attr, short& pair) {
 
 chtype acsFor(uint8_t ch) {
   switch (ch) {
-    case 218: case 201: case 213: case 214: return ACS_ULCORNER;
-    case 191: case 187: case 184: case 183: return ACS_URCORNER;
-    case 192: case 200: case 212: case 211: return ACS_LLCORNER;
-    case 217: case 188: case 190: case 189: return ACS_LRCORNER;
-    case 196: case 205: return ACS_HLINE;
-    case 179: case 186: return ACS_VLINE;
-    case 195: case 204: case 198: case 199: return ACS_LTEE;
-    case 180: case 185: case 181: case 182: return ACS_RTEE;
-    case 194: case 203: case 209: case 210: return ACS_TTEE;
-    case 193: case 202: case 207: case 208: return ACS_BTEE;
-    case 197: case 206: case 215: case 216: return ACS_PLUS;
-    case 176: case 177: case 178: return ACS_CKBOARD;
-    case 219: return ACS_BLOCK;
-    default: return 0;
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return ACS_ULCORNER;
+    case 191:
+    case 187:
+    case 184:
+    case 183:
+      return ACS_URCORNER;
+    case 192:
+    case 200:
+    case 212:
+    case 211:
+      return ACS_LLCORNER;
+    case 217:
+    case 188:
+    case 190:
+    case 189:
+      return ACS_LRCORNER;
+    case 196:
+    case 205:
+      return ACS_HLINE;
+    case 179:
+    case 186:
+      return ACS_VLINE;
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return ACS_LTEE;
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return ACS_RTEE;
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return ACS_TTEE;
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return ACS_BTEE;
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return ACS_PLUS;
+    case 176:
+    case 177:
+    case 178:
+      return ACS_CKBOARD;
+    case 219:
+      return ACS_BLOCK;
+    default:
+      return 0;
   }
 }
 
@@ -124,7 +169,9 @@ void drawCell(int row, int col, const Cell& c) {
   mvaddch(row, col, ch | a | COLOR_PAIR(pair));
 }
 
-bool tooSmall() { return LINES < kScreenRows || COLS < kScreenColumns; }
+bool tooSmall() {
+  return LINES < kScreenRows || COLS < kScreenColumns;
+}
 
 bool readTerminal(int waitMs);
 
@@ -371,7 +418,9 @@ MouseReading mouse() {
   return gPointer.read();
 }
 
-void setMouseReference(uint16_t x, uint16_t y) { gPointer.setPosition(x, y); }
+void setMouseReference(uint16_t x, uint16_t y) {
+  gPointer.setPosition(x, y);
+}
 
 void releaseForChild() {
   if (!gActive) return;

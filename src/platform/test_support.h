@@ -2,11 +2,10 @@
 // layers above): settings given back after a test, and a fixture with a real
 // temporary directory of its own.
 #pragma once
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>

@@ -35,10 +35,8 @@ bool readPassword(std::string& password, std::string& error);
 records::ConfigRecord buildRecord(const Options& options, std::string_view password);
 
 // FILE replaced by bytes only once they are all written beside it.
-bool writeReplacing(const std::string& file, const uint8_t* bytes, size_t size,
-                    std::string& error);
-bool readRecordFile(const std::string& file, records::ConfigRecordBytes& bytes,
-                    std::string& error);
+bool writeReplacing(const std::string& file, const uint8_t* bytes, size_t size, std::string& error);
+bool readRecordFile(const std::string& file, records::ConfigRecordBytes& bytes, std::string& error);
 
 std::string showRecord(const std::string& file, const records::ConfigRecord& record);
 const char* usageText();

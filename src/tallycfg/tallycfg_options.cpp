@@ -20,7 +20,9 @@ bool printableAscii(std::string_view text) {
   return true;
 }
 
-std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
+std::string quoted(std::string_view text) {
+  return "\"" + printable(text) + "\"";
+}
 
 // LOG-IN shows entries left-aligned in 9-column boxes and counts an entry of
 // eight blanks as unused, so such entries would leave gaps in its lists.
@@ -185,8 +187,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         const std::string given = optopt >= kName ? argv[optind - 1]
                                   : optopt != 0   ? std::string("-") + static_cast<char>(optopt)
                                                   : argv[optind - 1];
-        error = optopt >= kName ? quoted(given) + " takes no value"
-                                : "unknown option " + quoted(given);
+        error =
+            optopt >= kName ? quoted(given) + " takes no value" : "unknown option " + quoted(given);
         return false;
       }
     }

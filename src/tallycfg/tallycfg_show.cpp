@@ -6,12 +6,13 @@ namespace tallycfg {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
+std::string quoted(std::string_view text) {
+  return "\"" + printable(text) + "\"";
+}
 
 void listEntries(std::string& out, const char* heading,
                  const std::array<records::CountedString<8>, records::kListEntries>& list) {
-  out += std::string(heading) + " (" + std::to_string(records::entriesInUse(list)) +
-         " in use):\n";
+  out += std::string(heading) + " (" + std::to_string(records::entriesInUse(list)) + " in use):\n";
   for (int i = 0; i < records::kListEntries; ++i) {
     if (!records::entryInUse(list[i])) continue;
     out += "  " + std::to_string(i + 1) + " " + quoted(list[i].str()) + "\n";
@@ -42,8 +43,7 @@ std::string showRecord(const std::string& file, const records::ConfigRecord& r) 
   for (int use = 1; use <= records::kDesktopSlices; ++use) {
     records::SliceRange range = records::desktopSliceRange(use);
     std::string label = "  use " + std::to_string(use) + " (characters " +
-                        std::to_string(range.first) + " to " + std::to_string(range.last) +
-                        "):";
+                        std::to_string(range.first) + " to " + std::to_string(range.last) + "):";
     label.resize(33, ' ');
     out += label + quoted(records::desktopSlice(r.desktopCommands, use)) + "\n";
   }

@@ -28,8 +28,12 @@ int writeEntries(FormatRun& run, OutputType type) {
   return runReport(settings, run.source, writer, totals, &run.readError);
 }
 
-int writeShort(FormatRun& run) { return writeEntries(run, OutputType::shortReport); }
-int writeLong(FormatRun& run) { return writeEntries(run, OutputType::longReport); }
+int writeShort(FormatRun& run) {
+  return writeEntries(run, OutputType::shortReport);
+}
+int writeLong(FormatRun& run) {
+  return writeEntries(run, OutputType::longReport);
+}
 
 // The groups go to a temporary file beside the output, which the
 // converter reads back; the temporary file is gone at the end.
@@ -58,11 +62,23 @@ constexpr Subcommand kSubcommands[] = {
     {"summary", runSummaryCommand},
 };
 
-enum Shared { kFormat = 1, kLog, kName, kUse, kComment, kOption, kFrom, kTo, kOutput, kHelp, kExtra };
+enum Shared {
+  kFormat = 1,
+  kLog,
+  kName,
+  kUse,
+  kComment,
+  kOption,
+  kFrom,
+  kTo,
+  kOutput,
+  kHelp,
+  kExtra
+};
 
 std::string optionName(int index, std::span<const ExtraOption> extras) {
-  static const char* const kNames[] = {"", "format", "log", "name", "use", "comment", "option",
-                                       "from", "to", "output", "help"};
+  static const char* const kNames[] = {"",       "format", "log", "name",   "use", "comment",
+                                       "option", "from",   "to",  "output", "help"};
   if (index >= kExtra) return extras[static_cast<size_t>(index - kExtra)].name;
   return index > 0 && index < kExtra ? kNames[index] : "";
 }
@@ -116,11 +132,15 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
                   std::string& error) {
   const std::string command = argv[0];
   std::vector<option> options = {
-      {"format", required_argument, nullptr, kFormat}, {"log", required_argument, nullptr, kLog},
-      {"name", required_argument, nullptr, kName},     {"use", required_argument, nullptr, kUse},
+      {"format", required_argument, nullptr, kFormat},
+      {"log", required_argument, nullptr, kLog},
+      {"name", required_argument, nullptr, kName},
+      {"use", required_argument, nullptr, kUse},
       {"comment", required_argument, nullptr, kComment},
-      {"option", required_argument, nullptr, kOption}, {"from", required_argument, nullptr, kFrom},
-      {"to", required_argument, nullptr, kTo},         {"output", required_argument, nullptr, kOutput},
+      {"option", required_argument, nullptr, kOption},
+      {"from", required_argument, nullptr, kFrom},
+      {"to", required_argument, nullptr, kTo},
+      {"output", required_argument, nullptr, kOutput},
       {"help", no_argument, nullptr, kHelp},
   };
   for (size_t i = 0; i < extras.size(); ++i)
@@ -150,8 +170,12 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
       value = std::move(cp437);
     }
     switch (c) {
-      case kFormat: request.format = value; break;
-      case kLog: request.logs.push_back(value); break;
+      case kFormat:
+        request.format = value;
+        break;
+      case kLog:
+        request.logs.push_back(value);
+        break;
       case kName:
         if (names == kSearchSlots) return error = "at most three --name", false;
         s.searchNames[static_cast<size_t>(names++)] = value;
@@ -184,7 +208,8 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
         if (value.empty()) return error = "-o needs a file name", false;
         request.output = value;
         break;
-      case kHelp: return request.help = true;
+      case kHelp:
+        return request.help = true;
       case ':':
         return error = "option '" + std::string(argv[optind - 1]) + "' needs a value", false;
       case '?':
@@ -197,7 +222,8 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
         return error = "unknown option", false;
     }
   }
-  if (optind < argc) return error = "unexpected argument '" + std::string(argv[optind]) + "'", false;
+  if (optind < argc)
+    return error = "unexpected argument '" + std::string(argv[optind]) + "'", false;
   if (!optionGiven) s.searchOption = optionOfKinds(names > 0, uses > 0, commentGiven);
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
@@ -219,7 +245,8 @@ bool openLogs(const Request& request, RecordSource& source, std::string& error) 
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
-    const std::string log = program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
+    const std::string log =
+        program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
     platform::RecordReader reader;
     if (const int e = reader.openDos(log, records::kLogRecordSize)) {
       error = log + ": " + platform::dosErrorText(e);
@@ -274,14 +301,19 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (e == 0) e = file.commit();
   if (e != 0) {
     file.discard();  // the file of that name stays as it was
-    return fail(kFailed, run.readError ? "reading the log: " + std::string(platform::dosErrorText(e))
-                                       : request.output + ": " + platform::dosErrorText(e));
+    return fail(kFailed, run.readError
+                             ? "reading the log: " + std::string(platform::dosErrorText(e))
+                             : request.output + ": " + platform::dosErrorText(e));
   }
   return kOk;
 }
 
-std::span<const Subcommand> subcommands() { return kSubcommands; }
-std::span<const Format> reportFormats() { return kReportFormats; }
+std::span<const Subcommand> subcommands() {
+  return kSubcommands;
+}
+std::span<const Format> reportFormats() {
+  return kReportFormats;
+}
 
 const Subcommand* findSubcommand(const char* name) {
   for (const Subcommand& s : kSubcommands)
@@ -338,13 +370,12 @@ const char* usageText() {
       t += line;
     }
     t += summaryUsageText();
-    t +=
-        "\n"
-        "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
-        "suite's clock correction it gives the current year).\n"
-        "\n"
-        "Exit codes: 0 done; 1 a log could not be opened or read, or the output not\n"
-        "written (a file named by -o then stays as it was); 2 bad arguments or settings.\n";
+    t += "\n"
+         "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
+         "suite's clock correction it gives the current year).\n"
+         "\n"
+         "Exit codes: 0 done; 1 a log could not be opened or read, or the output not\n"
+         "written (a file named by -o then stays as it was); 2 bad arguments or settings.\n";
     return t;
   }();
   return text.c_str();

@@ -15,8 +15,8 @@ class BatchRunner : public platform::test_support::TempDirectoryTest {
  protected:
   void SetUp() override {
     makeBase("tallix-batch");
-    const std::vector<uint8_t> log = test_records::logOf(
-        {{"ANN", "U", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 10, 0, 0}});
+    const std::vector<uint8_t> log =
+        test_records::logOf({{"ANN", "U", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 10, 0, 0}});
     std::ofstream(base + "/log.prm", std::ios::binary)
         .write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
     std::ofstream(base + "/REPORT.TXT") << "the older report";
@@ -26,7 +26,8 @@ class BatchRunner : public platform::test_support::TempDirectoryTest {
   }
   std::set<std::string> files() const {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(base)) names.insert(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(base))
+      names.insert(e.path().filename());
     return names;
   }
   Request request;
@@ -71,7 +72,8 @@ TEST(BatchOptions, HelpIsAnOutcomeNotAnError) {
     argv.push_back(nullptr);
     Request request;
     std::string error;
-    EXPECT_EQ(parseRequest(static_cast<int>(c.args.size()), argv.data(), {}, request, error), c.parsed)
+    EXPECT_EQ(parseRequest(static_cast<int>(c.args.size()), argv.data(), {}, request, error),
+              c.parsed)
         << c.args[1] << " " << error;
     EXPECT_EQ(request.help, c.help) << c.args[1];
     if (c.parsed) {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kLongestLine = 255;  // longer lines of a foreign file are cut
 
-
 char* line(char* at) {
   at[0] = '\r';
   at[1] = '\n';

@@ -28,8 +28,8 @@ std::string difString(std::string_view text);
 // Reads the groups of a temporary file (opened with a record size of 1)
 // and writes the whole DIF table. The last, incomplete group (the scan's
 // TOTAL line) ends the reading and gives no row.
-[[nodiscard]] int convertTempToDif(platform::RecordReader& temp, uint64_t tuples, ReportChannel& dif,
-                                   bool* readError = nullptr);
+[[nodiscard]] int convertTempToDif(platform::RecordReader& temp, uint64_t tuples,
+                                   ReportChannel& dif, bool* readError = nullptr);
 
 struct DifNames {
   std::string temp, dif;

@@ -63,7 +63,8 @@ class DifConversion : public platform::test_support::TempDirectoryTest {
 };
 
 constexpr const char* kHeader =
-    "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,7\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+    "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,7\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\nDATA\r\n0,"
+    "0\r\n\"\"\r\n"
     "-1,0\r\nBOT\r\n1,0\r\nName\r\n1,0\r\nUse\r\n1,0\r\nDate\r\n1,0\r\n   Hr\r\n1,0\r\n   Mi\r\n"
     "1,0\r\n   Se\r\n1,0\r\n  Comment\r\n";
 
@@ -72,13 +73,14 @@ TEST_F(DifConversion, RowsOfTheGroupsAndTheTotalLineIsNoRow) {
       groupOf({"JOHN", "BUDGET", "say \"hi\"", 5, 5, 1990, 9, 0, 0, 9, 5, 1990, 11, 2, 3}) +
       groupOf({"ANN", "GAMES", "", 5, 5, 1990, 9, 0, 0, 5, 5, 1990, 9, 0, 1}) +
       "TOTAL:  Hours: 98  Minutes: 2  Seconds: 4  100.0000  % of computer usage\r\n";
-  EXPECT_EQ(convert(temp, 2),
-            std::string(kHeader) +
-                "-1,0\r\nBOT\r\n1,0\r\n\"JOHN    \"\r\n1,0\r\n\"BUDGET  \"\r\n1,0\r\n\"05 May 90 \"\r\n"
-                "0,98\r\nV\r\n0,2\r\nV\r\n0,3\r\nV\r\n1,0\r\n\"say \"\"hi\"\"\"\r\n"
-                "-1,0\r\nBOT\r\n1,0\r\n\"ANN     \"\r\n1,0\r\n\"GAMES   \"\r\n1,0\r\n\"05 May 90 \"\r\n"
-                "0,0\r\nV\r\n0,0\r\nV\r\n0,1\r\nV\r\n1,0\r\n\"\"\r\n"
-                "-1,0\r\nEOD\r\n");
+  EXPECT_EQ(
+      convert(temp, 2),
+      std::string(kHeader) +
+          "-1,0\r\nBOT\r\n1,0\r\n\"JOHN    \"\r\n1,0\r\n\"BUDGET  \"\r\n1,0\r\n\"05 May 90 \"\r\n"
+          "0,98\r\nV\r\n0,2\r\nV\r\n0,3\r\nV\r\n1,0\r\n\"say \"\"hi\"\"\"\r\n"
+          "-1,0\r\nBOT\r\n1,0\r\n\"ANN     \"\r\n1,0\r\n\"GAMES   \"\r\n1,0\r\n\"05 May 90 \"\r\n"
+          "0,0\r\nV\r\n0,0\r\nV\r\n0,1\r\nV\r\n1,0\r\n\"\"\r\n"
+          "-1,0\r\nEOD\r\n");
 }
 
 TEST_F(DifConversion, NoGroupGivesTheHeaderAndTheEndOnly) {

@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
     // A subcommand runs without the terminal.
     if (const totals::batch::Subcommand* command = totals::batch::findSubcommand(argv[1]))
       return command->run(argc - 1, argv + 1);
-    return totals::batch::fail(totals::batch::kBadArguments,
-                               std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
+    return totals::batch::fail(
+        totals::batch::kBadArguments,
+        std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
   }
   platform::startProgram(argc, argv);
   totals::runTallySum();

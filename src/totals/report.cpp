@@ -160,7 +160,9 @@ namespace {
 }
 }  // namespace
 
-char* writeShortTime(char* at, int64_t s) { return shortTimeAt(at, s); }
+char* writeShortTime(char* at, int64_t s) {
+  return shortTimeAt(at, s);
+}
 
 namespace {
 
@@ -251,8 +253,10 @@ char* putTotalLine(char* at, const ScanTotals& totals) {
 int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
   ReportChannel& c = *w.channel;
   switch (w.type) {
-    case OutputType::shortReport: return c.done(putShortEntry(c.room(), record, seconds, w.printer));
-    case OutputType::longReport: return c.done(writeLongLines(c.room(), record));
+    case OutputType::shortReport:
+      return c.done(putShortEntry(c.room(), record, seconds, w.printer));
+    case OutputType::longReport:
+      return c.done(writeLongLines(c.room(), record));
     case OutputType::dif:
       if (seconds <= 0) return c.error();
       ++w.difRecordCount;

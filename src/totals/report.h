@@ -52,7 +52,9 @@ int writeToStandardOutput(void* unused, const char* bytes, size_t count);
 // A text of the log as a report holds it: a byte below 32 (the NULs of a
 // length byte past the text, a stray control byte) would end or break the
 // line, and is written as a blank.
-inline char reportChar(char c) { return static_cast<unsigned char>(c) < 32 ? ' ' : c; }
+inline char reportChar(char c) {
+  return static_cast<unsigned char>(c) < 32 ? ' ' : c;
+}
 inline char* putReportText(char* at, std::string_view text) {
   for (const char c : text) *at++ = reportChar(c);
   return at;

@@ -49,7 +49,7 @@ int screenEntry(void* context, RecordView record, int64_t seconds) {
 int pauseReportPage(void* context) {
   auto& r = *static_cast<ScreenReport*>(context);
   if (!r.settings->outputToScreen || r.noMorePauses) return 0;
-  const int limit = r.writer.type == OutputType::shortReport ? 15
+  const int limit = r.writer.type == OutputType::shortReport  ? 15
                     : r.writer.type == OutputType::longReport ? 5
                                                               : -1;
   if (limit < 0 || r.linesSincePause <= limit) return 0;
@@ -133,7 +133,8 @@ void reportToNamedFile(const std::string& name) {
   if (!openLogFile(source)) return;
   if (platform::isDeviceName(name)) {
     platform::DosFile device;
-    if (const int error = platform::createFile(device, name)) return showFileError(name, errorText(error));
+    if (const int error = platform::createFile(device, name))
+      return showFileError(name, errorText(error));
     platform::writeLn("Writing information to " + name);
     ReportChannel channel(writeToDosFile, &device);
     const Outcome out = runTotals(source, channel);
@@ -261,8 +262,12 @@ void reportToFile() {
   reportToNamedFile(s.outputFileName);
 }
 
-void chooseShort() { totalsSettings().outputType = OutputType::shortReport; }
-void chooseLong() { totalsSettings().outputType = OutputType::longReport; }
+void chooseShort() {
+  totalsSettings().outputType = OutputType::shortReport;
+}
+void chooseLong() {
+  totalsSettings().outputType = OutputType::longReport;
+}
 
 namespace {
 

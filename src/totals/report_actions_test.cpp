@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/test_support.h"
 #include "common/directories.h"
+#include "platform/test_support.h"
 #include "totals/program.h"
 #include "totals/test_child.h"
 #include "totals/test_records.h"
@@ -34,7 +34,8 @@ class ReportActions : public platform::test_support::TempDirectoryTest {
   void writeLog(const std::vector<Entry>& entries, const std::string& name = "LOGS.PRM") {
     const std::vector<uint8_t> bytes = test_records::logOf(entries);
     std::ofstream(suite() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::string read(const std::string& name) const {
     std::ifstream in(suite() / name, std::ios::binary);
@@ -42,7 +43,8 @@ class ReportActions : public platform::test_support::TempDirectoryTest {
   }
   std::set<std::string> files() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(suite())) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(suite()))
+      names.insert(e.path().filename().string());
     return names;
   }
   test_child::Run run(const std::string& keys, const std::function<void()>& action,
@@ -54,7 +56,9 @@ class ReportActions : public platform::test_support::TempDirectoryTest {
 };
 
 // Screen rows as text (code page 437 bytes).
-std::string row(const test_child::Screen& s, int y) { return s.rows[static_cast<size_t>(y - 1)]; }
+std::string row(const test_child::Screen& s, int y) {
+  return s.rows[static_cast<size_t>(y - 1)];
+}
 
 TEST_F(ReportActions, AScreenReportPausesEverySixteenEntriesAndAtSignRunsThrough) {
   std::vector<Entry> entries;
@@ -81,8 +85,9 @@ TEST_F(ReportActions, AScreenReportPausesEverySixteenEntriesAndAtSignRunsThrough
 
 TEST_F(ReportActions, AFileReportIsTheBatchReportAndReplacesAnOlderOne) {
   writeLog({entry("ANN", 5, "first"), entry("BOB", 6)});
-  std::ofstream(suite() / "REPORT.TXT") << "old contents, longer than the new report will be......."
-                                           ".........................................................";
+  std::ofstream(suite() / "REPORT.TXT")
+      << "old contents, longer than the new report will be......."
+         ".........................................................";
   const test_child::Run r = run(kIdle + "report.txt\n{snap end}x", reportToFile);
   EXPECT_EQ(read("REPORT.TXT"),
             "ANN     | BUDGET  | 05 Mar 26 | Total  0:30: 0 | first\r\n"
@@ -132,7 +137,9 @@ TEST_F(ReportActions, TheSuitesFilesAreRefusedInAFrame) {
 }
 
 TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
-  writeLog({entry("ANN", 5), entry("BOB", 6), {"NOTIME", "U", "", 7, 3, 2026, 9, 0, 0, 7, 3, 2026, 8, 0, 0}});
+  writeLog({entry("ANN", 5),
+            entry("BOB", 6),
+            {"NOTIME", "U", "", 7, 3, 2026, 9, 0, 0, 7, 3, 2026, 8, 0, 0}});
   const test_child::Run r = run(kIdle + "REPORT.TXT\n" + kIdle + "SECOND\n", [] {
     exportDif();
     EXPECT_EQ(totalsSettings().outputType, OutputType::shortReport);
@@ -150,9 +157,10 @@ TEST_F(ReportActions, APrinterReportHasTheWholeComment) {
   writeLog({entry("ANN", 5, "a comment of more than thirty characters")});
   const std::string printer = (suite() / "printer.out").string();
   const test_child::Run r = run("{snap printing}x", reportToPrinter, {{"TALLIX_PRINTER", printer}});
-  EXPECT_EQ(read("printer.out"),
-            "ANN     | BUDGET  | 05 Mar 26 | Total  0:30: 0|a comment of more than thirty characters\r\n"
-            "TOTAL:  Hours: 0  Minutes: 30  Seconds: 0   100.0000  % of computer usage\r\n");
+  EXPECT_EQ(
+      read("printer.out"),
+      "ANN     | BUDGET  | 05 Mar 26 | Total  0:30: 0|a comment of more than thirty characters\r\n"
+      "TOTAL:  Hours: 0  Minutes: 30  Seconds: 0   100.0000  % of computer usage\r\n");
   ASSERT_NE(r.find("printing"), nullptr);
   EXPECT_TRUE(r.find("printing")->contains("Outputing Information to the Printer!"));
 }
@@ -173,11 +181,14 @@ TEST_F(ReportActions, TheStatusPanel) {
   });
   const test_child::Screen* p = r.find("panel");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(row(*p, 21), "Search Name: 1st - A name l 2nd - None     3rd - None    " + std::string(23, ' '));
-  EXPECT_EQ(row(*p, 22), "Search  Use: 1st - None     2nd - None     3rd - None    " + std::string(23, ' '));
-  EXPECT_EQ(row(*p, 23), "Comment: None" + std::string(28, ' ') + std::string(18, ' ') + "Output Type: Short" +
-                             std::string(3, ' '));
-  EXPECT_EQ(row(*p, 25), "START: 01 Jan 1980   STOP: 31 Dec 2026    OPTION: Names OR Uses AND Comment     ");
+  EXPECT_EQ(row(*p, 21),
+            "Search Name: 1st - A name l 2nd - None     3rd - None    " + std::string(23, ' '));
+  EXPECT_EQ(row(*p, 22),
+            "Search  Use: 1st - None     2nd - None     3rd - None    " + std::string(23, ' '));
+  EXPECT_EQ(row(*p, 23), "Comment: None" + std::string(28, ' ') + std::string(18, ' ') +
+                             "Output Type: Short" + std::string(3, ' '));
+  EXPECT_EQ(row(*p, 25),
+            "START: 01 Jan 1980   STOP: 31 Dec 2026    OPTION: Names OR Uses AND Comment     ");
   EXPECT_EQ(p->attrs[20][19], 0x1B);  // values highlighted
   EXPECT_EQ(p->attrs[20][0], 0x0B);   // labels normal
 }
@@ -206,7 +217,8 @@ TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
   };
   for (const Case& c : kCases) {
     const test_child::Run r = run(c.keys + "{snap after}", [&] {
-      const common::PromptOutcome got = common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM"));
+      const common::PromptOutcome got =
+          common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM"));
       if (got != c.outcome) ::_exit(3);
     });
     EXPECT_NE(r.exitCode, 3) << c.keys;

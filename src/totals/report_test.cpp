@@ -29,35 +29,45 @@ TEST(ReportLines, ShortEntriesExactly) {
     const char* line;
   };
   const Case kCases[] = {
-      {{"Tom", "Games", "test", 5, 3, 1990, 9, 7, 3, 5, 3, 1990, 10, 12, 9}, false,
+      {{"Tom", "Games", "test", 5, 3, 1990, 9, 7, 3, 5, 3, 1990, 10, 12, 9},
+       false,
        "Tom     | Games   | 05 Mar 90 | Total  1: 5: 6 | test\r\n"},
       // The year's last two digits; hours of 100 and more as wide as they need.
-      {{"ANN", "BUDGET", "", 1, 12, 2026, 8, 0, 0, 6, 12, 2026, 14, 0, 0}, false,
+      {{"ANN", "BUDGET", "", 1, 12, 2026, 8, 0, 0, 6, 12, 2026, 14, 0, 0},
+       false,
        "ANN     | BUDGET  | 01 Dec 26 | Total 126: 0: 0 | \r\n"},
-      {{"ANN", "BUDGET", "", 9, 1, 2000, 8, 0, 0, 9, 1, 2000, 8, 0, 0}, false,
+      {{"ANN", "BUDGET", "", 9, 1, 2000, 8, 0, 0, 9, 1, 2000, 8, 0, 0},
+       false,
        "ANN     | BUDGET  | 09 Jan 00 | Total  0: 0: 0 | \r\n"},
       // The clock went back: listed without a time.
-      {{"BOB", "X", "back", 5, 3, 1990, 10, 0, 0, 5, 3, 1990, 9, 0, 0}, false,
+      {{"BOB", "X", "back", 5, 3, 1990, 10, 0, 0, 5, 3, 1990, 9, 0, 0},
+       false,
        "BOB     | X       | 05 Mar 90 | ** No Times ** | back\r\n"},
       // A comment is cut to 30, except on paper.
       {{"A", "U", "123456789012345678901234567890abcdef", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5},
-       false, "A       | U       | 05 Mar 90 | Total  0: 0: 5 | 123456789012345678901234567890\r\n"},
+       false,
+       "A       | U       | 05 Mar 90 | Total  0: 0: 5 | 123456789012345678901234567890\r\n"},
       {{"A", "U", "123456789012345678901234567890abcdef", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5},
-       true, "A       | U       | 05 Mar 90 | Total  0: 0: 5|123456789012345678901234567890abcdef\r\n"},
+       true,
+       "A       | U       | 05 Mar 90 | Total  0: 0: 5|123456789012345678901234567890abcdef\r\n"},
       // A damaged month has no name, and a stamp that is no date no time.
-      {{"D", "U", "", 5, 13, 1990, 9, 0, 0, 5, 13, 1990, 9, 0, 5}, false,
+      {{"D", "U", "", 5, 13, 1990, 9, 0, 0, 5, 13, 1990, 9, 0, 5},
+       false,
        "D       | U       | 05  90 | ** No Times ** | \r\n"},
-      {{"D", "U", "", 200, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5}, false,
+      {{"D", "U", "", 200, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5},
+       false,
        "D       | U       | 200 Mar 90 | ** No Times ** | \r\n"},
       // Over midnight at a month's end: true seconds.
-      {{"N", "U", "", 31, 1, 1990, 23, 0, 0, 1, 2, 1990, 1, 30, 0}, false,
+      {{"N", "U", "", 31, 1, 1990, 23, 0, 0, 1, 2, 1990, 1, 30, 0},
+       false,
        "N       | U       | 31 Jan 90 | Total  2:30: 0 | \r\n"},
   };
   for (const Case& c : kCases) EXPECT_EQ(shortLine(c.entry, c.printer), c.line);
 }
 
 TEST(ReportLines, ShortColumnsAreEightPositionsWhateverTheLength) {
-  records::LogRecord r = test_records::recordOf({"", "", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 0});
+  records::LogRecord r =
+      test_records::recordOf({"", "", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 0});
   r.name.assign("AB");  // not padded
   r.use.assign("CD");
   const records::LogRecordBytes b = records::encodeLogRecord(r);
@@ -87,7 +97,8 @@ TEST(ReportLines, ControlBytesOfAFieldAreBlanks) {
   EXPECT_EQ(std::string(line, putShortEntry(line, v, 5, false)),
             "AB      | CD      | 05 Mar 90 | Total  0: 0: 5 | ok    x                       \r\n");
   EXPECT_EQ(std::string(line, putShortEntry(line, v, 5, true)),
-            "AB      | CD      | 05 Mar 90 | Total  0: 0: 5|ok    x                                y\r\n");
+            "AB      | CD      | 05 Mar 90 | Total  0: 0: 5|ok    x                                "
+            "y\r\n");
   EXPECT_EQ(std::string(line, writeLongLines(line, v)),
             "Name - AB      | Use - CD      | Com - ok    x                                y\r\n"
             "      On  - 05 Mar 1990 09:00:00   OFF - 05 Mar 1990 09:00:05\r\n");

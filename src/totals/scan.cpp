@@ -32,7 +32,8 @@ inline bool occurs(std::string_view word, std::string_view field) {
   const size_t last = field.size() - word.size();
   for (size_t at = 0; at <= last; ++at) {
     size_t i = 0;
-    while (i < word.size() && kUpper.map[static_cast<uint8_t>(field[at + i])] == static_cast<uint8_t>(word[i]))
+    while (i < word.size() &&
+           kUpper.map[static_cast<uint8_t>(field[at + i])] == static_cast<uint8_t>(word[i]))
       ++i;
     if (i == word.size()) return true;
   }
@@ -147,7 +148,8 @@ inline int64_t dateAt(const uint8_t* stamp) {
 // most records are answered by one look-up.
 class FieldMemo {
  public:
-  FieldMemo(const std::array<PackedWord, kSearchSlots>& words, int count) : words_(words), count_(count) {}
+  FieldMemo(const std::array<PackedWord, kSearchSlots>& words, int count)
+      : words_(words), count_(count) {}
   [[gnu::always_inline]] bool hit(std::string_view field) {
     uint64_t key;
     std::memcpy(&key, field.data(), 8);  // the record holds all 8 positions
@@ -180,21 +182,50 @@ constexpr uint8_t truthOf(int option) {
     const bool n = bits & kName, u = bits & kUse, c = bits & kComment;
     bool selected = false;
     switch (option) {
-      case 0: selected = true; break;
-      case 1: selected = n; break;
-      case 2: selected = u; break;
-      case 3: selected = c; break;
-      case 4: selected = n && u; break;
-      case 5: selected = n || u; break;
-      case 6: selected = n && c; break;
-      case 7: selected = n || c; break;
-      case 8: selected = u && c; break;
-      case 9: selected = u || c; break;
-      case 10: selected = n && u && c; break;
-      case 11: selected = (n && u) || c; break;
-      case 12: selected = (n && c) || u; break;
-      case 13: selected = n || u || c; break;
-      default: selected = false;
+      case 0:
+        selected = true;
+        break;
+      case 1:
+        selected = n;
+        break;
+      case 2:
+        selected = u;
+        break;
+      case 3:
+        selected = c;
+        break;
+      case 4:
+        selected = n && u;
+        break;
+      case 5:
+        selected = n || u;
+        break;
+      case 6:
+        selected = n && c;
+        break;
+      case 7:
+        selected = n || c;
+        break;
+      case 8:
+        selected = u && c;
+        break;
+      case 9:
+        selected = u || c;
+        break;
+      case 10:
+        selected = n && u && c;
+        break;
+      case 11:
+        selected = (n && u) || c;
+        break;
+      case 12:
+        selected = (n && c) || u;
+        break;
+      case 13:
+        selected = n || u || c;
+        break;
+      default:
+        selected = false;
     }
     if (selected) truth |= static_cast<uint8_t>(1 << bits);
   }
@@ -248,16 +279,20 @@ std::string normaliseSearchWord(std::string_view word) {
 SearchWords prepareSearch(const TotalsSettings& settings) {
   SearchWords s;
   s.option = settings.searchOption;
-  for (const std::string& n : settings.searchNames) addOnce(s.names, normaliseSearchWord(n).substr(0, 8));
-  for (const std::string& u : settings.searchUses) addOnce(s.uses, normaliseSearchWord(u).substr(0, 8));
+  for (const std::string& n : settings.searchNames)
+    addOnce(s.names, normaliseSearchWord(n).substr(0, 8));
+  for (const std::string& u : settings.searchUses)
+    addOnce(s.uses, normaliseSearchWord(u).substr(0, 8));
   std::string comment = upperText(settings.searchComment);
   while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   s.comment = comment.substr(0, RecordView::kCommentCapacity);
   // The stored value itself, not its normalised form: the free slot
   // "None    " is not "None".
   s.firstNameIsNone = settings.searchNames[0] == "None" || settings.searchNames[0].empty();
-  for (const std::string& n : s.names) s.packedNames[static_cast<size_t>(s.packedNameCount++)] = packed(n);
-  for (const std::string& u : s.uses) s.packedUses[static_cast<size_t>(s.packedUseCount++)] = packed(u);
+  for (const std::string& n : s.names)
+    s.packedNames[static_cast<size_t>(s.packedNameCount++)] = packed(n);
+  for (const std::string& u : s.uses)
+    s.packedUses[static_cast<size_t>(s.packedUseCount++)] = packed(u);
   return s;
 }
 
@@ -270,7 +305,9 @@ bool realStamp(const Stamp& t) {
   return realDate(t.year, t.month, t.day) && realTime(t.hour, t.minute, t.second);
 }
 
-int64_t elapsedSeconds(RecordView view) { return elapsedOf(view); }
+int64_t elapsedSeconds(RecordView view) {
+  return elapsedOf(view);
+}
 
 RecordDates recordDates(RecordView view) {
   return {dateAt(view.bytes + RecordView::kLogOn), dateAt(view.bytes + RecordView::kLogOff)};

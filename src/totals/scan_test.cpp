@@ -19,8 +19,8 @@ using test_records::logOf;
 // One small office log: every search combination is judged against it.
 const std::vector<Entry> kOffice = {
     // name, use, comment, on d m y h m s, off d m y h m s
-    {"JOHN", "BUDGET", "late shift", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 10, 0, 0},   // 3600
-    {"MAJOR", "GAMES", "", 6, 3, 1990, 9, 0, 0, 6, 3, 1990, 9, 30, 0},           // 1800
+    {"JOHN", "BUDGET", "late shift", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 10, 0, 0},  // 3600
+    {"MAJOR", "GAMES", "", 6, 3, 1990, 9, 0, 0, 6, 3, 1990, 9, 30, 0},            // 1800
     {"ann", "letters", "none of it", 7, 3, 1990, 8, 0, 0, 7, 3, 1990, 8, 10, 0},  // 600
     {"Bob", "Budget", "Report", 8, 3, 1990, 13, 0, 0, 8, 3, 1990, 13, 0, 30},     // 30
 };
@@ -35,8 +35,10 @@ TotalsSettings settingsFor(const Selection& c) {
   TotalsSettings s = defaultSettings(1990);
   s.searchOption = static_cast<int16_t>(c.option);
   for (int i = 0; i < 3; ++i) {
-    if (c.names[i] == "<empty>") s.searchNames[static_cast<size_t>(i)].clear();
-    else if (!c.names[i].empty()) s.searchNames[static_cast<size_t>(i)] = c.names[i];
+    if (c.names[i] == "<empty>")
+      s.searchNames[static_cast<size_t>(i)].clear();
+    else if (!c.names[i].empty())
+      s.searchNames[static_cast<size_t>(i)] = c.names[i];
     if (!c.uses[i].empty()) s.searchUses[static_cast<size_t>(i)] = c.uses[i];
   }
   if (c.comment != "-") s.searchComment = c.comment;
@@ -51,7 +53,8 @@ class ScanTest : public platform::test_support::TempDirectoryTest {
   std::string writeLog(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = base + "/" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -108,16 +111,17 @@ TEST_F(ScanTest, EveryOptionAgainstOneLog) {
       {12, {"major"}, {"letters"}, "late", {2}},
       {12, {"john"}, {"games"}, "late", {0, 1}},
       {13, {"ann"}, {"games"}, "report", {1, 2, 3}},
-      {1, {"MARY ANN"}, {}, "-", {}},           // looked for as MARY
+      {1, {"MARY ANN"}, {}, "-", {}},             // looked for as MARY
       {1, {"x", "y", "ANN     "}, {}, "-", {2}},  // the third slot counts
   };
   for (const Selection& c : kCases) {
     Seen seen;
     const ScanTotals t = scan(settingsFor(c), {log}, seen);
     std::vector<std::string> expected;
-    for (int i : c.selected) expected.push_back(records::padTo(kOffice[static_cast<size_t>(i)].name, 8));
-    EXPECT_EQ(seen.names, expected) << "option " << c.option << " " << c.names[0] << " " << c.uses[0]
-                                    << " '" << c.comment << "'";
+    for (int i : c.selected)
+      expected.push_back(records::padTo(kOffice[static_cast<size_t>(i)].name, 8));
+    EXPECT_EQ(seen.names, expected) << "option " << c.option << " " << c.names[0] << " "
+                                    << c.uses[0] << " '" << c.comment << "'";
     EXPECT_EQ(t.allTime, 6030);
     EXPECT_EQ(t.records, 4u);
     EXPECT_EQ(t.selected, expected.size());
@@ -126,8 +130,8 @@ TEST_F(ScanTest, EveryOptionAgainstOneLog) {
 
 TEST_F(ScanTest, TheShareIsOfAllLoggedTimeAndTheRangeHoldsBothStamps) {
   const std::vector<Entry> entries = {
-      {"A", "U", "", 31, 12, 1989, 23, 0, 0, 1, 1, 1990, 1, 0, 0},  // on before the start
-      {"B", "U", "", 1, 1, 1990, 0, 0, 0, 1, 1, 1990, 3, 0, 0},     // first day
+      {"A", "U", "", 31, 12, 1989, 23, 0, 0, 1, 1, 1990, 1, 0, 0},     // on before the start
+      {"B", "U", "", 1, 1, 1990, 0, 0, 0, 1, 1, 1990, 3, 0, 0},        // first day
       {"C", "U", "", 31, 12, 1990, 10, 0, 0, 31, 12, 1990, 11, 0, 0},  // last day
       {"D", "U", "", 31, 12, 1990, 23, 0, 0, 1, 1, 1991, 0, 30, 0},    // off after the stop
   };
@@ -149,7 +153,7 @@ TEST_F(ScanTest, TheShareIsOfAllLoggedTimeAndTheRangeHoldsBothStamps) {
 
 TEST_F(ScanTest, RecordsWithoutTimeAreListedAndAddNothing) {
   std::vector<uint8_t> bytes = logOf({
-      {"BACK", "U", "", 5, 3, 1990, 10, 0, 0, 5, 3, 1990, 9, 0, 0},   // clock went back
+      {"BACK", "U", "", 5, 3, 1990, 10, 0, 0, 5, 3, 1990, 9, 0, 0},      // clock went back
       {"BADDAY", "U", "", 30, 2, 1990, 9, 0, 0, 30, 2, 1990, 10, 0, 0},  // no such day
       {"BADHOUR", "U", "", 5, 3, 1990, 25, 0, 0, 5, 3, 1990, 26, 0, 0},
       {"GOOD", "U", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 7},
@@ -179,8 +183,8 @@ TEST_F(ScanTest, BlockBoundariesAndAnIncompleteTail) {
   const size_t kCounts[] = {1, 24, 25, 26, 50, block - 1, block, block + 1, 2 * block};
   for (size_t count : kCounts) {
     for (size_t tail : {size_t{0}, size_t{1}, size_t{72}}) {
-      std::vector<uint8_t> one =
-          test_records::bytesOf(test_records::recordOf({"N", "U", "c", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 1}));
+      std::vector<uint8_t> one = test_records::bytesOf(
+          test_records::recordOf({"N", "U", "c", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 1}));
       std::vector<uint8_t> bytes;
       bytes.reserve(count * one.size() + tail);
       for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
@@ -206,11 +210,18 @@ TEST_F(ScanTest, SeveralLogsAreReadAsOne) {
 
 TEST(NormaliseSearchWord, CutAtTheFirstBlankAndUpperCased) {
   const std::pair<const char*, const char*> kCases[] = {
-      {"bob", "BOB"},       {"BOB     ", "BOB"},   {"None    ", "NONE"}, {"MARY ANN", "MARY"},
-      {" lead", ""},        {"", ""},              {"abcdefghij", "ABCDEFGHIJ"},
-      {"abcdefgh ij", "ABCDEFGH IJ"} /* no blank among the first 8 */, {"\x84z", "\x84Z"},
+      {"bob", "BOB"},
+      {"BOB     ", "BOB"},
+      {"None    ", "NONE"},
+      {"MARY ANN", "MARY"},
+      {" lead", ""},
+      {"", ""},
+      {"abcdefghij", "ABCDEFGHIJ"},
+      {"abcdefgh ij", "ABCDEFGH IJ"} /* no blank among the first 8 */,
+      {"\x84z", "\x84Z"},
   };
-  for (const auto& [word, expected] : kCases) EXPECT_EQ(normaliseSearchWord(word), expected) << word;
+  for (const auto& [word, expected] : kCases)
+    EXPECT_EQ(normaliseSearchWord(word), expected) << word;
 }
 
 TEST(RecordDates, DigitsOfEachStampReadAsANumber) {
@@ -258,26 +269,42 @@ bool plainOccurs(const std::string& word, std::string_view field) {
 
 bool plainSelects(const TotalsSettings& s, RecordView r) {
   bool n = false, u = false;
-  for (const std::string& w : s.searchNames) n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.name());
-  for (const std::string& w : s.searchUses) u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.use());
+  for (const std::string& w : s.searchNames)
+    n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.name());
+  for (const std::string& w : s.searchUses)
+    u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.use());
   std::string comment = plainUpper(s.searchComment);
   while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   const bool c = plainOccurs(comment.substr(0, 40), r.comment());
   switch (s.searchOption) {
-    case 0: return true;
-    case 1: return n || s.searchNames[0] == "None" || s.searchNames[0].empty();
-    case 2: return u;
-    case 3: return c;
-    case 4: return n && u;
-    case 5: return n || u;
-    case 6: return n && c;
-    case 7: return n || c;
-    case 8: return u && c;
-    case 9: return u || c;
-    case 10: return n && u && c;
-    case 11: return (n && u) || c;
-    case 12: return (n && c) || u;
-    default: return n || u || c;
+    case 0:
+      return true;
+    case 1:
+      return n || s.searchNames[0] == "None" || s.searchNames[0].empty();
+    case 2:
+      return u;
+    case 3:
+      return c;
+    case 4:
+      return n && u;
+    case 5:
+      return n || u;
+    case 6:
+      return n && c;
+    case 7:
+      return n || c;
+    case 8:
+      return u && c;
+    case 9:
+      return u || c;
+    case 10:
+      return n && u && c;
+    case 11:
+      return (n && u) || c;
+    case 12:
+      return (n && c) || u;
+    default:
+      return n || u || c;
   }
 }
 
@@ -298,9 +325,14 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
     b[23] = static_cast<uint8_t>(random() % 11);
     b[32] = static_cast<uint8_t>(random() % 45);
     // Stamps: mostly real and on one day, some over days, some no date.
-    const int day = 1 + static_cast<int>(random() % 31), month = 1 + static_cast<int>(random() % 13);
-    const uint8_t on[7] = {static_cast<uint8_t>(day), static_cast<uint8_t>(month), 0xEA, 0x07,
-                           static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 60),
+    const int day = 1 + static_cast<int>(random() % 31),
+              month = 1 + static_cast<int>(random() % 13);
+    const uint8_t on[7] = {static_cast<uint8_t>(day),
+                           static_cast<uint8_t>(month),
+                           0xEA,
+                           0x07,
+                           static_cast<uint8_t>(random() % 25),
+                           static_cast<uint8_t>(random() % 60),
                            static_cast<uint8_t>(random() % 61)};
     std::copy(on, on + 7, b.begin() + 9);
     std::copy(on, on + 7, b.begin() + 16);

@@ -21,7 +21,9 @@ constexpr std::array<std::string_view, kOptionCount> kOptionLabels = {
 };
 }  // namespace
 
-int32_t lastDayOfYear(int year) { return year * 10000 + 1231; }
+int32_t lastDayOfYear(int year) {
+  return year * 10000 + 1231;
+}
 
 TotalsSettings defaultSettings(int currentYear) {
   TotalsSettings s;
@@ -38,9 +40,12 @@ std::string_view optionLabel(int option) {
 
 std::string_view outputTypeName(OutputType type) {
   switch (type) {
-    case OutputType::shortReport: return "Short";
-    case OutputType::longReport: return "Long";
-    case OutputType::dif: return "DIF";
+    case OutputType::shortReport:
+      return "Short";
+    case OutputType::longReport:
+      return "Long";
+    case OutputType::dif:
+      return "DIF";
   }
   return {};
 }

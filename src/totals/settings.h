@@ -26,13 +26,13 @@ struct TotalsSettings {
   std::array<std::string, kSearchSlots> searchUses{std::string(kFreeSlot), std::string(kFreeSlot),
                                                    std::string(kFreeSlot)};
   std::string searchComment{kDefaultComment};
-  int16_t searchOption = 0;  // 0..13, see optionLabel
+  int16_t searchOption = 0;               // 0..13, see optionLabel
   int32_t startDate = kDefaultStartDate;  // YYYYMMDD
   int32_t stopDate = 0;                   // YYYYMMDD; defaultSettings sets 31 December
   OutputType outputType = OutputType::shortReport;
-  bool outputToScreen = false;   // only then does a report pause between pages
+  bool outputToScreen = false;  // only then does a report pause between pages
   bool outputToPrinter = false;
-  uint64_t difRecordCount = 0;   // groups of the running DIF export
+  uint64_t difRecordCount = 0;  // groups of the running DIF export
   std::string outputFileName;
   char listDrive = 'C';
 };

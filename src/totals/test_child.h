@@ -84,9 +84,7 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
   const std::filesystem::path work = root / ".child";
   std::filesystem::create_directories(work);
-  {
-    std::ofstream(work / "keys", std::ios::binary) << keys << "{snap done}";
-  }
+  { std::ofstream(work / "keys", std::ios::binary) << keys << "{snap done}"; }
   std::filesystem::remove(work / "screens");
   std::fflush(nullptr);
   const pid_t pid = fork();

@@ -48,7 +48,9 @@ ConfigRecord decodeConfigRecord(const uint8_t* b) {
   return r;
 }
 
-bool entryInUse(const CountedString<8>& entry) { return entry.str() != "        "; }
+bool entryInUse(const CountedString<8>& entry) {
+  return entry.str() != "        ";
+}
 
 int entriesInUse(const std::array<CountedString<8>, kListEntries>& list) {
   int count = 0;

@@ -96,8 +96,8 @@ TEST(ConfigRecord, EntriesInUseAreCountedWhereverTheyStand) {
     bool inUse;
   };
   constexpr Case cases[] = {
-      {"        ", false}, {"Ann     ", true}, {"       x", true},
-      {"    ", true},  // not eight blanks: unpadded entries stand as they are
+      {"        ", false}, {"Ann     ", true},
+      {"       x", true},  {"    ", true},  // not eight blanks: unpadded entries stand as they are
       {"", true},
   };
   for (const Case& c : cases) {
@@ -114,8 +114,8 @@ TEST(ConfigRecord, DesktopSliceRanges) {
     int use, first, last;
   };
   constexpr Case cases[] = {
-      {1, 2, 40},    {2, 41, 80},  {3, 81, 120}, {4, 121, 160},
-      {5, 161, 200}, {6, 201, 240}, {7, 0, -1},  {8, 0, -1},
+      {1, 2, 40},    {2, 41, 80},   {3, 81, 120}, {4, 121, 160},
+      {5, 161, 200}, {6, 201, 240}, {7, 0, -1},   {8, 0, -1},
   };
   for (const Case& c : cases) {
     SliceRange range = desktopSliceRange(c.use);

@@ -39,7 +39,9 @@ inline void putU16(uint8_t* out, uint16_t v) {
   out[0] = static_cast<uint8_t>(v & 0xff);
   out[1] = static_cast<uint8_t>(v >> 8);
 }
-inline uint16_t getU16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
+inline uint16_t getU16(const uint8_t* in) {
+  return static_cast<uint16_t>(in[0] | (in[1] << 8));
+}
 
 template <size_t N>
 void encodeCounted(uint8_t* out, const CountedString<N>& s) {

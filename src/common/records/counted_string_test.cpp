@@ -55,7 +55,7 @@ TEST(CountedString, PadTo) {
     const char* expected;
   };
   constexpr Case cases[] = {
-      {"Tom", 8, "Tom     "}, {"", 8, "        "}, {"Teaching", 8, "Teaching"},
+      {"Tom", 8, "Tom     "},       {"", 8, "        "}, {"Teaching", 8, "Teaching"},
       {"Teachings", 8, "Teaching"}, {"a", 0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(padTo(c.text, c.width), c.expected) << c.text;

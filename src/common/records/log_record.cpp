@@ -8,8 +8,8 @@ namespace records {
 
 namespace {
 
-void putStamp(uint8_t* out, uint8_t day, uint8_t month, uint16_t year, uint8_t hour,
-              uint8_t minute, uint8_t second) {
+void putStamp(uint8_t* out, uint8_t day, uint8_t month, uint16_t year, uint8_t hour, uint8_t minute,
+              uint8_t second) {
   out[0] = day;
   out[1] = month;
   putU16(out + 2, year);
@@ -25,8 +25,8 @@ LogRecordBytes encodeLogRecord(const LogRecord& r) {
   encodeCounted(b.data() + 0, r.name);
   putStamp(b.data() + 9, r.logOnDay, r.logOnMonth, r.logOnYear, r.logOnHour, r.logOnMinute,
            r.logOnSecond);
-  putStamp(b.data() + 16, r.logOffDay, r.logOffMonth, r.logOffYear, r.logOffHour,
-           r.logOffMinute, r.logOffSecond);
+  putStamp(b.data() + 16, r.logOffDay, r.logOffMonth, r.logOffYear, r.logOffHour, r.logOffMinute,
+           r.logOffSecond);
   encodeCounted(b.data() + 23, r.use);
   encodeCounted(b.data() + 32, r.comment);
   return b;
@@ -58,7 +58,9 @@ namespace {
 bool realDate(const uint8_t* stamp) {
   return records::realDate(getU16(stamp + 2), stamp[1], stamp[0]);
 }
-bool realTime(const uint8_t* stamp) { return records::realTime(stamp[4], stamp[5], stamp[6]); }
+bool realTime(const uint8_t* stamp) {
+  return records::realTime(stamp[4], stamp[5], stamp[6]);
+}
 
 }  // namespace
 
@@ -77,14 +79,22 @@ LogRecordFault logRecordFault(const uint8_t* b) {
 
 const char* logRecordFaultText(LogRecordFault fault) {
   switch (fault) {
-    case LogRecordFault::none: return "no fault";
-    case LogRecordFault::nameLength: return "a name longer than 8 characters";
-    case LogRecordFault::useLength: return "a use longer than 8 characters";
-    case LogRecordFault::commentLength: return "a comment longer than 40 characters";
-    case LogRecordFault::logOnDate: return "a log-on date that does not exist";
-    case LogRecordFault::logOnTime: return "a log-on time that does not exist";
-    case LogRecordFault::logOffDate: return "a log-off date that does not exist";
-    case LogRecordFault::logOffTime: return "a log-off time that does not exist";
+    case LogRecordFault::none:
+      return "no fault";
+    case LogRecordFault::nameLength:
+      return "a name longer than 8 characters";
+    case LogRecordFault::useLength:
+      return "a use longer than 8 characters";
+    case LogRecordFault::commentLength:
+      return "a comment longer than 40 characters";
+    case LogRecordFault::logOnDate:
+      return "a log-on date that does not exist";
+    case LogRecordFault::logOnTime:
+      return "a log-on time that does not exist";
+    case LogRecordFault::logOffDate:
+      return "a log-off date that does not exist";
+    case LogRecordFault::logOffTime:
+      return "a log-off time that does not exist";
   }
   return "a fault";
 }

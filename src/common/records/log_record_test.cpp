@@ -145,8 +145,8 @@ TEST(LogRecord, FaultsOfBytesNoProgramOfTheSuiteWrites) {
     int day, year;
     bool real;
   };
-  constexpr Day kFebruary[] = {{28, 1990, true}, {29, 1990, false}, {29, 1992, true},
-                               {29, 1900, false}, {29, 2000, true}, {30, 2000, false}};
+  constexpr Day kFebruary[] = {{28, 1990, true},  {29, 1990, false}, {29, 1992, true},
+                               {29, 1900, false}, {29, 2000, true},  {30, 2000, false}};
   for (const Day& d : kFebruary) {
     LogRecord r = closed;
     r.logOnDay = r.logOffDay = static_cast<uint8_t>(d.day);
