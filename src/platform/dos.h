@@ -112,6 +112,7 @@ struct FileLock {
   int fd = -1;
 };
 [[nodiscard]] int lockFile(FileLock& lock, std::string_view name);
+[[nodiscard]] int lockHostFile(FileLock& lock, const std::string& hostPath);
 void unlockFile(FileLock& lock);
 
 // ---- Programs.
