@@ -312,9 +312,9 @@ void writeInvoiceCsv(std::string& out, const Invoice& invoice) {
     row.cp437Field(reinterpret_cast<const uint8_t*>(invoice.use.data()), invoice.use.size());
     row.cp437Field(reinterpret_cast<const uint8_t*>(e.name.data()), e.name.size());
     row.cp437Field(reinterpret_cast<const uint8_t*>(e.comment.data()), e.comment.size());
-    row.field(formatHms(e.worked)).field(formatHms(e.billed));
-    row.field(formatMoney(e.perHour, invoice.decimals));
-    row.field(formatMoney(e.amount, invoice.decimals)).field(invoice.currency).end();
+    row.figure(formatHms(e.worked)).figure(formatHms(e.billed));
+    row.figure(formatMoney(e.perHour, invoice.decimals));
+    row.figure(formatMoney(e.amount, invoice.decimals)).field(invoice.currency).end();
   }
 }
 

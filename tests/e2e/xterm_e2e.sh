@@ -5,9 +5,10 @@
 # left, F10 saves. The files and the exit code are the evidence; xterm's log
 # of what the program sent shows the terminal's modes set and reset.
 BIN="$1"
+# 77: CTest's skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt).
 skip() {
   echo "SKIP: the xterm end-to-end test: $*"
-  exit 0
+  exit 77
 }
 for tool in Xvfb xterm xdotool; do
   command -v $tool >/dev/null || skip "$tool is not installed (tools/install-deps installs it)"
