@@ -12,21 +12,37 @@ namespace {
 
 // The functions used, by name: looked up in the one library that brings
 // cairo, pango and GLib's objects with it.
-#define TALLIX_PDF_FUNCTIONS(X)                                                                   \
-  X(cairo_pdf_surface_create_for_stream)                                                          \
-  X(cairo_surface_status)                                                                         \
-  X(cairo_surface_finish)                                                                         \
-  X(cairo_surface_destroy) X(cairo_create) X(cairo_destroy) X(cairo_status) X(cairo_show_page)    \
-      X(cairo_move_to) X(cairo_line_to) X(cairo_stroke) X(cairo_set_line_width)                   \
-          X(cairo_set_source_rgb) X(cairo_status_to_string) X(pango_cairo_create_layout)          \
-              X(pango_cairo_show_layout) X(pango_layout_set_text)                                 \
-                  X(pango_layout_set_font_description) X(pango_layout_set_width)                  \
-                      X(pango_layout_set_wrap) X(pango_layout_set_alignment)                      \
-                          X(pango_layout_get_size) X(pango_font_description_new)                  \
-                              X(pango_font_description_free) X(pango_font_description_set_family) \
-                                  X(pango_font_description_set_weight)                            \
-                                      X(pango_font_description_set_absolute_size)                 \
-                                          X(g_object_unref)
+// clang-format off
+#define TALLIX_PDF_FUNCTIONS(X) \
+  X(cairo_pdf_surface_create_for_stream) \
+  X(cairo_surface_status) \
+  X(cairo_surface_finish) \
+  X(cairo_surface_destroy) \
+  X(cairo_create) \
+  X(cairo_destroy) \
+  X(cairo_status) \
+  X(cairo_show_page) \
+  X(cairo_move_to) \
+  X(cairo_line_to) \
+  X(cairo_stroke) \
+  X(cairo_set_line_width) \
+  X(cairo_set_source_rgb) \
+  X(cairo_status_to_string) \
+  X(pango_cairo_create_layout) \
+  X(pango_cairo_show_layout) \
+  X(pango_layout_set_text) \
+  X(pango_layout_set_font_description) \
+  X(pango_layout_set_width) \
+  X(pango_layout_set_wrap) \
+  X(pango_layout_set_alignment) \
+  X(pango_layout_get_size) \
+  X(pango_font_description_new) \
+  X(pango_font_description_free) \
+  X(pango_font_description_set_family) \
+  X(pango_font_description_set_weight) \
+  X(pango_font_description_set_absolute_size) \
+  X(g_object_unref)
+// clang-format on
 
 struct Library {
 #define TALLIX_FIELD(f) decltype(&::f) f = nullptr;
