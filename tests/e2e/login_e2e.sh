@@ -161,6 +161,7 @@ wait_for "[exit 0]"
 # A terminal smaller than 80 x 25 gets a message and a wait, then the screen.
 PANE_SIZE=70x20 start_pane "$CLOCK" -- ./log-in
 wait_for "80 x 25"
+shows "this one is 70 x 20." || fail "the message does not say the terminal's size"
 t resize-window -t e2e -x 80 -y 25
 wait_for "USE ARROWS TO PICK CHOICES"
 keys Escape
