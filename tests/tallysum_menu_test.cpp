@@ -3,6 +3,7 @@
 // log file choice and listing, the mouse.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -397,34 +398,74 @@ TEST_F(TallySumMenu, LogFileChoice) {
   EXPECT_TRUE(d.contains("Current File Name: Logs.prm")) << d.dump();
 }
 
-TEST_F(TallySumMenu, ALongListingPagesAndAnUnmappedDriveShowsNoFiles) {
+// The text of a window's rows joined, so that a name wrapped over rows reads
+// whole.
+std::string windowText(const ScreenShot& s, int x1, int y1, int x2, int y2) {
+  std::string text;
+  for (int y = y1; y <= y2; ++y) text += s.text(x1, y, x2 - x1 + 1);
+  return text;
+}
+
+TEST_F(TallySumMenu, TheListingPausesBeforeAnUnseenRowScrollsAway) {
+  // Short names: the first window (16 x 14) pauses after ten names with
+  // room for its prompt, the later pages above the status panel after 18.
   for (int i = 0; i < 30; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "LOG%02d.PRM", i);
     std::ofstream(suite.dir / name) << "x";
   }
   std::ofstream(suite.dir / "OTHER.TXT") << "x";
-  const RunResult r =
-      run("{AltF}{Down}\n{Up}{Up}\n{idle}{snap p1} {snap p2} {snap p3} {snap back}");
+  const std::string listing = "{AltF}{Down}\n{Up}{Up}\n{idle}";
+  const RunResult r = run(listing + "{snap p1} {snap p2} {snap p3} {snap back}");
   const ScreenShot* p1 = r.find("p1");
   const ScreenShot* p2 = r.find("p2");
   const ScreenShot* p3 = r.find("p3");
-  ASSERT_TRUE(p1 && p2 && p3);
-  // The first screen pauses after its twelfth name, LOG11, in the frame.
-  EXPECT_EQ(p1->text(10, 20, 11), "LOG11.PRM  ") << p1->dump();
+  ASSERT_TRUE(p1 && p2 && p3) << r.last().dump();
+  EXPECT_EQ(p1->text(10, 10, 8), "Drive C:") << p1->dump();
+  EXPECT_EQ(p1->text(10, 11, 9), "LOG00.PRM");
+  EXPECT_EQ(p1->text(10, 20, 11), "LOG09.PRM  ");
   EXPECT_EQ(p1->text(10, 21, 16), "Press any key to");
-  EXPECT_FALSE(p1->contains("LOG12.PRM"));
-  EXPECT_EQ(p2->text(1, 1, 11), "LOG12.PRM  ");
-  EXPECT_EQ(p2->text(1, 11, 11), "LOG22.PRM  ");
-  EXPECT_EQ(p2->text(1, 12, 25), "Press any key to continue");
+  EXPECT_FALSE(p1->contains("LOG10.PRM"));
+  EXPECT_EQ(p2->text(1, 1, 11), "LOG10.PRM  ") << p2->dump();
+  EXPECT_EQ(p2->text(1, 18, 11), "LOG27.PRM  ");
+  EXPECT_EQ(p2->text(1, 19, 25), "Press any key to continue");
   EXPECT_EQ(p2->text(1, 21, 19), "Search Name: 1st - ");
-  EXPECT_EQ(p3->text(1, 1, 11), "LOG23.PRM  ");
-  EXPECT_EQ(p3->text(1, 7, 11), "LOG29.PRM  ");
-  EXPECT_EQ(p3->text(1, 8, 1), " ");
-  EXPECT_EQ(p3->text(1, 9, 25), "Press any key to continue");
+  EXPECT_EQ(p3->text(1, 1, 11), "LOG28.PRM  ") << p3->dump();
+  EXPECT_EQ(p3->text(1, 2, 11), "LOG29.PRM  ");
+  EXPECT_EQ(p3->text(1, 3, 1), " ");
+  EXPECT_EQ(p3->text(1, 4, 25), "Press any key to continue");
   EXPECT_FALSE(p3->contains("OTHER.TXT"));
   ASSERT_NE(r.find("back"), nullptr);
   EXPECT_TRUE(menuAt(*r.find("back"), " Directory    Exit", 0, 4, "C:>"));
+
+  // Host names longer than the window wrap over three rows each: three
+  // of them fit the first window under its "Drive C:" line, the other nine
+  // the next page; every name is seen whole.
+  for (int i = 0; i < 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LOG%02d.PRM", i);
+    std::filesystem::remove(suite.dir / name);
+  }
+  std::vector<std::string> names;
+  for (int i = 1; i <= 12; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "office_machine_%02d_archive_2026.prm", i);
+    std::ofstream(suite.dir / name) << "x";
+    for (char* c = name; *c; ++c) *c = static_cast<char>(std::toupper(*c));
+    names.push_back(name);
+  }
+  const RunResult longNames = run(listing + "{snap p1} {snap p2} {snap back}");
+  const ScreenShot* l1 = longNames.find("p1");
+  const ScreenShot* l2 = longNames.find("p2");
+  ASSERT_TRUE(l1 && l2 && longNames.find("back")) << longNames.last().dump();
+  const std::string first = windowText(*l1, 10, 10, 25, 23);
+  EXPECT_EQ(first.substr(0, 8), "Drive C:") << l1->dump();
+  for (int i = 0; i < 3; ++i) EXPECT_NE(first.find(names[i]), std::string::npos) << names[i];
+  EXPECT_EQ(first.find(names[3]), std::string::npos);
+  EXPECT_EQ(l1->text(10, 20, 16), "Press any key to") << l1->dump();
+  for (int i = 3; i < 12; ++i) EXPECT_EQ(l2->text(1, i - 2, 34), names[i]) << l2->dump();
+  EXPECT_EQ(l2->text(1, 11, 25), "Press any key to continue");
+  EXPECT_EQ(l2->text(1, 21, 19), "Search Name: 1st - ");
 
   // A:, B: and D: are not mapped.
   for (const auto& [keys, drive] :

@@ -87,18 +87,21 @@ wait_for "Exit  to DOS?  [N]"
 keys n
 menu_shows_item "TO DOS"
 
-# A listing of 30 log files pages: 12 names, 11, then 7 and the end.
+# A listing of 30 log files pages by rows: "Drive C:" and 10 names in the
+# window, 18 above the status panel, then 2 and the end.
 for i in $(seq -w 0 29); do : >"$SUITE/LOG$i.PRM"; done
 keys M-h M-f Down Enter
 wait_for "Default Drive"
 keys Enter
-wait_for "LOG11.PRM"
-shows "LOG12.PRM" && fail "the first screen went on past LOG11"
+wait_for "LOG09.PRM"
+shows "Drive C:" || fail "the drive line scrolled away"
+shows "LOG10.PRM" && fail "the first screen went on past LOG09"
 keys x
-wait_for "LOG22.PRM"
+wait_for "LOG27.PRM"
+shows "LOG28.PRM" && fail "the second screen went on past LOG27"
 keys x
 wait_for "LOG29.PRM"
-shows "LOG22.PRM" && fail "the third screen still shows LOG22"
+shows "LOG27.PRM" && fail "the third screen still shows LOG27"
 keys x
 wait_for "Directory    Exit"
 keys M-e Enter
