@@ -485,32 +485,50 @@ TEST_F(TallySumMenu, TheListingPausesBeforeAnUnseenRowScrollsAway) {
   EXPECT_EQ(gone.text(10, 12, 6), " found");
 }
 
-TEST_F(TallySumMenu, TheMouseMovesAndClicks) {
-  // The pointer starts at 0,0; each move of more than one cell is a step.
-  // (The pause first keeps the first move from the start-up's reading.)
-  struct Case {
-    std::string moves;
-    int column, item;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"{mouse 16 0 0}", 1, 1, "Load"},
-      {"{mouse 16 0 0}{mouse 32 0 0}", 2, 1, "Name"},
-      {"{mouse 16 0 0}{mouse 0 0 0}", 0, 1, "Program Ops"},
-      {"{mouse 0 16 0}", 0, 2, "File"},
-      {"{mouse 0 16 0}{mouse 0 32 0}{mouse 0 16 0}", 0, 2, "File"},
-      {"{mouse 4 4 0}", 0, 1, "Program Ops"},  // less than a cell: nothing
-  };
-  for (const Case& c : cases)
-    EXPECT_TRUE(menuAt(at(harness::kIdle + c.moves), kLevel1Bar, c.column, c.item, c.text))
-        << c.moves;
-  // A click chooses the highlighted item like Return; a click ends the page.
-  const RunResult r = run(harness::kIdle +
-                          "{mouse 0 16 0}{mouse 0 16 1}{mouse 0 16 0}{snap page}{mouse 0 16 1}"
-                          "{mouse 0 16 0}{snap menu}");
-  ASSERT_TRUE(r.find("page") && r.find("menu")) << r.last().dump();
-  EXPECT_TRUE(r.find("page")->contains("HELP File"));
-  EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 0, 2, "File"));
+// The pointer acts on the cell it is over, in both report forms: motion over
+// a title opens its list and over an item highlights it, a click on a title
+// opens its list and on an item chooses it; elsewhere nothing happens. (The
+// pause first keeps the first report from the start-up's reading.)
+TEST_F(TallySumMenu, ThePointerActsOnTheCellItIsOver) {
+  using harness::MouseForm;
+  for (const MouseForm form : {MouseForm::sgr, MouseForm::x10}) {
+    SCOPED_TRACE(form == MouseForm::sgr ? "SGR" : "X10");
+    auto move = [&](int x, int y) { return harness::mouseMove(form, x, y); };
+    auto click = [&](int x, int y) { return harness::mouseClick(form, x, y); };
+    struct Case {
+      std::string reports;
+      int column, item;
+      std::string text;
+    };
+    const Case cases[] = {
+        {move(17, 1), 1, 1, "Load"},
+        {move(27, 1), 2, 1, "Name"},                // the "G" of "Get Name/Uses"
+        {move(17, 1) + move(12, 1), 1, 1, "Load"},  // the blanks between titles
+        {move(5, 4), 0, 3, "Pick/Set"},
+        {move(5, 4) + move(40, 12) + move(16, 4), 0, 3, "Pick/Set"},  // off the list
+        {move(5, 4) + move(5, 9), 0, 3, "Pick/Set"},                  // below its edge
+        {move(68, 1) + move(70, 3), 5, 2, "Return"},
+        {click(68, 1), 5, 1, "TO DOS"},  // the "Exit" title opens the Exit menu
+        {click(40, 12) + click(1, 25), 0, 1, "Program Ops"},
+        {"{AltP}" + move(60, 6), 4, 5, "Long Output"},
+    };
+    for (const Case& c : cases)
+      EXPECT_TRUE(menuAt(at(harness::kIdle + c.reports), kLevel1Bar, c.column, c.item, c.text))
+          << c.reports;
+
+    // ALT P leaves "Screen" highlighted; a click on "File" asks for the file.
+    const ScreenShot file = at("{AltP}" + click(56, 4));
+    EXPECT_TRUE(file.contains("Write TALLIX information to Disk File")) << file.dump();
+    EXPECT_FALSE(file.contains("TOTAL:"));
+
+    // A click on an item chooses it, a click ends the help page, and the
+    // pointer moved meanwhile leaves the menu where it was.
+    const RunResult r = run(harness::kIdle + click(3, 3) + harness::kIdle + "{snap page}" +
+                            move(5, 6) + click(40, 12) + "{snap menu}");
+    ASSERT_TRUE(r.find("page") && r.find("menu")) << r.last().dump();
+    EXPECT_TRUE(r.find("page")->contains("HELP File")) << r.find("page")->dump();
+    EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 0, 2, "File"));
+  }
 }
 
 TEST_F(TallySumMenu, WithoutAMouseTheKeysStillWork) {

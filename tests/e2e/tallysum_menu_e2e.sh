@@ -112,9 +112,8 @@ keys Escape
 wait_for "[exit 0]"
 shows "Exit  to DOS?" && fail "ESC asked"
 
-# The mouse, in both report forms: the first report only tells where the
-# pointer is; from there a move of two cells right steps to the next column,
-# two cells down to the next item, and a click chooses it.
+# The mouse, in both report forms: motion over a title opens its list, over
+# an item highlights it, elsewhere does nothing; a click chooses the item.
 for term in tmux-256color xterm-256color; do
   PANE_TERM=$term start_pane "$CLOCK" -- ./tallysum
   wait_for "Print Totals"
@@ -129,11 +128,14 @@ for term in tmux-256color xterm-256color; do
   at 40 10
   sleep 0.3
   menu_shows_item "Program Ops"
-  at 42 10
+  at 17 1
   menu_shows_item "Load"
-  at 42 12
+  at 17 3
   menu_shows_item "Directory"
-  click 42 12
+  at 40 10
+  sleep 0.3
+  menu_shows_item "Directory"
+  click 17 3
   wait_for "Default Drive" || fail "$term: the click did not choose Directory"
   shows "Directory    Exit" || fail "$term: level 3"
   keys M-e Down Enter
