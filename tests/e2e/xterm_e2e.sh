@@ -8,9 +8,10 @@
 # programs sent are the evidence; the log shows the terminal's modes set and
 # reset.
 BIN="$1"
+# 77: CTest's skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt).
 skip() {
   echo "SKIP: the xterm end-to-end test: $*"
-  exit 0
+  exit 77
 }
 for tool in Xvfb xterm xdotool; do
   command -v $tool >/dev/null || skip "$tool is not installed (tools/install-deps installs it)"
