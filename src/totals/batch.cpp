@@ -379,6 +379,9 @@ const char* usageText() {
         "a report file.\n"
         "\n"
         "  --format FORMAT          short, long, dif or csv (default short)\n"
+        "  --encoding ENC           the DIF's text: cp437 (the default, as the menus\n"
+        "                           write it), latin1 (read as it is by LibreOffice and\n"
+        "                           gnumeric; a character it lacks is a ?) or utf8\n"
         "  --log FILE               a log to read; several are read one after the other\n"
         "                           as one log (default: the suite directory's LOGS.PRM)\n"
         "  --name WORD              a name to look for, up to three times\n"
@@ -403,7 +406,11 @@ const char* usageText() {
     t += summaryUsageText();
     t += "\n"
          "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
-         "suite's clock correction it gives the current year).\n"
+         "suite's clock correction it gives the current year), TALLIX_PRINTER (the\n"
+         "printer device; unset: the print spooler), TALLIX_PRINTER_STATUS (printer\n"
+         "status bytes to report), NO_COLOR (a monochrome screen).\n"
+         "\n"
+         "The layouts of the reports, the DIF and the CSV: man 5 tallix.\n"
          "\n"
          "Exit codes: 0 done; 1 a log could not be opened or read, or the output not\n"
          "written (a file named by -o then stays as it was); 2 bad arguments or settings.\n";
