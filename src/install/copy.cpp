@@ -1,7 +1,5 @@
 // The copy step: every plain file of the source directory into the
 // destination, each copied whole or named in the error summary.
-#include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/file_copy.h"
 #include "platform/screen.h"
+#include "platform/suite_table.h"
 
 namespace install {
 
@@ -20,15 +19,6 @@ using platform::write;
 using platform::writeLn;
 
 constexpr const char* kConfigFile = "LOGS.CNF";
-
-// The data of a suite in use: copied, an entry would be billed twice or an
-// open one closed twice; overwritten, the destination's log would be lost.
-constexpr std::array<const char*, 6> kSuiteData = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT",
-                                                   "LOGS.LCK", "LOGS.CLK", "LOGS.TM$"};
-
-bool isSuiteData(const std::string& name) {
-  return std::find(kSuiteData.begin(), kSuiteData.end(), name) != kSuiteData.end();
-}
 
 struct SourceFile {
   std::string name;  // DOS form, upper-cased
@@ -45,8 +35,10 @@ std::vector<SourceFile> sourceFiles(const InstallState& s) {
   for (int error = platform::findFirst(joinPath(s.sourceDirectory, "*.*"), true, search, found);
        error == 0; error = platform::findNext(search, found)) {
     if (found.directory || !platform::plainFile(joinPath(s.sourceDirectory, found.name))) continue;
-    const bool kept = isSuiteData(found.name) || (s.keepConfig && found.name == kConfigFile);
-    files.push_back({found.name, found.size, !kept});
+    // The data of a suite in use: copied, an entry would be billed twice or
+    // an open one closed twice; overwritten, the destination's log would be
+    // lost. A work file is half of some file.
+    files.push_back({found.name, found.size, platform::copiedByInstall(found.name, s.keepConfig)});
   }
   return files;
 }
