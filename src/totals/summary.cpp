@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "totals/csv.h"
+#include "totals/group_name.h"
 #include "totals/report.h"
 
 namespace totals {
@@ -33,14 +34,20 @@ uint64_t firstBytesMask(size_t n) {
     return ~uint64_t{0} << (8 * (8 - n));
 }
 
-// a-z to A-Z in each byte of a word, every other byte as it is: the search's
-// upper-casing, eight characters at a time.
-uint64_t upperAscii(uint64_t x) {
+// A group's upper-casing (group_name.h) of the bytes of a word: eight ASCII
+// characters at once, byte by byte only when a word holds a letter beyond.
+uint64_t upperGroupWord(uint64_t x) {
   constexpr uint64_t kHigh = 0x8080808080808080;
-  const uint64_t low7 = x & ~kHigh;
-  const uint64_t atLeastA = low7 + 0x1f1f1f1f1f1f1f1f;  // 'a' + 0x1f = 0x80
-  const uint64_t aboveZ = low7 + 0x0505050505050505;    // 'z' + 1 + 5 = 0x80
-  const uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;
+  if ((x & kHigh) != 0) {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &x, 8);
+    for (uint8_t& b : bytes) b = upperCp437(b);
+    std::memcpy(&x, bytes, 8);
+    return x;
+  }
+  const uint64_t atLeastA = x + 0x1f1f1f1f1f1f1f1f;  // 'a' + 0x1f = 0x80
+  const uint64_t aboveZ = x + 0x0505050505050505;    // 'z' + 1 + 5 = 0x80
+  const uint64_t lower = atLeastA & ~aboveZ & kHigh;
   return x - (lower >> 2);
 }
 
@@ -61,7 +68,7 @@ uint64_t packField(const uint8_t* chars8, size_t length, uint8_t& kept) {
     while (k > 0 && chars8[k - 1] == ' ') --k;
     kept = static_cast<uint8_t>(k);
   }
-  return upperAscii(word & firstBytesMask(kept));
+  return upperGroupWord(word & firstBytesMask(kept));
 }
 
 uint64_t hashKey(const GroupKey& k) {
@@ -407,22 +414,17 @@ void writeSummaryCsv(std::string& out, const SummaryResult& result) {
   CsvRow head(out);
   for (int i = 0; i < keyCount; ++i) head.field(summaryKeyName(result.keys.list[i]));
   head.field("entries").field("time").field("hours").field("share_percent").end();
-  const auto figures = [&](CsvRow& row, int64_t entries, int64_t seconds) {
-    row.number(entries).field(formatHms(seconds)).field(formatHours(seconds, 2));
-    row.field(formatShare(seconds, result.allTime)).end();
-  };
+  // The data rows only: a totals row among them would be counted again by
+  // a sum over a column.
   for (const SummaryGroup& g : result.groups) {
     CsvRow row(out);
     for (int i = 0; i < keyCount; ++i) {
       const std::string text = groupKeyText(g.key, result.keys.list[i]);
       row.cp437Field(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
-    figures(row, g.entries, g.seconds);
+    row.number(g.entries).figure(formatHms(g.seconds)).figure(formatHours(g.seconds, 2));
+    row.figure(formatShare(g.seconds, result.allTime)).end();
   }
-  CsvRow total(out);
-  total.field("TOTAL");
-  for (int i = 1; i < keyCount; ++i) total.field("");
-  figures(total, result.entries, result.seconds);
 }
 
 }  // namespace totals

@@ -32,7 +32,8 @@ char* putHours(char* at, int64_t seconds, int decimals);
 // part of all in per cent with 4 decimals, the TOTAL line's share.
 std::string formatShare(int64_t part, int64_t all);
 
-// A group's identity: name and use upper-cased without their trailing
+// A group's identity: name and use as group names (group_name.h), upper-cased
+// in code page 437 without their trailing
 // blanks (the bytes in string order, zeros after the kept length), and the
 // log-on date as year << 16 | month << 8 | day, cut to the finest date key.
 struct GroupKey {
@@ -111,7 +112,7 @@ SummaryResult finishSummary(const SummaryTable& table, int64_t allTime);
 // Aligned text columns for a terminal (line feed line ends), text in UTF-8
 // or, without it, the nearest ASCII.
 void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8);
-// The same table as CSV, with a header row and a totals row.
+// The same table as CSV: a header row and the groups' rows, no totals row.
 void writeSummaryCsv(std::string& out, const SummaryResult& result);
 
 // Per-locale conversion of code page 437 text for a terminal.
