@@ -15,6 +15,7 @@ enum class SuiteRole {
   lock,
   clock,
   desktopCommands,
+  journal,
   workFile,  // a file being written beside its target (an older form's fixed name)
 };
 
@@ -24,12 +25,20 @@ struct SuiteFile {
 };
 
 inline constexpr SuiteFile kSuiteFiles[] = {
-    {"log-in", SuiteRole::program},         {"log-off", SuiteRole::program},
-    {"tallysum", SuiteRole::program},       {"install", SuiteRole::program},
-    {"tallycfg", SuiteRole::program},       {"tallix", SuiteRole::program},
-    {"logs.cnf", SuiteRole::configuration}, {"logs.tmp", SuiteRole::openEntry},
-    {"logs.prm", SuiteRole::ledger},        {"logs.lck", SuiteRole::lock},
-    {"logs.clk", SuiteRole::clock},         {"LOGS1.BAT", SuiteRole::desktopCommands},
+    {"log-in", SuiteRole::program},
+    {"log-off", SuiteRole::program},
+    {"tallysum", SuiteRole::program},
+    {"install", SuiteRole::program},
+    {"tallycfg", SuiteRole::program},
+    {"tallix", SuiteRole::program},
+    {"tallylog", SuiteRole::program},
+    {"logs.cnf", SuiteRole::configuration},
+    {"logs.tmp", SuiteRole::openEntry},
+    {"logs.prm", SuiteRole::ledger},
+    {"logs.lck", SuiteRole::lock},
+    {"logs.clk", SuiteRole::clock},
+    {"LOGS1.BAT", SuiteRole::desktopCommands},
+    {"logs.aud", SuiteRole::journal},
     {"logs.tm$", SuiteRole::workFile},
 };
 
