@@ -64,7 +64,7 @@ bool configPresent() {
                              found) == 0;
 }
 
-void askKeepConfig() {
+Stop askKeepConfig() {
   openForm(windows::kUpgrade);
   writeLn("A LOGS.CNF file aleady exists");
   writeLn();
@@ -75,8 +75,9 @@ void askKeepConfig() {
   write("Any other key to continue ");
   const uint8_t key = platform::readAnswerKey();
   closeWindow();
-  if (key == 'A' || key == 'a' || key == platform::key::kEscape) abortInstall();
+  if (key == 'A' || key == 'a' || key == platform::key::kEscape) return abortInstall();
   state().keepConfig = key == 'Y' || key == 'y';
+  return {};
 }
 
 namespace {
@@ -133,17 +134,17 @@ void showErrorSummary(std::string_view errors) {
   closeWindow();
 }
 
-void copyFiles() {
+Stop copyFiles() {
   InstallState& s = state();
   s.installFailed = false;
   s.installErrors.clear();
   // Nothing can be copied into a directory that cannot be used: said at
   // once, before any file is tried.
   if (int error = platform::changeDirectory(s.destinationPath))
-    failInstall(" Unable to find the directory", error);
+    return failInstall(" Unable to find the directory", error);
   int error = platform::selectDrive(s.sourceDirectory[0] - 'A');
   if (error == 0) error = platform::changeDirectory(s.sourceDirectory);
-  if (error != 0) failInstall(" Unable to find the source directory", error);
+  if (error != 0) return failInstall(" Unable to find the source directory", error);
   const std::vector<SourceFile> files = sourceFiles(s);
   long long total = 0;
   for (const SourceFile& f : files)
@@ -166,6 +167,7 @@ void copyFiles() {
   } else {
     showSuccess();
   }
+  return {};
 }
 
 }  // namespace install

@@ -25,7 +25,7 @@ bool isYes(uint8_t key) {
   return key == 'Y' || key == 'y';
 }
 
-void askDestination() {
+Stop askDestination() {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
   InstallState& s = state();
@@ -36,12 +36,13 @@ void askDestination() {
   platform::FoundFile found;
   if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
     if (int error = platform::changeDirectory(s.destinationPath))
-      failInstall(" Unable to find the directory", error);
+      return failInstall(" Unable to find the directory", error);
   }
   closeWindow();
+  return {};
 }
 
-void ensureDestination() {
+Stop ensureDestination() {
   if (platform::keyPressed()) (void)platform::readAnswerKey();
   InstallState& s = state();
   platform::FileSearch search;
@@ -54,7 +55,7 @@ void ensureDestination() {
     writeLn("Or you can not create a double directory");
     write("Press any key to continute");
     (void)platform::readAnswerKey();
-    abortInstall(1);
+    return abortInstall(1);
   }
   if ((error == platform::dosError::kFileNotFound || error == platform::dosError::kNoMoreFiles) &&
       !root) {
@@ -65,26 +66,27 @@ void ensureDestination() {
     write("Y/y or N/n ");
     const uint8_t key = platform::readAnswerKey();
     closeWindow();
-    if (!isYes(key)) abortInstall();
+    if (!isYes(key)) return abortInstall();
     if (int made = platform::makeDirectory(s.destinationGiven))
-      failInstall(" Unable to create the directory", made);
+      return failInstall(" Unable to create the directory", made);
   }
+  return {};
 }
 
 // Asked again until the answer is Y (or ESC).
-void confirmDestination() {
+Stop confirmDestination() {
   for (;;) {
-    askDestination();
+    if (Stop stop = askDestination()) return stop;
     openForm(windows::kConfirmation);
     writeLn("ESC - to exit");
     writeLn("DRIVE/PATH: " + state().destinationPath);
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
-    if (key == platform::key::kEscape) abortInstall();
+    if (key == platform::key::kEscape) return abortInstall();
     if (isYes(key)) {
-      ensureDestination();
+      if (Stop stop = ensureDestination()) return stop;
       closeWindow();
-      return;
+      return {};
     }
     closeWindow();
   }
@@ -113,7 +115,7 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   return path + std::string(name);
 }
 
-void getDestination() {
+Stop getDestination() {
   InstallState& s = state();
   const auto& arguments = platform::programArguments();
   if (arguments.empty()) {
@@ -122,7 +124,7 @@ void getDestination() {
     writeLn("Install does not know where to install");
     writeLn("the program files.");
     writeLn("For example C:\\LOGS");
-    askDestination();
+    if (Stop stop = askDestination()) return stop;
     closeWindow();
   } else {
     s.destinationGiven = trimmed(arguments[0]);
@@ -134,13 +136,13 @@ void getDestination() {
   writeLn("DRIVE/PATH: " + s.destinationPath);
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
-  if (key == platform::key::kEscape) abortInstall();
+  if (key == platform::key::kEscape) return abortInstall();
   if (isYes(key)) {
-    ensureDestination();
+    if (Stop stop = ensureDestination()) return stop;
     closeWindow();
   } else {
     closeWindow();
-    confirmDestination();
+    if (Stop stop = confirmDestination()) return stop;
   }
   // Copying a file onto itself destroys it: the same directory under
   // another name (a drive, case, a symbolic link) is refused too.
@@ -151,8 +153,9 @@ void getDestination() {
     writeLn("The files can not be copied onto themselves.");
     write("Press any key to continue ");
     (void)platform::readAnswerKey();
-    abortInstall(1);
+    return abortInstall(1);
   }
+  return {};
 }
 
 }  // namespace install

@@ -52,5 +52,5 @@ int main(int argc, char** argv) {
     }
   }
   platform::startProgram(argc, argv);
-  install::runInstall();
+  return platform::endProgram(install::runInstall());
 }

@@ -175,8 +175,24 @@ void endAfterChildIfStopRequested() {
   if (gStopSignal != 0) leave(128 + gStopSignal, false, false);
 }
 
-void endProgram(int exitCode) {
-  leave(exitCode, false);
+int endProgram(const Ending& ending) {
+  if (!ending.returnTo.empty()) {
+    if (const int error = makeCurrent(ending.returnTo)) fatalError(error);
+  }
+  if (ending.screen == ScreenLeft::cleared) {
+    window(1, 1, kScreenColumns, kScreenRows);
+    clrScr();
+  } else if (ending.screen == ScreenLeft::cursorBelow) {
+    screen().cursorX = 1;
+    screen().cursorY = kScreenRows;
+  }
+  removePendingFiles();
+  if (gStarted) {
+    terminal::finish(ending.exitCode, true);
+    gStarted = false;
+  }
+  std::fflush(stdout);
+  return ending.exitCode;
 }
 
 void reserveExitCode(int exitCode) {

@@ -211,6 +211,8 @@ struct Engine {
     }
   }
 
+  bool broken = false;  // Ctrl-Break ends the program
+
   void run() {
     drawMenuBar();
     drawDropDown(column);
@@ -228,7 +230,8 @@ struct Engine {
         if (extended && key == 0) {  // Ctrl-Break, as the BIOS reports it
           showCursor();
           redrawScreen();
-          platform::endProgram(0);
+          broken = true;
+          return;
         }
       }
       if (extended && key < kHotKeyLimit)
@@ -273,7 +276,7 @@ void showCursor() {
   platform::writeLn();
 }
 
-void selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
+bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
                     int16_t& item) {
   hideCursor();
   PointerTrack& t = pointer();
@@ -294,9 +297,11 @@ void selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& co
   e.rawX = t.anchorX;
   e.rawY = t.anchorY;
   e.run();
+  if (e.broken) return false;
   column = static_cast<int16_t>(e.column);
   item = static_cast<int16_t>(e.item);
   showCursor();
+  return true;
 }
 
 }  // namespace totals::menu
