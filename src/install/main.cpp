@@ -31,7 +31,8 @@ Exit codes:
   2      a bad setting or argument
   128+N  ended by signal N
 
-See install(1).
+The suite's page: man -M DIR/share/man 1 install, DIR being the folder that
+holds this program's bin (a plain "man install" opens the system's install(1)).
 )"};
 
 }  // namespace
