@@ -62,7 +62,7 @@ platform::Ending abortInstall(int exitCode) {
 
 platform::Ending failInstall(std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();
-  showErrorSummary(std::string(what) + ": " + platform::dosErrorText(dosError) + ".");
+  showErrorSummary({std::string(what) + ": " + platform::dosErrorText(dosError) + "."});
   return abortInstall(1);
 }
 

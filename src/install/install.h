@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/program.h"
 
@@ -19,7 +20,7 @@ struct InstallState {
   bool configExists = false;
   bool keepConfig = false;
   bool installFailed = false;
-  std::string installErrors;  // the summary's texts, one after another
+  std::vector<std::string> installErrors;  // the summary's texts, one a line
   uint8_t startAttr = 7;
 };
 InstallState& state();
@@ -71,7 +72,9 @@ platform::Ending abortInstall(int exitCode = 0);
 // meaning), one key, then the abort with exit code 1: for a directory that
 // cannot be created or used.
 platform::Ending failInstall(std::string_view what, int dosError);
-// The error summary window with these texts, until a key.
-void showErrorSummary(std::string_view errors);
+// The error summary window with these texts, page by page until a key
+// after each; once the screen is closed, the same lines go to standard
+// error.
+void showErrorSummary(const std::vector<std::string>& errors);
 
 }  // namespace install
