@@ -29,12 +29,14 @@ Stop askDestination() {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
   InstallState& s = state();
-  const std::string typed = platform::readLine(kTypedPathLength);
+  std::string typed;
+  if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall();
   s.destinationGiven = trimmed(typed);
   s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
   platform::FoundFile found;
-  if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
+  // A file of that name is asked about once the path is confirmed.
+  if (platform::findFirst(s.destinationPath, true, search, found) == 0 && found.directory) {
     if (int error = platform::changeDirectory(s.destinationPath))
       return failInstall(" Unable to find the directory", error);
   }
@@ -42,7 +44,40 @@ Stop askDestination() {
   return {};
 }
 
-Stop ensureDestination() {
+// The path and, where the drive map puts it somewhere else than the DOS
+// path reads, the host directory it stands for.
+void showPath() {
+  const std::string& path = state().destinationPath;
+  writeLn("DRIVE/PATH: " + path);
+  const std::string host = platform::hostDirectoryOf(path);
+  std::string plain = path.size() > 2 ? path.substr(2) : std::string();
+  for (char& c : plain)
+    c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = host;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!host.empty() && lower != plain) writeLn("that is " + host);
+}
+
+// A mistyped path that names a file: said, then asked again.
+bool destinationIsAFile() {
+  platform::FileSearch search;
+  platform::FoundFile found;
+  const InstallState& s = state();
+  if (platform::findFirst(s.destinationPath, true, search, found) != 0 || found.directory ||
+      s.destinationPath.size() <= 3)
+    return false;
+  openForm(windows::kNotADirectory, s.destinationPath);
+  writeLn("That is a file, not a directory.");
+  writeLn("Enter the path of a directory.");
+  write("Press any key to continue ");
+  (void)platform::readAnswerKey();
+  closeWindow();
+  return true;
+}
+
+// confirmed false when the path is to be asked again.
+Stop ensureDestination(bool& confirmed) {
+  confirmed = false;
   if (platform::keyPressed()) (void)platform::readAnswerKey();
   InstallState& s = state();
   platform::FileSearch search;
@@ -69,7 +104,10 @@ Stop ensureDestination() {
     if (!isYes(key)) return abortInstall();
     if (int made = platform::makeDirectory(s.destinationGiven))
       return failInstall(" Unable to create the directory", made);
+    confirmed = true;
+    return {};
   }
+  confirmed = !destinationIsAFile();
   return {};
 }
 
@@ -79,16 +117,16 @@ Stop confirmDestination() {
     if (Stop stop = askDestination()) return stop;
     openForm(windows::kConfirmation);
     writeLn("ESC - to exit");
-    writeLn("DRIVE/PATH: " + state().destinationPath);
+    showPath();
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
-    if (key == platform::key::kEscape) return abortInstall();
+    if (isLeave(key)) return abortInstall();
+    bool confirmed = false;
     if (isYes(key)) {
-      if (Stop stop = ensureDestination()) return stop;
-      closeWindow();
-      return {};
+      if (Stop stop = ensureDestination(confirmed)) return stop;
     }
     closeWindow();
+    if (confirmed) return {};
   }
 }
 
@@ -133,15 +171,16 @@ Stop getDestination() {
   openForm(windows::kConfirmation);
   writeLn("ESC to Exit");
   writeLn("Original path " + s.sourceDirectory);
-  writeLn("DRIVE/PATH: " + s.destinationPath);
+  showPath();
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
-  if (key == platform::key::kEscape) return abortInstall();
+  if (isLeave(key)) return abortInstall();
+  bool confirmed = false;
   if (isYes(key)) {
-    if (Stop stop = ensureDestination()) return stop;
-    closeWindow();
-  } else {
-    closeWindow();
+    if (Stop stop = ensureDestination(confirmed)) return stop;
+  }
+  closeWindow();
+  if (!confirmed) {
     if (Stop stop = confirmDestination()) return stop;
   }
   // Copying a file onto itself destroys it: the same directory under
