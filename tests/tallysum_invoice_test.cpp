@@ -245,9 +245,10 @@ TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
        "tallysum: invoice: no entries of BUDGETS with a log-on from 2026-11-01 to 2026-11-30; no "
        "invoice written\n"},
       {november({"invoice", "--use", "BUDGET", "--rates-file", broken}), 1,
-       broken + ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
+       "tallysum: " + broken +
+           ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
       {november({"invoice", "--use", "BUDGET", "--rates-file", missing}), 1,
-       missing + ": File not found\n"},
+       "tallysum: " + missing + ": File not found\n"},
       {november({"invoice", "--use", "BUDGET", "--rates-file", unpriced}), 1,
        "tallysum: invoice: no rate prices Ann's entry of 2026-11-03 09:00:00 (a rate line for "
        "its use and name, its use, its name or * *)\n"},
@@ -263,11 +264,12 @@ TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
       {november({"invoice", "--use", "BUDGET", "--rates", "--rates-file", broken}), 2,
        "tallysum: invoice: --rates or --rates-file, not both\n"},
       {november({"invoice", "--use", "BUDGET", "--rates", "--format", "dif"}), 2,
-       "tallysum: unknown --format 'dif' (text, pdf, csv)\n"},
+       "tallysum: invoice: unknown --format 'dif' (text, pdf, csv)\n"},
       {november({"invoice", "--use", "BUDGET", "--rates", "-o", "LOGS.RAT"}), 2,
        "tallysum: LOGS.RAT: the suite's own file; not written over\n"},
       {november({"summary", "--by", "use", "--rates-file", broken}), 1,
-       broken + ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
+       "tallysum: " + broken +
+           ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -329,15 +331,25 @@ TEST_F(InvoiceTest, APdfOfAThousandEntriesContinuesOverPages) {
       EXPECT_FALSE(seen[size_t(i)]) << line;
       seen[size_t(i)] = true;
       // 1 h at 85.00 each.
-      EXPECT_NE(line.find("1:00:00   1:00:00   85.00      85.00"), std::string::npos) << line;
+      std::string words;  // the cells, one blank apart
+      for (char ch : line)
+        if (ch != ' ' || (!words.empty() && words.back() != ' ')) words += ch;
+      const std::string figures = " 1:00:00 1:00:00 85.00 85.00";
+      EXPECT_EQ(words.substr(words.size() - std::min(words.size(), figures.size())), figures)
+          << line;
     }
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 1000);
   EXPECT_EQ(heads, pages);
   EXPECT_EQ(pageNumbers, pages);
-  EXPECT_NE(text.find("Subtotal EUR      85000.00"), std::string::npos);
-  EXPECT_NE(text.find("Tax 19% EUR      16150.00"), std::string::npos);
-  EXPECT_NE(text.find("Total EUR     101150.00"), std::string::npos);
+  // Each total on one line with its label, none cut.
+  const auto onOneLine = [&](const std::string& label, const std::string& amount) {
+    const size_t at = text.find(label);
+    return at != std::string::npos && text.find(amount, at) < text.find('\n', at);
+  };
+  EXPECT_TRUE(onOneLine("Subtotal EUR", " 85000.00\n"));
+  EXPECT_TRUE(onOneLine("Tax 19% EUR", " 16150.00\n"));
+  EXPECT_TRUE(onOneLine("Total EUR", " 101150.00\n"));
   const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
   EXPECT_NE(text.find(d.output), std::string::npos) << d.output;
 }

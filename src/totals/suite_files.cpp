@@ -8,7 +8,7 @@ namespace totals {
 
 namespace {
 constexpr std::string_view kSuiteFiles[] = {
-    "logs.prm", "logs.tmp", "logs.tm$", "logs.cnf", "logs.lck", "logs.clk", "logs.aud",
+    "logs.prm", "logs.tmp", "logs.tm$", "logs.cnf", "logs.lck", "logs.clk", "logs.aud", "logs.rat",
     "log-in",   "log-off",  "tallysum", "install",  "tallycfg", "tallix",   "tallylog",
 };
 }  // namespace
