@@ -266,7 +266,7 @@ TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
       {november({"invoice", "--use", "BUDGET", "--rates", "--format", "dif"}), 2,
        "tallysum: invoice: unknown --format 'dif' (text, pdf, csv)\n"},
       {november({"invoice", "--use", "BUDGET", "--rates", "-o", "LOGS.RAT"}), 2,
-       "tallysum: LOGS.RAT: the suite's own file; not written over\n"},
+       "tallysum: LOGS.RAT: is one of TALLIX's own files; not written over\n"},
       {november({"summary", "--by", "use", "--rates-file", broken}), 1,
        "tallysum: " + broken +
            ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
