@@ -167,11 +167,11 @@ TEST_F(TallylogKilled, TheRemainsOfARunThatEndedEarlyAreSettled) {
   suite.write(".old", kept);
   fs::rename(suite.dir / ".old", suite.dir / "LOGS.PRM");
   // A work file left beside it.
-  suite.write(".LOGS.PRM.a1b2c3", kept);
+  suite.write(".LOGS.PRM.tallix-a1b2c3", kept);
   harness::RunResult r = run({"journal"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("change #3 was not made"), std::string::npos) << r.output;
-  EXPECT_FALSE(fs::exists(suite.dir / ".LOGS.PRM.a1b2c3"));
+  EXPECT_FALSE(fs::exists(suite.dir / ".LOGS.PRM.tallix-a1b2c3"));
   EXPECT_EQ(run({"verify"}).exitCode, 0);
   // undo goes to the change that was made.
   r = run({"undo"});
