@@ -12,6 +12,7 @@
 #include "platform/report_file.h"
 #include "totals/csv_report.h"
 #include "totals/dif.h"
+#include "totals/invoice_command.h"
 #include "totals/suite_files.h"
 #include "totals/summary_command.h"
 
@@ -35,6 +36,14 @@ int writeLong(FormatRun& run) {
   return writeEntries(run, OutputType::longReport);
 }
 
+// --encoding, checked by the report command: code page 437 unless given.
+DifEncoding encodingOf(const Request& request) {
+  DifEncoding encoding = DifEncoding::cp437;
+  for (const auto& [option, value] : request.extra)
+    if (option == "encoding") (void)parseDifEncoding(value, encoding);
+  return encoding;
+}
+
 // The groups go to a temporary file beside the output, which the
 // converter reads back; the temporary file is gone at the end.
 int writeDif(FormatRun& run) {
@@ -47,8 +56,20 @@ int writeDif(FormatRun& run) {
     return error;
   platform::RecordReader groups;
   if (const int error = groups.openHost(temp.workPath(), 1)) return error;
-  return convertTempToDif(groups, writer.difRecordCount, run.out);
+  DifText text;
+  text.encoding = encodingOf(run.request);
+  if (const int error =
+          convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
+    return error;
+  if (text.replaced > 0)
+    std::fprintf(stderr, "tallysum: report: %llu characters that %s lacks written as ?\n",
+                 static_cast<unsigned long long>(text.replaced), difEncodingName(text.encoding));
+  return 0;
 }
+
+constexpr ExtraOption kReportOptions[] = {
+    {"encoding", true},
+};
 
 constexpr Format kReportFormats[] = {
     {"short", writeShort},
@@ -60,6 +81,7 @@ constexpr Format kReportFormats[] = {
 constexpr Subcommand kSubcommands[] = {
     {"report", runReportCommand},
     {"summary", runSummaryCommand},
+    {"invoice", runInvoiceCommand},
 };
 
 enum Shared {
@@ -131,6 +153,7 @@ bool parseDate(const std::string& text, int32_t& date) {
 bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Request& request,
                   std::string& error) {
   const std::string command = argv[0];
+  request.command = command;
   std::vector<option> options = {
       {"format", required_argument, nullptr, kFormat},
       {"log", required_argument, nullptr, kLog},
@@ -200,7 +223,10 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
           return error = std::string("--") + optionName(c, extras) +
                          " takes a date as 2026-12-20 or 20261220, not '" + value + "'",
                  false;
-        if (c == kTo) toGiven = true;
+        if (c == kTo)
+          toGiven = true;
+        else
+          request.fromGiven = true;
         break;
       }
       case 'o':
@@ -225,6 +251,8 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (optind < argc)
     return error = "unexpected argument '" + std::string(argv[optind]) + "'", false;
   if (!optionGiven) s.searchOption = optionOfKinds(names > 0, uses > 0, commentGiven);
+  request.toGiven = toGiven;
+  request.optionGiven = optionGiven;
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
@@ -234,6 +262,21 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   s.startDate = from;
   s.stopDate = to;
   return true;
+}
+
+const std::string* extraValue(const Request& request, const char* name) {
+  const std::string* last = nullptr;
+  for (const auto& [option, value] : request.extra)
+    if (option == name) last = &value;
+  return last;
+}
+
+bool ratesAsked(const Request& request, std::string& hostPath, std::string& problem) {
+  const bool suite = extraValue(request, "rates") != nullptr;
+  const std::string* file = extraValue(request, "rates-file");
+  problem = suite && file != nullptr ? "--rates or --rates-file, not both" : "";
+  hostPath = file != nullptr ? *file : "";
+  return suite || file != nullptr;
 }
 
 bool openLogs(const Request& request, RecordSource& source, std::string& error) {
@@ -274,7 +317,8 @@ int runFormat(const Request& request, std::span<const Format> formats) {
     known += (known.empty() ? "" : ", ") + std::string(f.name);
   }
   if (format == nullptr)
-    return fail(kBadArguments, "unknown --format '" + request.format + "' (" + known + ")");
+    return fail(kBadArguments,
+                request.command + ": unknown --format '" + request.format + "' (" + known + ")");
   if (const std::string problem = platform::settingsProblem(); !problem.empty())
     return fail(kBadArguments, problem);
 
@@ -284,10 +328,12 @@ int runFormat(const Request& request, std::span<const Format> formats) {
 
   if (request.output.empty()) {
     ReportChannel out(writeToStandardOutput, nullptr);
-    FormatRun run{request, source, out};
+    FormatRun run{request, source, out, false, {}};
     if (const int e = format->write(run))
-      return fail(kFailed, std::string(run.readError ? "reading the log: " : "writing: ") +
-                               platform::dosErrorText(e));
+      return fail(kFailed, !run.failure.empty()
+                               ? run.failure
+                               : std::string(run.readError ? "reading the log: " : "writing: ") +
+                                     platform::dosErrorText(e));
     return kOk;
   }
   if (refusedTarget(request.output, source))
@@ -296,11 +342,12 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (const int e = file.createHost(request.output))
     return fail(kFailed, request.output + ": " + platform::dosErrorText(e));
   ReportChannel out(writeToOutputFile, &file);
-  FormatRun run{request, source, out};
+  FormatRun run{request, source, out, false, {}};
   int e = format->write(run);
   if (e == 0) e = file.commit();
   if (e != 0) {
     file.discard();  // the file of that name stays as it was
+    if (!run.failure.empty()) return fail(kFailed, run.failure);
     return fail(kFailed, run.readError
                              ? "reading the log: " + std::string(platform::dosErrorText(e))
                              : request.output + ": " + platform::dosErrorText(e));
@@ -325,10 +372,19 @@ int runReportCommand(int argc, char** argv) {
   Request request;
   request.settings = TotalsSettings{};
   std::string error;
-  if (!parseRequest(argc, argv, {}, request, error)) return fail(kBadArguments, "report: " + error);
+  if (!parseRequest(argc, argv, kReportOptions, request, error))
+    return fail(kBadArguments, "report: " + error);
   if (request.help) {
     std::fputs(usageText(), stdout);
     return kOk;
+  }
+  for (const auto& [option, value] : request.extra) {
+    DifEncoding unused;
+    if (!parseDifEncoding(value, unused))
+      return fail(kBadArguments,
+                  "report: --encoding takes cp437, latin1 or utf8, not '" + value + "'");
+    if (request.format != "dif")
+      return fail(kBadArguments, "report: --encoding is for --format dif (CSV is always UTF-8)");
   }
   return runFormat(request, kReportFormats);
 }
@@ -338,7 +394,8 @@ const char* usageText() {
     std::string t =
         "Usage: tallysum\n"
         "       tallysum report [OPTION]...\n"
-        "       tallysum summary --by KEY[,KEY...] [--chart] [OPTION]...\n"
+        "       tallysum summary --by KEY[,KEY...] [--chart] [--rates] [OPTION]...\n"
+        "       tallysum invoice --use USE --from DATE --to DATE --rates [OPTION]...\n"
         "       tallysum --help | --version\n"
         "\n"
         "Without arguments tallysum starts its menus in the terminal (80 x 25).\n"
@@ -348,6 +405,9 @@ const char* usageText() {
         "a report file.\n"
         "\n"
         "  --format FORMAT          short, long, dif or csv (default short)\n"
+        "  --encoding ENC           the DIF's text: cp437 (the default, as the menus\n"
+        "                           write it), latin1 (read as it is by LibreOffice and\n"
+        "                           gnumeric; a character it lacks is a ?) or utf8\n"
         "  --log FILE               a log to read; several are read one after the other\n"
         "                           as one log (default: the suite directory's LOGS.PRM)\n"
         "  --name WORD              a name to look for, up to three times\n"
@@ -370,9 +430,14 @@ const char* usageText() {
       t += line;
     }
     t += summaryUsageText();
+    t += invoiceUsageText();
     t += "\n"
          "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
-         "suite's clock correction it gives the current year).\n"
+         "suite's clock correction it gives the current year), TALLIX_PRINTER (the\n"
+         "printer device; unset: the print spooler), TALLIX_PRINTER_STATUS (printer\n"
+         "status bytes to report), NO_COLOR (a monochrome screen).\n"
+         "\n"
+         "The layouts of the reports, the DIF and the CSV: man 5 tallix.\n"
          "\n"
          "Exit codes: 0 done; 1 a log could not be opened or read, or the output not\n"
          "written (a file named by -o then stays as it was); 2 bad arguments or settings.\n";

@@ -11,18 +11,14 @@ namespace totals {
 
 namespace {
 
+using batch::extraValue;
+
 constexpr batch::ExtraOption kSummaryOptions[] = {
     {"by", true},
     {"chart", false},
+    {"rates", false},
+    {"rates-file", true},
 };
-
-// The last value given, as with the shared options.
-const std::string* extraValue(const batch::Request& request, const char* name) {
-  const std::string* last = nullptr;
-  for (const auto& [option, value] : request.extra)
-    if (option == name) last = &value;
-  return last;
-}
 
 // The scan by the log-on date into the groups of --by (checked before);
 // 0, or the DOS error of a read.
@@ -32,11 +28,17 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
   const std::string* by = extraValue(run.request, "by");
   if (by != nullptr) (void)parseSummaryKeys(*by, keys, unused);
   SummaryTable table(keys);
+  if (run.request.prepared != nullptr)
+    table.price(*static_cast<const Rates*>(run.request.prepared));
   ScanSink sink = summarySink(table);
   ScanTotals totals;
   if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
     return error;
   result = finishSummary(table, totals.allTime);
+  if (result.overLimit) {
+    run.failure = "summary: an amount beyond 10^15 minor units of the currency";
+    return batch::kFormatFailure;
+  }
   return 0;
 }
 
@@ -91,6 +93,14 @@ int runSummaryCommand(int argc, char** argv) {
       request.format != "text")
     return batch::fail(batch::kBadArguments,
                        "summary: --chart draws text, not --format " + request.format);
+  // The rates are read whole before anything is written.
+  Rates rates;
+  std::string ratesFile;
+  if (batch::ratesAsked(request, ratesFile, error)) {
+    if (!error.empty()) return batch::fail(batch::kBadArguments, "summary: " + error);
+    if (!loadRates(ratesFile, rates, error)) return batch::fail(batch::kFailed, error);
+    request.prepared = &rates;
+  }
   return batch::runFormat(request, kSummaryFormats);
 }
 
@@ -107,6 +117,9 @@ const char* summaryUsageText() {
          "  --format text|csv        aligned text (default) or CSV for a spreadsheet\n"
          "  --chart                  the hours of each group as a bar as wide as the\n"
          "                           terminal (80 columns when the output is not one)\n"
+         "  --rates                  add the billed time and the amount of each group,\n"
+         "                           by the suite directory's rates file LOGS.RAT\n"
+         "  --rates-file FILE        the same by another rates file\n"
          "  and the options of report above.\n"
          "\n"
          "An entry belongs to the day, month and year of its log-on and is in the range\n"
