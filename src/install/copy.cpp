@@ -146,7 +146,7 @@ void askKeepConfig() {
   write("Any other key to continue ");
   const uint8_t key = platform::readAnswerKey();
   closeWindow();
-  if (key == 'A' || key == 'a' || key == platform::key::kEscape) abortInstall();
+  if (key == 'A' || key == 'a' || isLeave(key)) abortInstall();
   state().keepConfig = key == 'Y' || key == 'y';
 }
 

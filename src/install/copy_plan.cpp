@@ -1,9 +1,9 @@
 #include "install/copy_plan.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/dos.h"
+#include "platform/suite_table.h"
 
 namespace install {
 
@@ -12,15 +12,6 @@ namespace {
 using Kind = platform::DirectoryEntry::Kind;
 
 constexpr const char* kConfigFile = "LOGS.CNF";
-
-// The data of a suite in use: copied, an entry would be billed twice or an
-// open one closed twice; overwritten, the destination's log would be lost.
-constexpr std::array<const char*, 7> kSuiteData = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK",
-                                                   "LOGS.CLK", "LOGS.TM$", "LOGS.AUD"};
-
-bool isSuiteData(const std::string& dosName) {
-  return std::find(kSuiteData.begin(), kSuiteData.end(), dosName) != kSuiteData.end();
-}
 
 bool shownInWindow(const platform::DirectoryEntry& e) {
   return e.error != 0 || e.kind == Kind::file || e.kind == Kind::linkToDirectory ||
@@ -92,7 +83,10 @@ std::vector<PlannedFile> planCopy(const std::vector<platform::DirectoryEntry>& s
     } else if (e.kind == Kind::danglingLink) {
       file.step = PlannedFile::Step::refuse;
       file.refusal = "a link to nothing";
-    } else if (isSuiteData(dosName) || (keepConfig && dosName == kConfigFile)) {
+    } else if (!platform::copiedByInstall(e.hostName, keepConfig)) {
+      // The data of a suite in use: copied, an entry would be billed twice
+      // or an open one closed twice; overwritten, the destination's log
+      // would be lost. A work file is half of some file.
       file.step = PlannedFile::Step::pass;
     } else {
       planTarget(file, source, destination);

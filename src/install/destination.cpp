@@ -29,19 +29,53 @@ void askDestination() {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
   InstallState& s = state();
-  const std::string typed = platform::readLine(kTypedPathLength);
+  std::string typed;
+  if (!platform::readLineOrLeave(kTypedPathLength, typed)) abortInstall();
   s.destinationGiven = trimmed(typed);
   s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
   platform::FoundFile found;
-  if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
+  // A file of that name is asked about once the path is confirmed.
+  if (platform::findFirst(s.destinationPath, true, search, found) == 0 && found.directory) {
     if (int error = platform::changeDirectory(s.destinationPath))
       failInstall(" Unable to find the directory", error);
   }
   closeWindow();
 }
 
-void ensureDestination() {
+// The path and, where the drive map puts it somewhere else than the DOS
+// path reads, the host directory it stands for.
+void showPath() {
+  const std::string& path = state().destinationPath;
+  writeLn("DRIVE/PATH: " + path);
+  const std::string host = platform::hostDirectoryOf(path);
+  std::string plain = path.size() > 2 ? path.substr(2) : std::string();
+  for (char& c : plain)
+    c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = host;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!host.empty() && lower != plain) writeLn("that is " + host);
+}
+
+// A mistyped path that names a file: said, then asked again.
+bool destinationIsAFile() {
+  platform::FileSearch search;
+  platform::FoundFile found;
+  const InstallState& s = state();
+  if (platform::findFirst(s.destinationPath, true, search, found) != 0 || found.directory ||
+      s.destinationPath.size() <= 3)
+    return false;
+  openForm(windows::kNotADirectory, s.destinationPath);
+  writeLn("That is a file, not a directory.");
+  writeLn("Enter the path of a directory.");
+  write("Press any key to continue ");
+  (void)platform::readAnswerKey();
+  closeWindow();
+  return true;
+}
+
+// False when the path is to be asked again.
+bool ensureDestination() {
   if (platform::keyPressed()) (void)platform::readAnswerKey();
   InstallState& s = state();
   platform::FileSearch search;
@@ -68,7 +102,9 @@ void ensureDestination() {
     if (!isYes(key)) abortInstall();
     if (int made = platform::makeDirectory(s.destinationGiven))
       failInstall(" Unable to create the directory", made);
+    return true;
   }
+  return !destinationIsAFile();
 }
 
 // Asked again until the answer is Y (or ESC).
@@ -77,12 +113,11 @@ void confirmDestination() {
     askDestination();
     openForm(windows::kConfirmation);
     writeLn("ESC - to exit");
-    writeLn("DRIVE/PATH: " + state().destinationPath);
+    showPath();
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
-    if (key == platform::key::kEscape) abortInstall();
-    if (isYes(key)) {
-      ensureDestination();
+    if (isLeave(key)) abortInstall();
+    if (isYes(key) && ensureDestination()) {
       closeWindow();
       return;
     }
@@ -131,12 +166,11 @@ void getDestination() {
   openForm(windows::kConfirmation);
   writeLn("ESC to Exit");
   writeLn("Original path " + s.sourceDirectory);
-  writeLn("DRIVE/PATH: " + s.destinationPath);
+  showPath();
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
-  if (key == platform::key::kEscape) abortInstall();
-  if (isYes(key)) {
-    ensureDestination();
+  if (isLeave(key)) abortInstall();
+  if (isYes(key) && ensureDestination()) {
     closeWindow();
   } else {
     closeWindow();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace install {
 
 struct InstallState {
@@ -34,6 +36,7 @@ inline constexpr WindowForm kPathEntry = {20, 12, 45, 4, 4, "Enter Drive/Path"};
 inline constexpr WindowForm kConfirmation = {5, 5, 35, 8, 6, "Install Path"};
 inline constexpr WindowForm kParentMissing = {8, 6, 50, 7, 4, " not Found"};
 inline constexpr WindowForm kCreateQuestion = {10, 6, 45, 7, 4, " not Found"};
+inline constexpr WindowForm kNotADirectory = {8, 6, 50, 7, 4, " is a File"};
 inline constexpr WindowForm kSameDirectory = {8, 6, 50, 7, 12, "Install Path Error"};
 inline constexpr WindowForm kUpgrade = {10, 10, 45, 10, 12, "UPGRADE of Previous Version"};
 inline constexpr WindowForm kCopy = {15, 5, 55, 15, 2, "File Copy"};
@@ -42,6 +45,11 @@ inline constexpr WindowForm kErrorSummary = {10, 10, 55, 10, 12, "INSTALL ERROR"
 // A window of the table; the parent-missing and create windows put the path
 // before their title.
 void openForm(const WindowForm& form, std::string_view titlePrefix = {});
+
+// ESC, and Ctrl-C with it, leaves at every question and at the path prompt.
+inline bool isLeave(uint8_t key) {
+  return key == platform::key::kEscape || key == platform::key::kCtrlC;
+}
 
 // Blanks around a typed or given path dropped.
 std::string_view trimmed(std::string_view text);
