@@ -25,12 +25,12 @@ bool isYes(uint8_t key) {
   return key == 'Y' || key == 'y';
 }
 
-void askDestination() {
+Stop askDestination() {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
   InstallState& s = state();
   std::string typed;
-  if (!platform::readLineOrLeave(kTypedPathLength, typed)) abortInstall();
+  if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall();
   s.destinationGiven = trimmed(typed);
   s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
@@ -38,9 +38,10 @@ void askDestination() {
   // A file of that name is asked about once the path is confirmed.
   if (platform::findFirst(s.destinationPath, true, search, found) == 0 && found.directory) {
     if (int error = platform::changeDirectory(s.destinationPath))
-      failInstall(" Unable to find the directory", error);
+      return failInstall(" Unable to find the directory", error);
   }
   closeWindow();
+  return {};
 }
 
 // The path and, where the drive map puts it somewhere else than the DOS
@@ -74,8 +75,9 @@ bool destinationIsAFile() {
   return true;
 }
 
-// False when the path is to be asked again.
-bool ensureDestination() {
+// confirmed false when the path is to be asked again.
+Stop ensureDestination(bool& confirmed) {
+  confirmed = false;
   if (platform::keyPressed()) (void)platform::readAnswerKey();
   InstallState& s = state();
   platform::FileSearch search;
@@ -88,7 +90,7 @@ bool ensureDestination() {
     writeLn("Or you can not create a double directory");
     write("Press any key to continute");
     (void)platform::readAnswerKey();
-    abortInstall(1);
+    return abortInstall(1);
   }
   if ((error == platform::dosError::kFileNotFound || error == platform::dosError::kNoMoreFiles) &&
       !root) {
@@ -99,29 +101,32 @@ bool ensureDestination() {
     write("Y/y or N/n ");
     const uint8_t key = platform::readAnswerKey();
     closeWindow();
-    if (!isYes(key)) abortInstall();
+    if (!isYes(key)) return abortInstall();
     if (int made = platform::makeDirectory(s.destinationGiven))
-      failInstall(" Unable to create the directory", made);
-    return true;
+      return failInstall(" Unable to create the directory", made);
+    confirmed = true;
+    return {};
   }
-  return !destinationIsAFile();
+  confirmed = !destinationIsAFile();
+  return {};
 }
 
 // Asked again until the answer is Y (or ESC).
-void confirmDestination() {
+Stop confirmDestination() {
   for (;;) {
-    askDestination();
+    if (Stop stop = askDestination()) return stop;
     openForm(windows::kConfirmation);
     writeLn("ESC - to exit");
     showPath();
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
-    if (isLeave(key)) abortInstall();
-    if (isYes(key) && ensureDestination()) {
-      closeWindow();
-      return;
+    if (isLeave(key)) return abortInstall();
+    bool confirmed = false;
+    if (isYes(key)) {
+      if (Stop stop = ensureDestination(confirmed)) return stop;
     }
     closeWindow();
+    if (confirmed) return {};
   }
 }
 
@@ -148,7 +153,7 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   return path + std::string(name);
 }
 
-void getDestination() {
+Stop getDestination() {
   InstallState& s = state();
   const auto& arguments = platform::programArguments();
   if (arguments.empty()) {
@@ -157,7 +162,7 @@ void getDestination() {
     writeLn("Install does not know where to install");
     writeLn("the program files.");
     writeLn("For example C:\\LOGS");
-    askDestination();
+    if (Stop stop = askDestination()) return stop;
     closeWindow();
   } else {
     s.destinationGiven = trimmed(arguments[0]);
@@ -169,12 +174,14 @@ void getDestination() {
   showPath();
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
-  if (isLeave(key)) abortInstall();
-  if (isYes(key) && ensureDestination()) {
-    closeWindow();
-  } else {
-    closeWindow();
-    confirmDestination();
+  if (isLeave(key)) return abortInstall();
+  bool confirmed = false;
+  if (isYes(key)) {
+    if (Stop stop = ensureDestination(confirmed)) return stop;
+  }
+  closeWindow();
+  if (!confirmed) {
+    if (Stop stop = confirmDestination()) return stop;
   }
   // Copying a file onto itself destroys it: the same directory under
   // another name (a drive, case, a symbolic link) is refused too.
@@ -185,8 +192,9 @@ void getDestination() {
     writeLn("The files can not be copied onto themselves.");
     write("Press any key to continue ");
     (void)platform::readAnswerKey();
-    abortInstall(1);
+    return abortInstall(1);
   }
+  return {};
 }
 
 }  // namespace install
