@@ -1,17 +1,11 @@
-// For the tests of TALLYSUM's report actions: an action run in a child
-// process of its own, as a scenario, with keys from a script for the
-// headless terminal, the clock fixed and drive C mapped to a temporary
-// directory; the screens it showed are read back. A check the action makes
-// in the child fails the test in the parent.
+// For the tests of TALLYSUM's report actions: an action run in the test's
+// own process as a scenario, with keys from a script for the headless
+// terminal, the clock fixed and drive C mapped to a temporary directory; the
+// screens it showed are read back. An action ends no program: it returns,
+// and what it left is checked with plain assertions.
 #pragma once
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,9 +19,11 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/test_support.h"
 #include "totals/settings.h"
 
-namespace totals::test_child {
+namespace totals::test_action {
 
 struct Screen {
   std::string label;
@@ -48,29 +44,7 @@ struct Screen {
   }
 };
 
-// In the child, every failed check is written to the pipe as it happens:
-// the child may end anywhere (the headless terminal ends it when the keys
-// run out), and the parent reports each one as its own failure.
-class FailuresToPipe : public ::testing::EmptyTestEventListener {
- public:
-  explicit FailuresToPipe(int fd) : fd_(fd) {}
-  void OnTestPartResult(const ::testing::TestPartResult& result) override {
-    if (!result.failed()) return;
-    std::string text = std::string(result.file_name() ? result.file_name() : "?") + ":" +
-                       std::to_string(result.line_number()) + ": " + result.message() + '\0';
-    for (size_t done = 0; done < text.size();) {
-      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-  }
-
- private:
-  int fd_;
-};
-
 struct Run {
-  int exitCode = -1;
   std::vector<Screen> screens;
   const Screen* find(const std::string& label) const {
     for (const Screen& s : screens)
@@ -102,55 +76,35 @@ inline std::vector<Screen> parseScreens(const std::string& log) {
 
 // A suite directory C:\LOGS (C mapped to root) made current, TALLYSUM's
 // display and settings as at start-up, then action; the keys script ends
-// with a snapshot "done" taken when the action has returned.
+// with a snapshot "done" taken when the action has returned. The keys must
+// last as long as the action reads: when they run out the headless terminal
+// ends the process.
 inline Run runAction(const std::filesystem::path& root, const std::string& keys,
                      const std::function<void()>& action,
                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  const std::filesystem::path work = root / ".child";
+  using platform::test_support::ScopedSetting;
+  const std::filesystem::path work = root / ".action";
   std::filesystem::create_directories(work);
-  { std::ofstream(work / "keys", std::ios::binary) << keys << "{snap done}"; }
   std::filesystem::remove(work / "screens");
-  std::fflush(nullptr);
-  int failures[2];
-  if (::pipe(failures) != 0) {
-    ADD_FAILURE() << "no pipe for the child's checks";
-    return Run{};
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::close(failures[0]);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToPipe(failures[1]));
-    ::setenv("TALLIX_DRIVES", ("C=" + root.string()).c_str(), 1);
-    ::setenv("TALLIX_CLOCK", "2026-12-20 10:00:00", 1);
-    ::setenv("TALLIX_SCREEN_LOG", (work / "screens").c_str(), 1);
-    for (const char* v : {"NO_COLOR", "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS"}) ::unsetenv(v);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    const int in = ::open((work / "keys").c_str(), O_RDONLY);
-    ::dup2(in, 0);
-    platform::detail::resetDosStateForTests();
-    platform::detail::setSuiteDirectoryForTests((root / "LOGS").string());
-    if (platform::changeDirectory("C:\\LOGS") != 0) ::_exit(97);
-    platform::screen().videoMode = 3;
-    common::startDisplay(common::Program::tallySum);
-    totalsSettings() = defaultSettings(2026);
-    action();
-    (void)platform::keyPressed();  // takes the last snapshot
-    ::_exit(0);
-  }
-  ::close(failures[1]);
-  std::string reported;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(failures[0], buffer, sizeof buffer)) != 0;) {
-    if (n > 0) reported.append(buffer, static_cast<size_t>(n));
-    if (n < 0 && errno != EINTR) break;
-  }
-  ::close(failures[0]);
-  for (size_t at = 0, end; (end = reported.find('\0', at)) != std::string::npos; at = end + 1)
-    ADD_FAILURE() << "in the child process: " << reported.substr(at, end - at);
+  std::deque<ScopedSetting> settings;
+  settings.emplace_back("TALLIX_DRIVES", ("C=" + root.string()).c_str());
+  settings.emplace_back("TALLIX_CLOCK", "2026-12-20 10:00:00");
+  settings.emplace_back("TALLIX_SCREEN_LOG", (work / "screens").c_str());
+  for (const char* v : {"NO_COLOR", "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS"})
+    settings.emplace_back(v, nullptr);
+  for (const auto& [name, value] : env) settings.emplace_back(name.c_str(), value.c_str());
+  platform::terminal::resetForTests();
+  // The pause after the snapshot: the last look for a key finds none.
+  const platform::test_support::ScriptedKeys script(keys + "{snap done}{idle}");
+  platform::detail::resetDosStateForTests();
+  platform::detail::setSuiteDirectoryForTests((root / "LOGS").string());
   Run run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  EXPECT_EQ(platform::changeDirectory("C:\\LOGS"), 0);
+  platform::screen().videoMode = 3;
+  common::startDisplay(common::Program::tallySum);
+  totalsSettings() = defaultSettings(2026);
+  action();
+  (void)platform::keyPressed();  // takes the last snapshot
   std::ifstream log(work / "screens", std::ios::binary);
   std::ostringstream text;
   text << log.rdbuf();
@@ -158,4 +112,4 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
   return run;
 }
 
-}  // namespace totals::test_child
+}  // namespace totals::test_action
