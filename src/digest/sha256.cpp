@@ -16,6 +16,10 @@ void Sha256Stream::add(const void* bytes, size_t count) {
   if (count > 0) EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes, count);
 }
 
+void Sha256Stream::copyFrom(const Sha256Stream& other) {
+  EVP_MD_CTX_copy_ex(static_cast<EVP_MD_CTX*>(context_), static_cast<EVP_MD_CTX*>(other.context_));
+}
+
 Sha256 Sha256Stream::finish() {
   Sha256 hash{};
   unsigned length = 0;
