@@ -246,6 +246,8 @@ constexpr uint8_t kNeeds[kOptionCount] = {0,
                                           kName | kUse | kComment,
                                           kName | kUse | kComment};
 
+}  // namespace
+
 struct Matcher {
   explicit Matcher(const SearchWords& s)
       : s(s), names(s.packedNames, s.packedNameCount), uses(s.packedUses, s.packedUseCount) {
@@ -259,6 +261,8 @@ struct Matcher {
   FieldMemo names, uses;
   uint8_t truth = 0, needs = 0;
 };
+
+namespace {
 
 [[gnu::always_inline]] inline bool selectsRecord(Matcher& m, RecordView r) {
   unsigned bits = 0;
@@ -378,6 +382,41 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
     }
   }
   return ending(platform::dosError::kNone);
+}
+
+BlockSelector::BlockSelector(const SearchWords& search, const TotalsSettings& settings,
+                             DateRule rule)
+    : matcher_(new Matcher(search)),
+      logOnOnly_(rule == DateRule::logOnStamp),
+      start_(settings.startDate),
+      stop_(settings.stopDate),
+      filler_(makeBlankRecord()) {}
+
+BlockSelector::~BlockSelector() = default;
+
+// runScan's loop, the sink's calls left out: a block's records are all
+// taken at once, so that the entries can be written on another thread.
+size_t BlockSelector::select(uint8_t* block, size_t count, ScanTotals& t, Selected* selected) {
+  Matcher& matcher = *matcher_;
+  t.records += count;
+  while (count % kRecordsPerGroup != 0)
+    std::memcpy(block + count++ * kRecordSize, filler_.data(), kRecordSize);
+  size_t n = 0;
+  for (size_t slot = 0; slot < count; ++slot) {
+    const RecordView record{block + slot * kRecordSize};
+    const int64_t seconds = elapsedOf(record);
+    const int64_t counted = seconds > 0 ? seconds : 0;
+    t.allTime += counted;
+    const int64_t on = dateAt(record.bytes + RecordView::kLogOn);
+    if (on < start_) continue;
+    if (logOnOnly_ ? on > stop_ : dateAt(record.bytes + RecordView::kLogOff) > stop_) continue;
+    if (selectsRecord(matcher, record)) {
+      t.matchedTime += counted;
+      selected[n++] = {static_cast<uint32_t>(slot), seconds};
+    }
+  }
+  t.selected += n;
+  return n;
 }
 
 }  // namespace totals

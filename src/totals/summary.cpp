@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "totals/csv.h"
@@ -263,6 +264,33 @@ ScanSink summarySink(SummaryTable& table) {
   };
   sink.dateRule = DateRule::logOnStamp;
   return sink;
+}
+
+void SummaryTable::addGroups(const SummaryTable& other) {
+  for (const SummaryGroup& g : other.groups_) {
+    SummaryGroup& mine = groups_[groupOf(g.key)];
+    mine.entries += g.entries;
+    mine.seconds += g.seconds;
+  }
+}
+
+int runSummaryScan(const TotalsSettings& settings, RecordSource& source, const ScanPlan& plan,
+                   SummaryTable& table, ScanTotals& totals, bool* readError) {
+  std::vector<std::unique_ptr<SummaryTable>> others;
+  std::vector<void*> parts{&table};
+  for (int i = 1; i < plan.threads; ++i) {
+    others.push_back(std::make_unique<SummaryTable>(table.keys()));
+    parts.push_back(others.back().get());
+  }
+  BlockSink sink;
+  sink.add = [](void* part, RecordView record, int64_t seconds) {
+    static_cast<SummaryTable*>(part)->add(record, seconds);
+  };
+  sink.parts = parts.data();
+  sink.dateRule = DateRule::logOnStamp;
+  if (const int error = runBlockScan(settings, source, plan, sink, totals, readError)) return error;
+  for (const std::unique_ptr<SummaryTable>& other : others) table.addGroups(*other);
+  return 0;
 }
 
 void SummaryTable::grow() {

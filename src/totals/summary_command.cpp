@@ -32,9 +32,9 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
   const std::string* by = extraValue(run.request, "by");
   if (by != nullptr) (void)parseSummaryKeys(*by, keys, unused);
   SummaryTable table(keys);
-  ScanSink sink = summarySink(table);
   ScanTotals totals;
-  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+  if (const int error = runSummaryScan(run.request.settings, run.source, planScan(run.source),
+                                       table, totals, &run.readError))
     return error;
   result = finishSummary(table, totals.allTime);
   return 0;
