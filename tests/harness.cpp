@@ -88,6 +88,26 @@ const char* boxToText(uint8_t c) {
 }
 }  // namespace
 
+namespace {
+std::string mouseReport(MouseForm form, int button, int column, int row, bool release) {
+  if (form == MouseForm::sgr)
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + (release ? "m" : "M");
+  const int b = release ? 3 : button;
+  return std::string("\x1b[M") + static_cast<char>(32 + b) + static_cast<char>(32 + column) +
+         static_cast<char>(32 + row);
+}
+}  // namespace
+
+std::string mouseClick(MouseForm form, int column, int row) {
+  return "{report " + mouseReport(form, 0, column, row, false) +
+         mouseReport(form, 0, column, row, true) + "}";
+}
+
+std::string mouseMove(MouseForm form, int column, int row) {
+  return "{report " + mouseReport(form, 35, column, row, false) + "}";
+}
+
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

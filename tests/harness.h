@@ -118,6 +118,13 @@ std::vector<uint8_t> bytesOf(const records::LogRecord& record);
 // when the program looks, so it is not dropped as type-ahead.
 inline const std::string kIdle = "{idle}";
 
+// Mouse reports as a terminal sends them, at a character cell (from 1), for
+// the script's {report ...}: the SGR form (ESC [ < b ; x ; y M or m) and the
+// X10 form (ESC [ M and three bytes of 32 plus the value).
+enum class MouseForm { sgr, x10 };
+std::string mouseClick(MouseForm form, int column, int row);  // press and release
+std::string mouseMove(MouseForm form, int column, int row);   // motion, no button
+
 // Code page 437 box characters, for comparing rows.
 inline constexpr char kSingleTopLeft = '\xDA', kDoubleTopLeft = '\xC9';
 

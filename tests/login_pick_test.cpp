@@ -244,45 +244,45 @@ TEST_F(LogInPick, WaitingKeysAreDroppedAfterTheOneRead) {
 
 // ---- The mouse.
 
-TEST_F(LogInPick, SidewaysMovementBeyondEightUnitsSteps) {
-  configure({"Ann", "Bob", "Carl"}, {"Budget"});
-  struct Move {
-    int x;
-    int highlighted;  // after the move
-  };
-  // From the start position 0: the reference moves only with a step.
-  const Move moves[] = {{8, 1}, {9, 2}, {17, 2}, {18, 3}, {10, 3}, {9, 2}, {0, 2}, {80, 3}};
-  std::string keys;
-  for (size_t i = 0; i < std::size(moves); ++i)
-    keys += mouseAt(moves[i].x, 40, 0) + "{snap m" + std::to_string(i) + "}";
-  RunResult r = run(keys + "{F10}");
-  for (size_t i = 0; i < std::size(moves); ++i) {
-    SCOPED_TRACE(moves[i].x);
-    EXPECT_EQ(highlighted(shot(r, "m" + std::to_string(i)), kNameRow), moves[i].highlighted);
+// A click on a name or a use highlights it (and moves to its list); a second
+// click on the same entry takes it as Return does. Motion and clicks beside
+// the entries do nothing; in both report forms.
+TEST_F(LogInPick, AClickHighlightsAndASecondClickTakesIt) {
+  configure({"Ann", "Bob", "Carl"}, {"Budget", "Games"});
+  using harness::MouseForm;
+  for (const MouseForm form : {MouseForm::sgr, MouseForm::x10}) {
+    SCOPED_TRACE(form == MouseForm::sgr ? "SGR" : "X10");
+    auto click = [&](int x, int y) { return harness::mouseClick(form, x, y); };
+    RunResult r = run(harness::mouseMove(form, 12, 8) + harness::mouseMove(form, 3, 11) +
+                      click(40, 20) + click(30, 8) + click(10, 8) + "{snap still}" + click(21, 8) +
+                      "{snap one}" + click(21, 8) + "{snap two}" + click(12, 11) + "{snap three}" +
+                      click(12, 11) + "{snap comment}hi\n" + kGap + "{F10}");
+    const ScreenShot& still = shot(r, "still");
+    EXPECT_EQ(highlighted(still, kNameRow), 1);
+    EXPECT_EQ(highlighted(still, kUseRow), 1);
+    EXPECT_EQ(still.cursorY, kNameRow);
+    EXPECT_EQ(highlighted(shot(r, "one"), kNameRow), 3)
+        << shot(r, "one").dump() << shot(r, "still").dump();
+    EXPECT_EQ(shot(r, "one").cursorY, kNameRow);
+    EXPECT_EQ(shot(r, "two").cursorY, kUseRow);  // the second click: on to the uses
+    EXPECT_EQ(highlighted(shot(r, "three"), kUseRow), 2);
+    EXPECT_EQ(shot(r, "comment").text(2, 14, 40), "Comments: (40 Chars) (Use RETURN/Arrows)");
+    ASSERT_EQ(r.exitCode, 0) << r.last().dump();
+    const LogRecord e = openEntry();
+    EXPECT_EQ(e.name.str(), "Carl    ");
+    EXPECT_EQ(e.use.str(), "Games   ");
+    EXPECT_EQ(e.comment.str(), "hi");
+
+    // A click on a use from the name box moves there: Right then steps the
+    // uses. Another entry between two clicks makes the second one new.
+    RunResult moved = run(click(12, 11) + "{snap uses}{Right}" + kGap + click(12, 8) + click(2, 8) +
+                          click(12, 8) + "{snap names}{F10}");
+    EXPECT_EQ(shot(moved, "uses").cursorY, kUseRow);
+    EXPECT_EQ(shot(moved, "names").cursorY, kNameRow);
+    ASSERT_EQ(moved.exitCode, 0) << moved.last().dump();
+    EXPECT_EQ(openEntry().name.str(), "Bob     ");
+    EXPECT_EQ(openEntry().use.str(), "Budget  ");
   }
-  ASSERT_EQ(r.exitCode, 0) << r.last().dump();
-  EXPECT_EQ(openEntry().name.str(), "Carl    ");
-}
-
-TEST_F(LogInPick, AButtonActsAsReturnAndRepeatsWhileHeld) {
-  configure({"Ann", "Bob"}, {"Budget", "Games"});
-  // A click: Return in the name box, so Right then moves the use.
-  RunResult click = run("{snap pick}" + kGap + "{mouse 0 0 1}{mouse 0 0 0}{snap clicked}{Right}" +
-                        kGap + "{F10}");
-  const ScreenShot& clicked = shot(click, "clicked");
-  EXPECT_EQ(clicked.cursorY, kUseRow);
-  EXPECT_EQ(clicked.pausedMs - shot(click, "pick").pausedMs, 250);
-  ASSERT_EQ(click.exitCode, 0) << click.last().dump();
-  EXPECT_EQ(openEntry().use.str(), "Games   ");
-
-  // Held for two readings: Return twice, into the comment field.
-  RunResult held = run("{snap pick}" + kGap +
-                       "{mouse 0 0 1}{mouse 0 0 1}{mouse 0 0 0}{snap held}hi\n" + kGap + "{F10}");
-  const ScreenShot& s = shot(held, "held");
-  EXPECT_EQ(s.text(2, 14, 40), "Comments: (40 Chars) (Use RETURN/Arrows)");
-  EXPECT_EQ(s.pausedMs - shot(held, "pick").pausedMs, 500);
-  ASSERT_EQ(held.exitCode, 0) << held.last().dump();
-  EXPECT_EQ(openEntry().comment.str(), "hi");
 }
 
 TEST_F(LogInPick, AClickEndsTheCommentFieldLikeReturn) {

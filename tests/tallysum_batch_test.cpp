@@ -231,7 +231,7 @@ TEST_F(TallysumBatch, WordsOfTheCommandLineAreLookedForInCodePage437) {
       {{"report", "--name", "j\u00f6"}, "J\x94RG"},
       {{"report", "--use", "B\u00fc"}, "J\x94RG"},
       {{"report", "--comment", "Muller"}, "ANN"},
-      {{"summary", "--by", "name", "--comment", "\u00fc"}, "J\u00f6RG"},  // the terminal's UTF-8
+      {{"summary", "--by", "name", "--comment", "\u00fc"}, "J\u00d6RG"},  // the terminal's UTF-8
   };
   for (const Case& c : kCases) {
     harness::Options o = at(c.args);

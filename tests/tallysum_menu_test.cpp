@@ -3,6 +3,7 @@
 // log file choice and listing, the mouse.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -397,34 +398,74 @@ TEST_F(TallySumMenu, LogFileChoice) {
   EXPECT_TRUE(d.contains("Current File Name: Logs.prm")) << d.dump();
 }
 
-TEST_F(TallySumMenu, ALongListingPagesAndAnUnmappedDriveShowsNoFiles) {
+// The text of a window's rows joined, so that a name wrapped over rows reads
+// whole.
+std::string windowText(const ScreenShot& s, int x1, int y1, int x2, int y2) {
+  std::string text;
+  for (int y = y1; y <= y2; ++y) text += s.text(x1, y, x2 - x1 + 1);
+  return text;
+}
+
+TEST_F(TallySumMenu, TheListingPausesBeforeAnUnseenRowScrollsAway) {
+  // Short names: the first window (16 x 14) pauses after ten names with
+  // room for its prompt, the later pages above the status panel after 18.
   for (int i = 0; i < 30; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "LOG%02d.PRM", i);
     std::ofstream(suite.dir / name) << "x";
   }
   std::ofstream(suite.dir / "OTHER.TXT") << "x";
-  const RunResult r =
-      run("{AltF}{Down}\n{Up}{Up}\n{idle}{snap p1} {snap p2} {snap p3} {snap back}");
+  const std::string listing = "{AltF}{Down}\n{Up}{Up}\n{idle}";
+  const RunResult r = run(listing + "{snap p1} {snap p2} {snap p3} {snap back}");
   const ScreenShot* p1 = r.find("p1");
   const ScreenShot* p2 = r.find("p2");
   const ScreenShot* p3 = r.find("p3");
-  ASSERT_TRUE(p1 && p2 && p3);
-  // The first screen pauses after its twelfth name, LOG11, in the frame.
-  EXPECT_EQ(p1->text(10, 20, 11), "LOG11.PRM  ") << p1->dump();
+  ASSERT_TRUE(p1 && p2 && p3) << r.last().dump();
+  EXPECT_EQ(p1->text(10, 10, 8), "Drive C:") << p1->dump();
+  EXPECT_EQ(p1->text(10, 11, 9), "LOG00.PRM");
+  EXPECT_EQ(p1->text(10, 20, 11), "LOG09.PRM  ");
   EXPECT_EQ(p1->text(10, 21, 16), "Press any key to");
-  EXPECT_FALSE(p1->contains("LOG12.PRM"));
-  EXPECT_EQ(p2->text(1, 1, 11), "LOG12.PRM  ");
-  EXPECT_EQ(p2->text(1, 11, 11), "LOG22.PRM  ");
-  EXPECT_EQ(p2->text(1, 12, 25), "Press any key to continue");
+  EXPECT_FALSE(p1->contains("LOG10.PRM"));
+  EXPECT_EQ(p2->text(1, 1, 11), "LOG10.PRM  ") << p2->dump();
+  EXPECT_EQ(p2->text(1, 18, 11), "LOG27.PRM  ");
+  EXPECT_EQ(p2->text(1, 19, 25), "Press any key to continue");
   EXPECT_EQ(p2->text(1, 21, 19), "Search Name: 1st - ");
-  EXPECT_EQ(p3->text(1, 1, 11), "LOG23.PRM  ");
-  EXPECT_EQ(p3->text(1, 7, 11), "LOG29.PRM  ");
-  EXPECT_EQ(p3->text(1, 8, 1), " ");
-  EXPECT_EQ(p3->text(1, 9, 25), "Press any key to continue");
+  EXPECT_EQ(p3->text(1, 1, 11), "LOG28.PRM  ") << p3->dump();
+  EXPECT_EQ(p3->text(1, 2, 11), "LOG29.PRM  ");
+  EXPECT_EQ(p3->text(1, 3, 1), " ");
+  EXPECT_EQ(p3->text(1, 4, 25), "Press any key to continue");
   EXPECT_FALSE(p3->contains("OTHER.TXT"));
   ASSERT_NE(r.find("back"), nullptr);
   EXPECT_TRUE(menuAt(*r.find("back"), " Directory    Exit", 0, 4, "C:>"));
+
+  // Host names longer than the window wrap over three rows each: three
+  // of them fit the first window under its "Drive C:" line, the other nine
+  // the next page; every name is seen whole.
+  for (int i = 0; i < 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LOG%02d.PRM", i);
+    std::filesystem::remove(suite.dir / name);
+  }
+  std::vector<std::string> names;
+  for (int i = 1; i <= 12; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "office_machine_%02d_archive_2026.prm", i);
+    std::ofstream(suite.dir / name) << "x";
+    for (char* c = name; *c; ++c) *c = static_cast<char>(std::toupper(*c));
+    names.push_back(name);
+  }
+  const RunResult longNames = run(listing + "{snap p1} {snap p2} {snap back}");
+  const ScreenShot* l1 = longNames.find("p1");
+  const ScreenShot* l2 = longNames.find("p2");
+  ASSERT_TRUE(l1 && l2 && longNames.find("back")) << longNames.last().dump();
+  const std::string first = windowText(*l1, 10, 10, 25, 23);
+  EXPECT_EQ(first.substr(0, 8), "Drive C:") << l1->dump();
+  for (int i = 0; i < 3; ++i) EXPECT_NE(first.find(names[i]), std::string::npos) << names[i];
+  EXPECT_EQ(first.find(names[3]), std::string::npos);
+  EXPECT_EQ(l1->text(10, 20, 16), "Press any key to") << l1->dump();
+  for (int i = 3; i < 12; ++i) EXPECT_EQ(l2->text(1, i - 2, 34), names[i]) << l2->dump();
+  EXPECT_EQ(l2->text(1, 11, 25), "Press any key to continue");
+  EXPECT_EQ(l2->text(1, 21, 19), "Search Name: 1st - ");
 
   // A:, B: and D: are not mapped.
   for (const auto& [keys, drive] :
@@ -444,32 +485,50 @@ TEST_F(TallySumMenu, ALongListingPagesAndAnUnmappedDriveShowsNoFiles) {
   EXPECT_EQ(gone.text(10, 12, 6), " found");
 }
 
-TEST_F(TallySumMenu, TheMouseMovesAndClicks) {
-  // The pointer starts at 0,0; each move of more than one cell is a step.
-  // (The pause first keeps the first move from the start-up's reading.)
-  struct Case {
-    std::string moves;
-    int column, item;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"{mouse 16 0 0}", 1, 1, "Load"},
-      {"{mouse 16 0 0}{mouse 32 0 0}", 2, 1, "Name"},
-      {"{mouse 16 0 0}{mouse 0 0 0}", 0, 1, "Program Ops"},
-      {"{mouse 0 16 0}", 0, 2, "File"},
-      {"{mouse 0 16 0}{mouse 0 32 0}{mouse 0 16 0}", 0, 2, "File"},
-      {"{mouse 4 4 0}", 0, 1, "Program Ops"},  // less than a cell: nothing
-  };
-  for (const Case& c : cases)
-    EXPECT_TRUE(menuAt(at(harness::kIdle + c.moves), kLevel1Bar, c.column, c.item, c.text))
-        << c.moves;
-  // A click chooses the highlighted item like Return; a click ends the page.
-  const RunResult r = run(harness::kIdle +
-                          "{mouse 0 16 0}{mouse 0 16 1}{mouse 0 16 0}{snap page}{mouse 0 16 1}"
-                          "{mouse 0 16 0}{snap menu}");
-  ASSERT_TRUE(r.find("page") && r.find("menu")) << r.last().dump();
-  EXPECT_TRUE(r.find("page")->contains("HELP File"));
-  EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 0, 2, "File"));
+// The pointer acts on the cell it is over, in both report forms: motion over
+// a title opens its list and over an item highlights it, a click on a title
+// opens its list and on an item chooses it; elsewhere nothing happens. (The
+// pause first keeps the first report from the start-up's reading.)
+TEST_F(TallySumMenu, ThePointerActsOnTheCellItIsOver) {
+  using harness::MouseForm;
+  for (const MouseForm form : {MouseForm::sgr, MouseForm::x10}) {
+    SCOPED_TRACE(form == MouseForm::sgr ? "SGR" : "X10");
+    auto move = [&](int x, int y) { return harness::mouseMove(form, x, y); };
+    auto click = [&](int x, int y) { return harness::mouseClick(form, x, y); };
+    struct Case {
+      std::string reports;
+      int column, item;
+      std::string text;
+    };
+    const Case cases[] = {
+        {move(17, 1), 1, 1, "Load"},
+        {move(27, 1), 2, 1, "Name"},                // the "G" of "Get Name/Uses"
+        {move(17, 1) + move(12, 1), 1, 1, "Load"},  // the blanks between titles
+        {move(5, 4), 0, 3, "Pick/Set"},
+        {move(5, 4) + move(40, 12) + move(16, 4), 0, 3, "Pick/Set"},  // off the list
+        {move(5, 4) + move(5, 9), 0, 3, "Pick/Set"},                  // below its edge
+        {move(68, 1) + move(70, 3), 5, 2, "Return"},
+        {click(68, 1), 5, 1, "TO DOS"},  // the "Exit" title opens the Exit menu
+        {click(40, 12) + click(1, 25), 0, 1, "Program Ops"},
+        {"{AltP}" + move(60, 6), 4, 5, "Long Output"},
+    };
+    for (const Case& c : cases)
+      EXPECT_TRUE(menuAt(at(harness::kIdle + c.reports), kLevel1Bar, c.column, c.item, c.text))
+          << c.reports;
+
+    // ALT P leaves "Screen" highlighted; a click on "File" asks for the file.
+    const ScreenShot file = at("{AltP}" + click(56, 4));
+    EXPECT_TRUE(file.contains("Write TALLIX information to Disk File")) << file.dump();
+    EXPECT_FALSE(file.contains("TOTAL:"));
+
+    // A click on an item chooses it, a click ends the help page, and the
+    // pointer moved meanwhile leaves the menu where it was.
+    const RunResult r = run(harness::kIdle + click(3, 3) + harness::kIdle + "{snap page}" +
+                            move(5, 6) + click(40, 12) + "{snap menu}");
+    ASSERT_TRUE(r.find("page") && r.find("menu")) << r.last().dump();
+    EXPECT_TRUE(r.find("page")->contains("HELP File")) << r.find("page")->dump();
+    EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 0, 2, "File"));
+  }
 }
 
 TEST_F(TallySumMenu, WithoutAMouseTheKeysStillWork) {

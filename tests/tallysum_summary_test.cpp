@@ -74,7 +74,7 @@ TEST_F(SummaryCommandTest, AMonthsBillPerUseAndPerson) {
             "USE     NAME    ENTRIES     TIME  HOURS  % OF ALL\n"
             "BUDGET  ANN           1  2:30:09   2.50   38.4852\n"
             "BUDGET  BOB           1  0:45:00   0.75   11.5340\n"
-            "BUDGET  M\u00FCLLER        1  2:00:00   2.00   30.7574\n"
+            "BUDGET  M\u00DCLLER        1  2:00:00   2.00   30.7574\n"
             "GAMES   ANN           1  0:00:00   0.00    0.0000\n"
             "TOTAL                 4  5:15:09   5.25   80.7766\n");
 
@@ -106,7 +106,7 @@ TEST_F(SummaryCommandTest, TheSearchOfReportsAndSeveralLogs) {
             "NAME    ENTRIES     TIME  HOURS  % OF ALL\n"
             "ANN           1  2:30:09   2.50   33.3555\n"
             "BOB           2  1:45:00   1.75   23.3256\n"
-            "M\u00FCLLER        1  2:00:00   2.00   26.6578\n"
+            "M\u00DCLLER        1  2:00:00   2.00   26.6578\n"
             "TOTAL         4  6:15:09   6.25   83.3389\n");
 }
 
@@ -120,8 +120,7 @@ TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
             "2026-11-03,1,2:30:09,2.50,38.4852\r\n"
             "2026-11-04,1,0:45:00,0.75,11.5340\r\n"
             "2026-11-05,1,0:00:00,0.00,0.0000\r\n"
-            "2026-11-30,1,2:00:00,2.00,30.7574\r\n"
-            "TOTAL,4,5:15:09,5.25,80.7766\r\n");
+            "2026-11-30,1,2:00:00,2.00,30.7574\r\n");
 
   r = tallysum({"report", "--format", "csv", "-o", "entries.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -163,8 +162,7 @@ TEST_F(SummaryCommandTest, ASpreadsheetOpensTheCsv) {
             "ANN|3|03:30:09|3.5|53.8639\r\n"
             "BOB|1|00:45:00|0.75|11.534\r\n"
             "CAROL|1|00:15:00|0.25|3.8447\r\n"
-            "M\u00FCLLER|1|02:00:00|2|30.7574\r\n"
-            "TOTAL|6|06:30:09|6.5|100\r\n");
+            "M\u00DCLLER|1|02:00:00|2|30.7574\r\n");
 }
 
 TEST_F(SummaryCommandTest, ChartToAFileIsEightyColumns) {

@@ -21,7 +21,7 @@ void initMouse() {
 }
 
 MouseRead readMouse() {
-  if (!mouse().mousePresent) return {0, 0, false, false, false};
+  if (!mouse().mousePresent) return {0, 0, false, false, false, false, false};
   const platform::MouseReading r = platform::readMouseDriver();
   MouseState& m = mouse();
   if (r.positionKnown && !m.positionKnown) {
@@ -32,7 +32,12 @@ MouseRead readMouse() {
   // Only the left and right buttons count; a middle button is not looked at.
   const bool left = (r.buttons & 1) != 0;
   const bool right = (r.buttons & 2) != 0;
-  return {r.x, r.y, left, left && right, right};
+  // Two clicks between two readings show the buttons down at both: the
+  // terminal's count of presses tells the second one.
+  const bool pressed =
+      (r.presses > 0 && (r.buttons & 3) != 0) || ((left || right) && !m.buttonsDown);
+  m.buttonsDown = left || right;
+  return {r.x, r.y, left, left && right, right, pressed, m.positionKnown};
 }
 
 void setMousePosition(uint16_t x, uint16_t y) {
@@ -51,7 +56,8 @@ void waitForKeyOrClick() {
       (void)platform::readKey();
       return;
     }
-    if (readMouse().anyButton()) break;
+    // A button still held from the click before ends nothing.
+    if (readMouse().pressed) break;
   }
   // One press ends one wait: the button must be let go first.
   while (readMouse().anyButton()) (void)platform::keyPressed();

@@ -9,6 +9,7 @@ struct MouseState {
   int mouseButtons = 0;
   uint16_t mouseLastX = 0, mouseLastY = 0;
   bool positionKnown = false;  // the driver has told where the pointer is
+  bool buttonsDown = false;    // at the last reading
 };
 MouseState& mouse();
 
@@ -16,7 +17,12 @@ void initMouse();  // and, when present, the last position := the current one
 struct MouseRead {
   uint16_t x, y;
   bool left, both, right;
+  bool pressed = false;  // a button went down since the reading before
+  bool known = false;    // the driver has told where the pointer is
   bool anyButton() const { return left || right || both; }
+  // The character cell under the pointer, from 1.
+  int column() const { return x / 8 + 1; }
+  int row() const { return y / 8 + 1; }
 };
 // The first position the driver tells becomes the last position, so that
 // it is never taken for a movement.

@@ -29,7 +29,7 @@ struct CommentKey {
 CommentKey readCommentKey(PickFlags& flags) {
   if (common::mouse().mousePresent) {
     for (;;) {
-      if (common::readMouse().anyButton()) {
+      if (common::readMouse().pressed) {
         flags.mouseSettle = true;
         return {false, key::kReturn};
       }

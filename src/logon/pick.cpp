@@ -187,8 +187,7 @@ constexpr PickKey kLeftKey{true, key::kLeft}, kRightKey{true, key::kRight};
 constexpr PickKey kF10Key{true, key::kF10}, kAltF10Key{true, key::kAltF10};
 constexpr PickKey kAltLKey{true, key::kAltL};
 
-constexpr int kMouseStep = 8;  // driver units; one character cell
-constexpr int kMouseRepeatMs = 250, kMouseSettleMs = 125;
+constexpr int kMouseSettleMs = 125;
 
 PickKey readPickKey() {
   const uint8_t first = platform::readKey();
@@ -201,8 +200,45 @@ void dropWaitingKeys(int upTo) {
   for (int i = 0; i < upTo && platform::keyPressed(); ++i) readPickKey();
 }
 
-// Sideways movement beyond the step, or a button, as a key.
-bool mouseInput(PickFlags& flags, PickKey& result) {
+void enterField(PickField field) {
+  enterListBox(field == PickField::useField ? PickList::uses : PickList::names);
+}
+
+// The entry of a list under a character cell of the screen; 0 when none.
+int entryAt(const ListView& v, int x, int y) {
+  if (y != v.row) return 0;
+  for (int i = 1; i <= v.count; ++i) {
+    const int from = 1 + entryColumn(i);  // the box's interior starts at column 2
+    if (x >= from && x < from + 8 && from + 7 <= v.right) return i;
+  }
+  return 0;
+}
+
+// The entry the last click highlighted; a second click on it takes it.
+struct PointedEntry {
+  PickList list = PickList::names;
+  int index = 0;  // 0: none
+};
+PointedEntry& lastClicked() {
+  static PointedEntry entry;
+  return entry;
+}
+
+void highlightEntry(PickList list, int index) {
+  const ListView v = listView(list);
+  platform::window(2, v.row, v.right, v.row);
+  common::normalColors();
+  if (hasEntry(v, *v.selected)) writeEntry(v, *v.selected);
+  *v.selected = index;
+  common::highlightColors();
+  writeEntry(v, index);
+  common::normalColors();
+}
+
+// A click on a name or a use highlights it and moves to its list; a second
+// click on the same entry is Return there. Motion, and a click anywhere
+// else, do nothing.
+bool mouseInput(PickFlags& flags, PickField& field, PickKey& result) {
   common::MouseState& m = common::mouse();
   if (!m.mousePresent) return false;
   if (flags.mouseSettle) {
@@ -210,16 +246,24 @@ bool mouseInput(PickFlags& flags, PickKey& result) {
     flags.mouseSettle = false;
   }
   const common::MouseRead r = common::readMouse();
-  const int x = r.x, lastX = m.mouseLastX;
-  const bool left = x > 0 && x + kMouseStep < lastX;
-  const bool right = x > 0 && !left && x - kMouseStep > lastX;
-  const bool button = r.anyButton();
-  if (button) platform::delayMs(kMouseRepeatMs);
-  if (!left && !right && !button) return false;
-  result = left ? kLeftKey : right ? kRightKey : kReturnKey;
-  m.mouseLastX = r.x;
-  m.mouseLastY = r.y;
-  return true;
+  if (!r.pressed || !r.known) return false;
+  PointedEntry& last = lastClicked();
+  for (const PickList list : {PickList::names, PickList::uses}) {
+    const int i = entryAt(listView(list), r.column(), r.row());
+    if (i == 0) continue;
+    field = list == PickList::uses ? PickField::useField : PickField::nameField;
+    if (last.index == i && last.list == list && *listView(list).selected == i) {
+      last.index = 0;
+      result = kReturnKey;
+      return true;
+    }
+    highlightEntry(list, i);
+    last = {list, i};
+    enterField(field);
+    return false;
+  }
+  last.index = 0;
+  return false;
 }
 
 bool containsOther(const Entry& entry) {
@@ -240,23 +284,20 @@ bool acceptStopsWithoutPrompt() {
   return !asksName && !asksUse;
 }
 
-PickKey nextInput(PickFlags& flags) {
+PickKey nextInput(PickFlags& flags, PickField& field) {
   for (;;) {
     if (flags.acceptPending && acceptStopsWithoutPrompt()) flags.acceptPending = false;
     if (flags.acceptPending) return kF10Key;
     PickKey result;
-    if (mouseInput(flags, result)) return result;
+    if (mouseInput(flags, field, result)) return result;
     if (flags.loadFilePending) return kAltLKey;
     if (platform::keyPressed()) {
       result = readPickKey();
       dropWaitingKeys(3);
+      lastClicked().index = 0;
       return result;
     }
   }
-}
-
-void enterField(PickField field) {
-  enterListBox(field == PickField::useField ? PickList::uses : PickList::names);
 }
 
 void runCommentField(PickFlags& flags) {
@@ -270,9 +311,10 @@ void runCommentField(PickFlags& flags) {
 void runPickLoop() {
   PickFlags flags;
   PickField field = PickField::nameField;
+  lastClicked().index = 0;
   enterField(field);
   for (;;) {
-    const PickKey k = nextInput(flags);
+    const PickKey k = nextInput(flags, field);
     if (k == kAltLKey) {
       askNewConfigFile();
       flags.loadFilePending = false;

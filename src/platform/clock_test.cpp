@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/dos.h"
@@ -160,6 +161,26 @@ TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
   detail::setSuiteDirectoryForTests(base + "/missing");
   ASSERT_TRUE(setTime(7, 0, 0, 0));
   EXPECT_EQ(stamp(), "1995-05-05 07:00:00.00 5");
+}
+
+// A kept correction of about 200 years or more is a damaged file, not a
+// setting: it is ignored when read, in either direction.
+TEST_F(ClockTest, AStoredCorrectionBeyondTheBoundIsIgnored) {
+  const long long day = 86400;
+  const long long from = daysFromCivil(1992, 2, 28);
+  struct Case {
+    int year;  // the correction moves 1992-02-28 to this year's 28 February
+    int shown;
+  };
+  const Case cases[] = {{2190, 2190}, {1794, 1794}, {2193, 1992}, {1791, 1992}};
+  for (const Case& c : cases) {
+    const long long offset = (daysFromCivil(c.year, 2, 28) - from) * day;
+    std::ofstream(base + "/logs.clk") << offset << "\n";
+    const DosDate d = getDate();
+    EXPECT_EQ(d.year, c.shown) << offset;
+    EXPECT_EQ(d.month, 2) << offset;
+    EXPECT_EQ(d.day, 28) << offset;
+  }
 }
 
 // The one calendar check, for any 16-bit year a stored stamp may hold.

@@ -39,6 +39,7 @@ void delayMs(int milliseconds);
 struct MouseReading {
   uint16_t x = 0, y = 0;
   uint16_t buttons = 0;
+  uint16_t presses = 0;  // reported since the last reading (0: not counted)
   // A terminal tells where the pointer is only once it moves or clicks.
   bool positionKnown = true;
 };

@@ -77,11 +77,21 @@ int findNext(FileSearch& search, FoundFile& found);
 namespace dosDevice {
 inline constexpr int kFile = 0, kConsole = 1, kPrinter = 2, kNul = 3;
 }
+// An open file or device; it closes itself when it goes. Only closeFile
+// reports a lost write, and only closeFile hands a spooled printer's job
+// over: a handle dropped without it prints nothing.
 struct DosFile {
   int fd = -1;
   int device = 0;          // 0 a file, else the device (console, printer, nul)
   std::string printed;     // what was written to a spooled printer
   bool printLost = false;  // a write to the printer device failed
+
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
 };
 enum class OpenMode { read, readWrite };
 [[nodiscard]] int openFile(DosFile& file, std::string_view name, OpenMode mode);
@@ -108,8 +118,16 @@ bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent); a lock held
 // elsewhere gives error 33 at once (callers poll, so a person can leave).
+// The lock goes with the handle.
 struct FileLock {
   int fd = -1;
+
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
 };
 [[nodiscard]] int lockFile(FileLock& lock, std::string_view name);
 void unlockFile(FileLock& lock);

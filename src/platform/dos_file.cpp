@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -234,6 +235,29 @@ int findNext(FileSearch& search, FoundFile& found) {
 
 // ---- Files.
 
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd(std::exchange(other.fd, -1)),
+      device(std::exchange(other.device, 0)),
+      printed(std::move(other.printed)),
+      printLost(std::exchange(other.printLost, false)) {
+  other.printed.clear();
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd >= 0) close(fd);
+  fd = std::exchange(other.fd, -1);
+  device = std::exchange(other.device, 0);
+  printed = std::move(other.printed);
+  other.printed.clear();
+  printLost = std::exchange(other.printLost, false);
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (fd >= 0) close(fd);
+}
+
 namespace {
 
 int openDevice(DosFile& file, int device) {
@@ -358,13 +382,12 @@ int syncFile(DosFile& file) {
 
 int closeFile(DosFile& file) {
   DosFile closing = std::move(file);
-  file = DosFile{};
   if (closing.device == dosDevice::kPrinter && closing.fd < 0)
     return detail::spoolPrinted(closing.printed);
   if (closing.device != dosDevice::kFile && closing.fd < 0) return dosError::kNone;
   if (closing.fd < 0) return dosError::kInvalidHandle;
   // The descriptor is gone whatever close says; only a lost write matters.
-  const bool closed = close(closing.fd) == 0 || errno == EINTR;
+  const bool closed = close(std::exchange(closing.fd, -1)) == 0 || errno == EINTR;
   if (closing.device == dosDevice::kPrinter && (closing.printLost || !closed))
     return detail::printerJobRefused();
   if (!closed) return dosErrorFromErrno(errno, Op::write);
@@ -400,6 +423,19 @@ bool fileExists(std::string_view name) {
 
 // ---- The lock file.
 
+FileLock::FileLock(FileLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd >= 0) close(fd);
+  fd = std::exchange(other.fd, -1);
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (fd >= 0) close(fd);
+}
+
 int lockFile(FileLock& lock, std::string_view name) {
   lock = FileLock{};
   std::string host;
@@ -417,8 +453,7 @@ int lockFile(FileLock& lock, std::string_view name) {
 }
 
 void unlockFile(FileLock& lock) {
-  if (lock.fd >= 0) close(lock.fd);
-  lock.fd = -1;
+  lock = FileLock{};
 }
 
 }  // namespace platform

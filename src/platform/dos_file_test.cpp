@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -125,9 +126,10 @@ TEST_F(DosFileTest, TooManyOpenFiles) {
   if (child == 0) {
     rlimit few{16, 16};
     setrlimit(RLIMIT_NOFILE, &few);
-    DosFile f;
+    std::vector<DosFile> open(32);  // each one held open
     int error = 0;
-    for (int i = 0; i < 32 && error == 0; ++i) error = openFile(f, "logs.prm", OpenMode::read);
+    for (size_t i = 0; i < open.size() && error == 0; ++i)
+      error = openFile(open[i], "logs.prm", OpenMode::read);
     _exit(error);
   }
   int status = 0;
@@ -269,6 +271,42 @@ TEST_F(DosFileTest, LockHeldByAnotherProcess) {
   EXPECT_EQ(lockFile(lock, "logs.lck"), 0);
   unlockFile(lock);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// The handles own their descriptors: a move hands the file on, the end of
+// a handle closes it, and a lock goes with its handle.
+TEST_F(DosFileTest, HandlesCloseAndReleaseThemselves) {
+  const auto isOpen = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+  int fd = -1;
+  {
+    DosFile first;
+    ASSERT_EQ(createFile(first, "MOVED.TXT"), 0);
+    fd = first.fd;
+    DosFile second = std::move(first);
+    EXPECT_EQ(first.fd, -1);
+    EXPECT_EQ(writeText(first, "lost"), dosError::kInvalidHandle);
+    EXPECT_EQ(writeText(second, "kept"), 0);
+    DosFile third;
+    ASSERT_EQ(openFile(third, "MOVED.TXT", OpenMode::read), 0);
+    const int replaced = third.fd;
+    third = std::move(second);
+    EXPECT_FALSE(isOpen(replaced));  // the file it held is closed
+    EXPECT_EQ(third.fd, fd);
+    EXPECT_TRUE(isOpen(fd));
+  }
+  EXPECT_FALSE(isOpen(fd));
+  EXPECT_EQ(get("MOVED.TXT"), "kept");
+
+  FileLock other;
+  {
+    FileLock held;
+    ASSERT_EQ(lockFile(held, "LOGS.LCK"), 0);
+    EXPECT_EQ(lockFile(other, "LOGS.LCK"), dosError::kLockViolation);
+    FileLock moved = std::move(held);
+    EXPECT_EQ(held.fd, -1);
+    EXPECT_EQ(lockFile(other, "LOGS.LCK"), dosError::kLockViolation);  // still held
+  }
+  EXPECT_EQ(lockFile(other, "LOGS.LCK"), 0);
 }
 
 }  // namespace

@@ -376,6 +376,7 @@ void MouseTracker::apply(const MouseReport& report) {
                                              : 0;
   if (report.kind == Kind::press && report.button != 3) {
     state_.buttons |= bits;
+    if (bits != 0) ++state_.presses;
     unseenPress_ |= bits;
     releaseLater_ &= ~bits;
   } else if (report.kind == Kind::release) {
@@ -386,6 +387,7 @@ void MouseTracker::apply(const MouseReport& report) {
 
 MouseReading MouseTracker::read() {
   const MouseReading now = state_;
+  state_.presses = 0;
   state_.buttons &= ~releaseLater_;
   unseenPress_ = releaseLater_ = 0;
   return now;

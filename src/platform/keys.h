@@ -53,7 +53,7 @@ struct MouseTracker {
   void releaseButtons();
 
  private:
-  MouseReading state_{0, 0, 0, false};
+  MouseReading state_{0, 0, 0, 0, false};
   uint16_t unseenPress_ = 0, releaseLater_ = 0;
 };
 

@@ -406,6 +406,16 @@ TEST(MouseTracker, AClickBetweenTwoReadingsIsSeenOnce) {
   m.apply(report(Kind::release, 3, 3, 2));
   EXPECT_EQ(m.read().buttons, 2);
   EXPECT_EQ(m.read().buttons, 0);
+  // Two clicks (and the middle button's, which is not counted) before one
+  // reading: the buttons show down once, the presses count two.
+  for (const uint8_t button : {0, 1, 0}) {
+    m.apply(report(Kind::press, button, 3, 2));
+    m.apply(report(Kind::release, button, 3, 2));
+  }
+  const MouseReading both = m.read();
+  EXPECT_EQ(both.buttons, 1);
+  EXPECT_EQ(both.presses, 2);
+  EXPECT_EQ(m.read().presses, 0);
 }
 
 TEST(MouseTracker, AButtonHeldStaysDownUntilReleased) {

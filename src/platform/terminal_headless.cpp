@@ -1,7 +1,9 @@
 // The headless terminal for scenario tests. Keys come from standard input as
 // a script: plain characters are themselves ("\n" is Return), and braces name
 // keys and commands: {F10} {AltF10} {AltL} {Esc} {Enter} {Up} ... (keys.cpp),
-// {mouse X Y B} sets the driver's position and buttons, {snap LABEL} records
+// {mouse X Y B} sets the driver's position and buttons, {report BYTES} is
+// what a terminal sends of the mouse (X10 or SGR reports with their ESC), read
+// as the terminal for users reads it, {snap LABEL} records
 // the screen, {idle} is a pause of the person typing (a poll for a waiting
 // key finds none, so type-ahead is not dropped), {{} is a brace. Standard input is read a byte at a
 // time, so a child program started by the suite reads on where its parent stopped. Screens go to
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -25,7 +28,7 @@
 namespace platform::terminal {
 
 namespace {
-enum class TokenKind { none, keys, mouse, snap, idle };
+enum class TokenKind { none, keys, mouse, report, snap, idle };
 struct Token {
   TokenKind kind = TokenKind::none;
   std::deque<uint8_t> bytes;
@@ -37,6 +40,9 @@ struct Token {
 Token gLookahead;
 std::deque<uint8_t> gKeyBytes;
 MouseReading gMouse;
+MouseTracker gTracker;  // the reports given so far
+bool gFromReports = false;
+bool gReportUnread = false;  // the key check took a report: the next reading sees it
 bool gMousePresent = true;
 int gBells = 0;
 long gPausedMs = 0;
@@ -85,6 +91,11 @@ Token parseBraces(int& raw) {
     std::sscanf(name.c_str() + 6, "%u %u %u", &x, &y, &buttons);
     t.kind = TokenKind::mouse;
     t.mouse = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(buttons)};
+    return t;
+  }
+  if (name.rfind("report ", 0) == 0) {
+    t.kind = TokenKind::report;
+    t.bytes.assign(name.begin() + 7, name.end());
     return t;
   }
   if (name == "idle") {
@@ -158,15 +169,35 @@ void writeSnapshot(const std::string& label) {
   std::fclose(f);
 }
 
+// A mouse token of the lookahead becomes the driver's state.
+void takeMouseToken() {
+  if (gLookahead.kind == TokenKind::mouse) {
+    gMouse = gLookahead.mouse;
+    gFromReports = false;
+  } else {
+    const std::vector<uint8_t> bytes(gLookahead.bytes.begin(), gLookahead.bytes.end());
+    std::vector<TerminalInput> inputs;
+    (void)decodeTerminalInput(bytes, false, true, inputs);
+    for (const TerminalInput& i : inputs)
+      if (i.isMouse) gTracker.apply(i.mouse);
+    gFromReports = true;
+  }
+  gLookahead = Token{};
+}
+
+bool mouseToken() {
+  return gLookahead.kind == TokenKind::mouse || gLookahead.kind == TokenKind::report;
+}
+
 // Applies snapshot commands and, when allowed, one mouse token.
 void applyCommands(bool takeMouse) {
   while (peekToken()) {
     if (gLookahead.kind == TokenKind::snap) {
       writeSnapshot(gLookahead.label);
       gLookahead = Token{};
-    } else if (takeMouse && gLookahead.kind == TokenKind::mouse) {
-      gMouse = gLookahead.mouse;
-      gLookahead = Token{};
+    } else if (takeMouse && mouseToken()) {
+      takeMouseToken();
+      gReportUnread = gFromReports;
       return;
     } else {
       return;
@@ -227,16 +258,18 @@ bool mouseAvailable() {
 
 MouseReading mouse() {
   // Snapshots wait for the next key wait, where the screen is the one shown.
-  if (gMousePresent && peekToken() && gLookahead.kind == TokenKind::mouse) {
-    gMouse = gLookahead.mouse;
-    gLookahead = Token{};
-  }
+  // Each report is read once on its own, as a terminal's come between two
+  // readings.
+  if (gMousePresent && !gReportUnread && peekToken() && mouseToken()) takeMouseToken();
+  gReportUnread = false;
+  if (gFromReports) gMouse = gTracker.read();
   return gMouse;
 }
 
 void setMouseReference(uint16_t x, uint16_t y) {
   gMouse.x = x;
   gMouse.y = y;
+  gTracker.setPosition(x, y);
 }
 
 void releaseForChild() {
@@ -264,6 +297,9 @@ void resetForTests() {
   gLookahead = Token{};
   gKeyBytes.clear();
   gMouse = MouseReading{};
+  gTracker = MouseTracker{};
+  gFromReports = false;
+  gReportUnread = false;
   gMousePresent = true;
   gBells = 0;
   gPausedMs = 0;

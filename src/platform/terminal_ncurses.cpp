@@ -182,8 +182,11 @@ void waitWhileTooSmall() {
   gTooSmall = true;
   while (tooSmall() && !stopRequested()) {
     erase();
-    mvaddstr(0, 0, "TALLIX needs a terminal of at least 80 x 25.");
-    mvaddstr(1, 0, "Please make this one larger.");
+    const std::string now =
+        "this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+    mvaddstr(0, 0, "TALLIX needs a terminal of at least 80 x 25;");
+    mvaddstr(1, 0, now.c_str());
+    mvaddstr(2, 0, "Please make it larger.");
     refresh();
     (void)readTerminal(100);
     gInput.clear();

@@ -12,6 +12,7 @@
 #include "platform/report_file.h"
 #include "totals/csv_report.h"
 #include "totals/dif.h"
+#include "totals/invoice_command.h"
 #include "totals/suite_files.h"
 #include "totals/summary_command.h"
 
@@ -60,6 +61,7 @@ constexpr Format kReportFormats[] = {
 constexpr Subcommand kSubcommands[] = {
     {"report", runReportCommand},
     {"summary", runSummaryCommand},
+    {"invoice", runInvoiceCommand},
 };
 
 enum Shared {
@@ -200,7 +202,10 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
           return error = std::string("--") + optionName(c, extras) +
                          " takes a date as 2026-12-20 or 20261220, not '" + value + "'",
                  false;
-        if (c == kTo) toGiven = true;
+        if (c == kTo)
+          toGiven = true;
+        else
+          request.fromGiven = true;
         break;
       }
       case 'o':
@@ -225,6 +230,8 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (optind < argc)
     return error = "unexpected argument '" + std::string(argv[optind]) + "'", false;
   if (!optionGiven) s.searchOption = optionOfKinds(names > 0, uses > 0, commentGiven);
+  request.toGiven = toGiven;
+  request.optionGiven = optionGiven;
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
@@ -234,6 +241,21 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   s.startDate = from;
   s.stopDate = to;
   return true;
+}
+
+const std::string* extraValue(const Request& request, const char* name) {
+  const std::string* last = nullptr;
+  for (const auto& [option, value] : request.extra)
+    if (option == name) last = &value;
+  return last;
+}
+
+bool ratesAsked(const Request& request, std::string& hostPath, std::string& problem) {
+  const bool suite = extraValue(request, "rates") != nullptr;
+  const std::string* file = extraValue(request, "rates-file");
+  problem = suite && file != nullptr ? "--rates or --rates-file, not both" : "";
+  hostPath = file != nullptr ? *file : "";
+  return suite || file != nullptr;
 }
 
 bool openLogs(const Request& request, RecordSource& source, std::string& error) {
@@ -284,10 +306,12 @@ int runFormat(const Request& request, std::span<const Format> formats) {
 
   if (request.output.empty()) {
     ReportChannel out(writeToStandardOutput, nullptr);
-    FormatRun run{request, source, out};
+    FormatRun run{request, source, out, false, {}};
     if (const int e = format->write(run))
-      return fail(kFailed, std::string(run.readError ? "reading the log: " : "writing: ") +
-                               platform::dosErrorText(e));
+      return fail(kFailed, !run.failure.empty()
+                               ? run.failure
+                               : std::string(run.readError ? "reading the log: " : "writing: ") +
+                                     platform::dosErrorText(e));
     return kOk;
   }
   if (refusedTarget(request.output, source))
@@ -296,11 +320,12 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (const int e = file.createHost(request.output))
     return fail(kFailed, request.output + ": " + platform::dosErrorText(e));
   ReportChannel out(writeToOutputFile, &file);
-  FormatRun run{request, source, out};
+  FormatRun run{request, source, out, false, {}};
   int e = format->write(run);
   if (e == 0) e = file.commit();
   if (e != 0) {
     file.discard();  // the file of that name stays as it was
+    if (!run.failure.empty()) return fail(kFailed, run.failure);
     return fail(kFailed, run.readError
                              ? "reading the log: " + std::string(platform::dosErrorText(e))
                              : request.output + ": " + platform::dosErrorText(e));
@@ -338,7 +363,8 @@ const char* usageText() {
     std::string t =
         "Usage: tallysum\n"
         "       tallysum report [OPTION]...\n"
-        "       tallysum summary --by KEY[,KEY...] [--chart] [OPTION]...\n"
+        "       tallysum summary --by KEY[,KEY...] [--chart] [--rates] [OPTION]...\n"
+        "       tallysum invoice --use USE --from DATE --to DATE --rates [OPTION]...\n"
         "       tallysum --help | --version\n"
         "\n"
         "Without arguments tallysum starts its menus in the terminal (80 x 25).\n"
@@ -370,6 +396,7 @@ const char* usageText() {
       t += line;
     }
     t += summaryUsageText();
+    t += invoiceUsageText();
     t += "\n"
          "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
          "suite's clock correction it gives the current year).\n"

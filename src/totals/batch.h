@@ -24,6 +24,9 @@ struct Request {
   // Options of the subcommand's own (ExtraOption), by name, in order.
   std::vector<std::pair<std::string, std::string>> extra;
   bool help = false;  // --help: the usage text, nothing else parsed
+  bool fromGiven = false, toGiven = false, optionGiven = false;
+  // What the subcommand read before the run (its rates), for its formats.
+  const void* prepared = nullptr;
 };
 
 struct ExtraOption {
@@ -36,6 +39,12 @@ struct ExtraOption {
 // true with help set when --help came first.
 bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Request& request,
                   std::string& error);
+// The last value of one of the subcommand's options, as with the shared
+// ones; nullptr when it was not given.
+const std::string* extraValue(const Request& request, const char* name);
+// --rates (LOGS.RAT of the suite directory, hostPath empty) or --rates-file
+// FILE: whether either was given; problem set when both were.
+bool ratesAsked(const Request& request, std::string& hostPath, std::string& problem);
 // "2026-12-20" or "20261220" as YYYYMMDD; false for anything else.
 bool parseDate(const std::string& text, int32_t& date);
 
@@ -50,7 +59,10 @@ struct FormatRun {
   RecordSource& source;
   ReportChannel& out;
   bool readError = false;  // set by the format when a log could not be read
+  std::string failure;     // a message of the format's own for its error
 };
+// The error a format returns with run.failure set.
+inline constexpr int kFormatFailure = -1;
 struct Format {
   const char* name;
   // 0, or the DOS error that stopped the report.

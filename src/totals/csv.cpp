@@ -55,10 +55,32 @@ char* putCp437AsUtf8(char* at, const uint8_t* chars, size_t length) {
   return at;
 }
 
+bool csvFormulaStart(std::string_view written) {
+  if (written.empty()) return false;
+  switch (written.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    default:
+      return false;
+  }
+}
+
 char* putCp437CsvField(char* at, const uint8_t* chars, size_t length) {
-  if (!needsQuotes(chars, length)) return putCp437AsUtf8(at, chars, length);
   const Utf8Table& t = utf8Table();
+  // The first character as written decides: a control byte is a symbol by then.
+  const bool guard =
+      length > 0 && csvFormulaStart(std::string_view(t.bytes[chars[0]], t.length[chars[0]]));
+  if (!needsQuotes(chars, length)) {
+    if (guard) *at++ = '\'';
+    return putCp437AsUtf8(at, chars, length);
+  }
   *at++ = '"';
+  if (guard) *at++ = '\'';
   for (size_t i = 0; i < length; ++i) {
     const uint8_t c = chars[i];
     if (c == '"') *at++ = '"';
@@ -76,11 +98,14 @@ void CsvRow::separate() {
 
 CsvRow& CsvRow::field(std::string_view utf8) {
   separate();
+  const bool guard = csvFormulaStart(utf8);
   if (!needsQuotes(utf8)) {
+    if (guard) out_ += '\'';
     out_ += utf8;
     return *this;
   }
   out_ += '"';
+  if (guard) out_ += '\'';
   for (char c : utf8) {
     if (c == '"') out_ += '"';
     out_ += c;
@@ -92,7 +117,7 @@ CsvRow& CsvRow::field(std::string_view utf8) {
 CsvRow& CsvRow::cp437Field(const uint8_t* chars, size_t length) {
   separate();
   const size_t at = out_.size();
-  out_.resize(at + 3 * length + 2);
+  out_.resize(at + 3 * length + 3);
   char* end = putCp437CsvField(out_.data() + at, chars, length);
   out_.resize(static_cast<size_t>(end - out_.data()));
   return *this;
@@ -101,6 +126,12 @@ CsvRow& CsvRow::cp437Field(const uint8_t* chars, size_t length) {
 CsvRow& CsvRow::number(int64_t value) {
   separate();
   out_ += std::to_string(value);
+  return *this;
+}
+
+CsvRow& CsvRow::figure(std::string_view text) {
+  separate();
+  out_ += text;
   return *this;
 }
 

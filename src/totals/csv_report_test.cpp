@@ -36,6 +36,10 @@ TEST(CsvReportTest, RowsAsASpreadsheetReadsThem) {
   EXPECT_EQ(rowOf(entry("Mary Ann", "X", "say \"hi\", then go")),
             "Mary Ann,X,2026-11-30 09:30:00,2026-11-30 11:00:09,5409,1.5025,"
             "\"say \"\"hi\"\", then go\"\r\n");
+  // A comment that a spreadsheet would evaluate stays text; the figures
+  // around it are untouched.
+  EXPECT_EQ(rowOf(entry("-ann", "@WORK", "=1+2")),
+            "'-ann,'@WORK,2026-11-30 09:30:00,2026-11-30 11:00:09,5409,1.5025,'=1+2\r\n");
   // Code page 437 names and an empty comment.
   EXPECT_EQ(rowOf(entry("M\x81ller  ", "B\x84r", "")),
             "M\u00FCller,B\u00E4r,2026-11-30 09:30:00,2026-11-30 11:00:09,5409,1.5025,\r\n");

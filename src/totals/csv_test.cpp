@@ -22,6 +22,17 @@ constexpr QuoteCase kQuoteCases[] = {
     {"cr\ronly", "\"cr\ronly\""},
     {"lf\nonly", "\"lf\nonly\""},
     {"semi;colon", "semi;colon"},
+    // What a spreadsheet would evaluate opens as text after an apostrophe.
+    {"=1+2", "'=1+2"},
+    {"+49 30", "'+49 30"},
+    {"-5 days", "'-5 days"},
+    {"@SUM(A1)", "'@SUM(A1)"},
+    {"\tx", "'\tx"},
+    {"\rx", "\"'\rx\""},
+    {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+    {"a=b", "a=b"},
+    {" =1", " =1"},
+    {"'=1", "'=1"},
 };
 
 TEST(CsvTest, QuotesOnlyWhatNeedsIt) {
@@ -36,10 +47,28 @@ TEST(CsvTest, QuotesOnlyWhatNeedsIt) {
 TEST(CsvTest, RowsSeparateFieldsAndEndWithCrLf) {
   std::string out;
   CsvRow head(out);
-  head.field("name").field("seconds").end();
-  head.field("ANN").number(-5).end();
-  CsvRow(out).field("").field("").end();
-  EXPECT_EQ(out, "name,seconds\r\nANN,-5\r\n,\r\n");
+  head.field("name").field("seconds").field("hours").end();
+  // Figures are never guarded: a spreadsheet is to read them as numbers.
+  head.field("ANN").number(-5).figure("-1.25").end();
+  CsvRow(out).field("").field("").figure("").end();
+  EXPECT_EQ(out, "name,seconds,hours\r\nANN,-5,-1.25\r\n,,\r\n");
+}
+
+TEST(CsvTest, CodePage437TextIsGuardedByItsFirstWrittenCharacter) {
+  struct Case {
+    std::string cp437, written;
+  };
+  const Case kCases[] = {
+      {"=1+2", "'=1+2"},        {"@x,y", "\"'@x,y\""}, {"-", "'-"},
+      {"\x09tab", "\u25CBtab"},  // a tab byte is shown as its symbol, no tab
+      {"\x0D", "\u266A"},       {"\x81=", "\u00FC="},  {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.written);
+    std::string out;
+    CsvRow(out).cp437Field(reinterpret_cast<const uint8_t*>(c.cp437.data()), c.cp437.size()).end();
+    EXPECT_EQ(out, c.written + "\r\n");
+  }
 }
 
 TEST(CsvTest, CodePage437BecomesUtf8) {

@@ -217,19 +217,14 @@ TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
   };
   for (const Case& c : kCases) {
     const test_child::Run r = run(c.keys + "{snap after}", [&] {
-      const common::PromptOutcome got =
-          common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM"));
-      if (got != c.outcome) ::_exit(3);
+      EXPECT_EQ(common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM")), c.outcome)
+          << c.keys;
     });
-    EXPECT_NE(r.exitCode, 3) << c.keys;
     const test_child::Screen* after = r.find("after");
     ASSERT_NE(after, nullptr) << c.keys;
     EXPECT_EQ(after->contains("LOGS.PRM File Not found."), !c.cleared) << c.keys << after->dump();
   }
-  const test_child::Run path = run("\n{snap kept}", [] {
-    if (common::askNewPath()) ::_exit(3);
-  });
-  EXPECT_NE(path.exitCode, 3);
+  const test_child::Run path = run("\n{snap kept}", [] { EXPECT_FALSE(common::askNewPath()); });
   ASSERT_NE(path.find("kept"), nullptr);
   EXPECT_TRUE(path.find("kept")->contains("Enter new Path -- Return to keep the same"));  // wraps
 }

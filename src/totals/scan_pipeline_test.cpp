@@ -12,6 +12,7 @@
 #include "common/test_support.h"
 #include "platform/worker_threads.h"
 #include "totals/csv_report.h"
+#include "totals/rates.h"
 #include "totals/report.h"
 #include "totals/scan.h"
 #include "totals/summary.h"
@@ -60,7 +61,7 @@ class ScanPipelineTest : public platform::test_support::TempDirectoryTest {
 
   // plan.threads 0: the reference, runScan and the sinks of one record.
   static Outputs outputs(const TotalsSettings& s, const std::vector<std::string>& paths,
-                         const ScanPlan& plan, const SummaryKeys& keys) {
+                         const ScanPlan& plan, const SummaryKeys& keys, const Rates* rates) {
     Outputs out;
     const bool reference = plan.threads == 0;
     struct Layout {
@@ -118,6 +119,7 @@ class ScanPipelineTest : public platform::test_support::TempDirectoryTest {
     {
       RecordSource source = open(paths);
       SummaryTable table(keys);
+      if (rates != nullptr) table.price(*rates);
       if (reference) {
         ScanSink sink = summarySink(table);
         EXPECT_EQ(runScan(s, source, sink, out.summaryTotals), 0);
@@ -191,6 +193,13 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
                                          writeLog("c.prm", randomLog(random, 900, 1))};
   const char* kKeys[] = {"name", "use,name", "month,use", "day,name,use", "year"};
   const char* kWords[] = {"", "a", "jo", "BOB", "\x84", "budget", "games", "None", "x"};
+  Rates rates;
+  std::string problem;
+  ASSERT_TRUE(
+      parseRates("currency EUR\nincrement 15\nminimum 30\nrate budget * 80.50\n"
+                 "rate GAMES bob 12\nrate * ann 40\n",
+                 "LOGS.RAT", rates, problem))
+      << problem;
   int selecting = 0;
   for (int option = 0; option < kOptionCount; ++option) {
     TotalsSettings s = defaultSettings(2026);
@@ -205,13 +214,15 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
     SummaryKeys keys;
     std::string error;
     ASSERT_TRUE(parseSummaryKeys(kKeys[option % std::size(kKeys)], keys, error));
-    const Outputs reference = outputs(s, logs, ScanPlan{0, 0, 0}, keys);
+    // Every other summary billed: amounts, billed time, unpriced entries.
+    const Rates* priced = option % 2 ? &rates : nullptr;
+    const Outputs reference = outputs(s, logs, ScanPlan{0, 0, 0}, keys, priced);
     if (reference.totals.selected > 0 && reference.summaryTotals.selected > 0) ++selecting;
     // One thread, several, more than blocks in flight; blocks of one group
     // and of several.
     const ScanPlan kPlans[] = {{1, 100, 1}, {4, 25, 3}, {3, 250, 6}, {8, 75, 2}};
     for (const ScanPlan& plan : kPlans)
-      expectSame(reference, outputs(s, logs, plan, keys),
+      expectSame(reference, outputs(s, logs, plan, keys, priced),
                  "option " + std::to_string(option) + ", " + std::to_string(plan.threads) +
                      " threads, blocks of " + std::to_string(plan.blockRecords));
   }

@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "totals/csv.h"
+#include "totals/group_name.h"
 #include "totals/report.h"
 
 namespace totals {
@@ -34,16 +35,24 @@ uint64_t firstBytesMask(size_t n) {
     return ~uint64_t{0} << (8 * (8 - n));
 }
 
-// a-z to A-Z in each byte of a word, every other byte as it is: the search's
-// upper-casing, eight characters at a time.
-uint64_t upperAscii(uint64_t x) {
+// A group's upper-casing (group_name.h) of the bytes of a word: eight ASCII
+// characters at once, byte by byte only when a word holds a letter beyond.
+uint64_t upperGroupWord(uint64_t x) {
   constexpr uint64_t kHigh = 0x8080808080808080;
-  const uint64_t low7 = x & ~kHigh;
-  const uint64_t atLeastA = low7 + 0x1f1f1f1f1f1f1f1f;  // 'a' + 0x1f = 0x80
-  const uint64_t aboveZ = low7 + 0x0505050505050505;    // 'z' + 1 + 5 = 0x80
-  const uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;
+  if ((x & kHigh) != 0) {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &x, 8);
+    for (uint8_t& b : bytes) b = upperCp437(b);
+    std::memcpy(&x, bytes, 8);
+    return x;
+  }
+  const uint64_t atLeastA = x + 0x1f1f1f1f1f1f1f1f;  // 'a' + 0x1f = 0x80
+  const uint64_t aboveZ = x + 0x0505050505050505;    // 'z' + 1 + 5 = 0x80
+  const uint64_t lower = atLeastA & ~aboveZ & kHigh;
   return x - (lower >> 2);
 }
+
+}  // namespace
 
 uint64_t packField(const uint8_t* chars8, size_t length, uint8_t& kept) {
   const size_t n = std::min<size_t>(length, 8);
@@ -62,8 +71,10 @@ uint64_t packField(const uint8_t* chars8, size_t length, uint8_t& kept) {
     while (k > 0 && chars8[k - 1] == ' ') --k;
     kept = static_cast<uint8_t>(k);
   }
-  return upperAscii(word & firstBytesMask(kept));
+  return upperGroupWord(word & firstBytesMask(kept));
 }
+
+namespace {
 
 uint64_t hashKey(const GroupKey& k) {
   uint64_t h = k.name * 0x9E3779B97F4A7C15 ^ k.use * 0xC2B2AE3D27D4EB4F;
@@ -184,8 +195,8 @@ SummaryTable::SummaryTable(const SummaryKeys& keys)
   restMask_ = uint64_t{dateMask_} << 16 | (byName_ ? 0xFF00 : 0) | (byUse_ ? 0xFF : 0);
 }
 
-inline void SummaryTable::addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8,
-                                 int64_t seconds) {
+inline SummaryGroup& SummaryTable::addRaw(const RawKey& raw, const uint8_t* name8,
+                                          const uint8_t* use8, int64_t seconds) {
   // One multiplication: a clash only costs a look-up in the table.
   const uint64_t h = (raw.name ^ std::rotl(raw.use, 29) ^ raw.rest) * 0x9E3779B97F4A7C15;
   Remembered& r = remembered_[h >> (64 - kRememberedBits)];
@@ -201,6 +212,27 @@ inline void SummaryTable::addRaw(const RawKey& raw, const uint8_t* name8, const 
   SummaryGroup& group = groups_[r.group - 1];
   group.entries += 1;
   group.seconds += seconds > 0 ? seconds : 0;
+  return group;
+}
+
+void SummaryTable::bill(SummaryGroup& group, RecordView record, int64_t seconds) {
+  const int64_t billed = billedSeconds(seconds, rates_->rules);
+  group.billed += billed;
+  const FieldKey use = useKeyOf(record), name = nameKeyOf(record);
+  const PricedPair* pair = nullptr;
+  for (const PricedPair& p : priced_)
+    if (p.use == use && p.name == name) pair = &p;
+  if (pair == nullptr) {
+    const RateLine* rate = findRate(*rates_, use, name);
+    pair = &priced_.emplace_back(PricedPair{use, name, rate != nullptr ? rate->perHour : 0});
+  }
+  if (pair->perHour == 0) {
+    group.unpriced += 1;
+    return;
+  }
+  int64_t amount = 0;
+  if (!entryAmount(billed, pair->perHour, amount) || !addMoney(group.amount, amount))
+    overLimit_ = true;
 }
 
 void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* use8,
@@ -238,7 +270,8 @@ void SummaryTable::add(RecordView record, int64_t seconds) {
   const uint64_t nameLength = std::min<uint64_t>(b[RecordView::kName], RecordView::kNameCapacity);
   const uint64_t useLength = std::min<uint64_t>(b[RecordView::kUse], RecordView::kUseCapacity);
   raw.rest = (date << 16 | nameLength << 8 | useLength) & restMask_;
-  addRaw(raw, name8, use8, seconds);
+  SummaryGroup& group = addRaw(raw, name8, use8, seconds);
+  if (rates_ != nullptr) bill(group, record, seconds);
 }
 
 uint32_t SummaryTable::groupOf(const GroupKey& key) {
@@ -248,7 +281,7 @@ uint32_t SummaryTable::groupOf(const GroupKey& key) {
     if (groups_[slots_[slot] - 1].key == key) return slots_[slot] - 1;
     slot = (slot + 1) & mask;
   }
-  groups_.push_back(SummaryGroup{key, 0, 0});
+  groups_.push_back(SummaryGroup{key, 0, 0, 0, 0, 0});
   const auto index = static_cast<uint32_t>(groups_.size() - 1);
   slots_[slot] = index + 1;
   if (groups_.size() * 2 > slots_.size()) grow();
@@ -271,7 +304,11 @@ void SummaryTable::addGroups(const SummaryTable& other) {
     SummaryGroup& mine = groups_[groupOf(g.key)];
     mine.entries += g.entries;
     mine.seconds += g.seconds;
+    mine.billed += g.billed;
+    mine.unpriced += g.unpriced;
+    if (!addMoney(mine.amount, g.amount)) overLimit_ = true;
   }
+  if (other.overLimit_) overLimit_ = true;
 }
 
 int runSummaryScan(const TotalsSettings& settings, RecordSource& source, const ScanPlan& plan,
@@ -280,6 +317,7 @@ int runSummaryScan(const TotalsSettings& settings, RecordSource& source, const S
   std::vector<void*> parts{&table};
   for (int i = 1; i < plan.threads; ++i) {
     others.push_back(std::make_unique<SummaryTable>(table.keys()));
+    if (table.rates() != nullptr) others.back()->price(*table.rates());
     parts.push_back(others.back().get());
   }
   BlockSink sink;
@@ -353,8 +391,17 @@ SummaryResult finishSummary(const SummaryTable& table, int64_t allTime) {
   for (const SummaryGroup& g : result.groups) {
     result.entries += g.entries;
     result.seconds += g.seconds;
+    result.billed += g.billed;
+    result.unpriced += g.unpriced;
+    if (!addMoney(result.amount, g.amount)) result.overLimit = true;
   }
   result.allTime = allTime;
+  if (const Rates* rates = table.rates()) {
+    result.priced = true;
+    result.decimals = rates->decimals;
+    result.currency = rates->currency;
+    result.overLimit = result.overLimit || table.overLimit();
+  }
   return result;
 }
 
@@ -370,22 +417,32 @@ namespace {
 
 // One printed row of the table: the key texts (code page 437) and the figures.
 struct TextRow {
-  std::string cells[9];
+  std::string cells[12];
 };
 constexpr const char* kFigureHeads[] = {"ENTRIES", "TIME", "HOURS", "% OF ALL"};
 
-void figuresOf(TextRow& row, int at, int64_t entries, int64_t seconds, int64_t allTime) {
+// The figure columns of a table: 4, and with rates 2 or 3 more.
+int figureCount(const SummaryResult& result) {
+  return 4 + (result.priced ? (result.unpriced > 0 ? 3 : 2) : 0);
+}
+
+void figuresOf(TextRow& row, int at, const SummaryResult& result, int64_t entries, int64_t seconds,
+               int64_t billed, int64_t amount, int64_t unpriced) {
   row.cells[at] = std::to_string(entries);
   row.cells[at + 1] = formatHms(seconds);
   row.cells[at + 2] = formatHours(seconds, 2);
-  row.cells[at + 3] = formatShare(seconds, allTime);
+  row.cells[at + 3] = formatShare(seconds, result.allTime);
+  if (!result.priced) return;
+  row.cells[at + 4] = formatHms(billed);
+  row.cells[at + 5] = formatMoney(amount, result.decimals);
+  if (result.unpriced > 0) row.cells[at + 6] = std::to_string(unpriced);
 }
 
 }  // namespace
 
 void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) {
   const int keyCount = result.keys.count;
-  const int columns = keyCount + 4;
+  const int columns = keyCount + figureCount(result);
   std::vector<TextRow> rows;
   TextRow head;
   for (int i = 0; i < keyCount; ++i) {
@@ -394,28 +451,42 @@ void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) 
     head.cells[i] = name;
   }
   for (int i = 0; i < 4; ++i) head.cells[keyCount + i] = kFigureHeads[i];
+  if (result.priced) {
+    head.cells[keyCount + 4] = "BILLED";
+    head.cells[keyCount + 5] =
+        result.currency.empty() ? std::string("AMOUNT") : "AMOUNT " + result.currency;
+    head.cells[keyCount + 6] = result.unpriced > 0 ? "UNPRICED" : "";
+  }
   rows.push_back(head);
   for (const SummaryGroup& g : result.groups) {
     TextRow row;
     for (int i = 0; i < keyCount; ++i) row.cells[i] = groupKeyText(g.key, result.keys.list[i]);
-    figuresOf(row, keyCount, g.entries, g.seconds, result.allTime);
+    figuresOf(row, keyCount, result, g.entries, g.seconds, g.billed, g.amount, g.unpriced);
     rows.push_back(row);
   }
   TextRow total;
   total.cells[0] = "TOTAL";
-  figuresOf(total, keyCount, result.entries, result.seconds, result.allTime);
+  figuresOf(total, keyCount, result, result.entries, result.seconds, result.billed, result.amount,
+            result.unpriced);
   rows.push_back(total);
 
-  // Every key character is one column on the terminal, whatever its encoding.
-  size_t widths[9] = {};
+  // Every key character is one column on the terminal, whatever its
+  // encoding; the currency's are UTF-8.
+  const auto width = [](const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    return n;
+  };
+  size_t widths[12] = {};
   for (const TextRow& row : rows)
-    for (int c = 0; c < columns; ++c) widths[c] = std::max(widths[c], row.cells[c].size());
+    for (int c = 0; c < columns; ++c)
+      widths[c] = std::max(widths[c], c < keyCount ? row.cells[c].size() : width(row.cells[c]));
   for (const TextRow& row : rows) {
     std::string line;
     for (int c = 0; c < columns; ++c) {
       if (c > 0) line += "  ";
       const std::string& cell = row.cells[c];
-      const std::string pad(widths[c] - cell.size(), ' ');
+      const std::string pad(widths[c] - (c < keyCount ? cell.size() : width(cell)), ' ');
       if (c < keyCount) {
         appendCp437ForTerminal(line, cell, utf8);
         line += pad;
@@ -434,23 +505,25 @@ void writeSummaryCsv(std::string& out, const SummaryResult& result) {
   const int keyCount = result.keys.count;
   CsvRow head(out);
   for (int i = 0; i < keyCount; ++i) head.field(summaryKeyName(result.keys.list[i]));
-  head.field("entries").field("time").field("hours").field("share_percent").end();
-  const auto figures = [&](CsvRow& row, int64_t entries, int64_t seconds) {
-    row.number(entries).field(formatHms(seconds)).field(formatHours(seconds, 2));
-    row.field(formatShare(seconds, result.allTime)).end();
-  };
+  head.field("entries").field("time").field("hours").field("share_percent");
+  if (result.priced) head.field("billed_time").field("amount").field("unpriced");
+  head.end();
+  // The data rows only: a totals row among them would be counted again by
+  // a sum over a column.
   for (const SummaryGroup& g : result.groups) {
     CsvRow row(out);
     for (int i = 0; i < keyCount; ++i) {
       const std::string text = groupKeyText(g.key, result.keys.list[i]);
       row.cp437Field(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
-    figures(row, g.entries, g.seconds);
+    row.number(g.entries).figure(formatHms(g.seconds)).figure(formatHours(g.seconds, 2));
+    row.figure(formatShare(g.seconds, result.allTime));
+    if (result.priced)
+      row.figure(formatHms(g.billed))
+          .figure(formatMoney(g.amount, result.decimals))
+          .number(g.unpriced);
+    row.end();
   }
-  CsvRow total(out);
-  total.field("TOTAL");
-  for (int i = 1; i < keyCount; ++i) total.field("");
-  figures(total, result.entries, result.seconds);
 }
 
 }  // namespace totals

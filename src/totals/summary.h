@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "totals/rates.h"
 #include "totals/record_view.h"
 #include "totals/scan.h"
 
@@ -32,7 +33,8 @@ char* putHours(char* at, int64_t seconds, int decimals);
 // part of all in per cent with 4 decimals, the TOTAL line's share.
 std::string formatShare(int64_t part, int64_t all);
 
-// A group's identity: name and use upper-cased without their trailing
+// A group's identity: name and use as group names (group_name.h), upper-cased
+// in code page 437 without their trailing
 // blanks (the bytes in string order, zeros after the kept length), and the
 // log-on date as year << 16 | month << 8 | day, cut to the finest date key.
 struct GroupKey {
@@ -41,15 +43,26 @@ struct GroupKey {
   uint8_t nameLength = 0, useLength = 0;
   bool operator==(const GroupKey&) const = default;
 };
+// A name or use field as a group's key: its first `length` characters (at
+// most 8) without trailing blanks, upper-cased, in the bytes of a number;
+// kept is the length left. chars8 points at 8 readable bytes.
+uint64_t packField(const uint8_t* chars8, size_t length, uint8_t& kept);
+
 struct SummaryGroup {
   GroupKey key;
   int64_t entries = 0;
   int64_t seconds = 0;
+  // With rates: the sums of the entries' billed seconds and rounded
+  // amounts, and the entries that no rate prices (in no amount).
+  int64_t billed = 0, amount = 0, unpriced = 0;
 };
 
 class SummaryTable {
  public:
   explicit SummaryTable(const SummaryKeys& keys);
+  // Each entry billed and priced by these rates from now on (they must
+  // outlive the table).
+  void price(const Rates& rates) { rates_ = &rates; }
   // name8 and use8 point at the 8 characters of the record's fields (all 8,
   // whatever the length); seconds of 0 or less count as 0.
   void add(const uint8_t* name8, size_t nameLength, const uint8_t* use8, size_t useLength, int year,
@@ -63,6 +76,9 @@ class SummaryTable {
   void addGroups(const SummaryTable& other);
   const SummaryKeys& keys() const { return keys_; }
   size_t groupCount() const { return groups_.size(); }
+  const Rates* rates() const { return rates_; }
+  // An amount passed kMoneyLimit.
+  bool overLimit() const { return overLimit_; }
 
  private:
   // The group of a key, made when it is new; its index.
@@ -80,7 +96,9 @@ class SummaryTable {
     RawKey raw;
     uint32_t group = 0;  // index + 1 into groups_, 0 none
   };
-  void addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8, int64_t seconds);
+  SummaryGroup& addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8,
+                       int64_t seconds);
+  void bill(SummaryGroup& group, RecordView record, int64_t seconds);
   static constexpr int kRememberedBits = 12;
 
   SummaryKeys keys_;
@@ -90,6 +108,13 @@ class SummaryTable {
   std::vector<SummaryGroup> groups_;
   std::vector<uint32_t> slots_;  // index + 1 into groups_, 0 free
   std::vector<Remembered> remembered_;
+  const Rates* rates_ = nullptr;
+  struct PricedPair {
+    FieldKey use, name;
+    int64_t perHour = 0;  // 0: unpriced
+  };
+  std::vector<PricedPair> priced_;  // the pairs met so far
+  bool overLimit_ = false;
 };
 
 // The scan's sink for a table: the selected entries of the date range by
@@ -112,13 +137,21 @@ struct SummaryResult {
   std::vector<SummaryGroup> groups;
   int64_t entries = 0, seconds = 0;
   int64_t allTime = 0;
+  // With rates: billed time, amount and unpriced entries of all groups.
+  bool priced = false;
+  int decimals = 2;
+  std::string currency;
+  int64_t billed = 0, amount = 0, unpriced = 0;
+  bool overLimit = false;
 };
 SummaryResult finishSummary(const SummaryTable& table, int64_t allTime);
 
 // Aligned text columns for a terminal (line feed line ends), text in UTF-8
 // or, without it, the nearest ASCII.
 void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8);
-// The same table as CSV, with a header row and a totals row.
+// With rates, both add the billed time and the amount (and the unpriced
+// entries, in text when there are any) to each row.
+// The same table as CSV: a header row and the groups' rows, no totals row.
 void writeSummaryCsv(std::string& out, const SummaryResult& result);
 
 // Per-locale conversion of code page 437 text for a terminal.

@@ -11,18 +11,14 @@ namespace totals {
 
 namespace {
 
+using batch::extraValue;
+
 constexpr batch::ExtraOption kSummaryOptions[] = {
     {"by", true},
     {"chart", false},
+    {"rates", false},
+    {"rates-file", true},
 };
-
-// The last value given, as with the shared options.
-const std::string* extraValue(const batch::Request& request, const char* name) {
-  const std::string* last = nullptr;
-  for (const auto& [option, value] : request.extra)
-    if (option == name) last = &value;
-  return last;
-}
 
 // The scan by the log-on date into the groups of --by (checked before);
 // 0, or the DOS error of a read.
@@ -32,11 +28,17 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
   const std::string* by = extraValue(run.request, "by");
   if (by != nullptr) (void)parseSummaryKeys(*by, keys, unused);
   SummaryTable table(keys);
+  if (run.request.prepared != nullptr)
+    table.price(*static_cast<const Rates*>(run.request.prepared));
   ScanTotals totals;
   if (const int error = runSummaryScan(run.request.settings, run.source, planScan(run.source),
                                        table, totals, &run.readError))
     return error;
   result = finishSummary(table, totals.allTime);
+  if (result.overLimit) {
+    run.failure = "summary: an amount beyond 10^15 minor units of the currency";
+    return batch::kFormatFailure;
+  }
   return 0;
 }
 
@@ -91,6 +93,14 @@ int runSummaryCommand(int argc, char** argv) {
       request.format != "text")
     return batch::fail(batch::kBadArguments,
                        "summary: --chart draws text, not --format " + request.format);
+  // The rates are read whole before anything is written.
+  Rates rates;
+  std::string ratesFile;
+  if (batch::ratesAsked(request, ratesFile, error)) {
+    if (!error.empty()) return batch::fail(batch::kBadArguments, "summary: " + error);
+    if (!loadRates(ratesFile, rates, error)) return batch::fail(batch::kFailed, error);
+    request.prepared = &rates;
+  }
   return batch::runFormat(request, kSummaryFormats);
 }
 
@@ -98,7 +108,8 @@ const char* summaryUsageText() {
   return "\n"
          "tallysum summary totals the selected entries per group: one row per name, use,\n"
          "day, month or year, with the number of entries, the time as H:MM:SS and in\n"
-         "hours, and the share of all logged time; a last row totals the selection.\n"
+         "hours, and the share of all logged time; in the text a last row totals the\n"
+         "selection (the CSV holds the groups' rows only, for a sum over a column).\n"
          "\n"
          "  --by KEY[,KEY...]        group by name, use, day, month and/or year, sorted\n"
          "                           in the order given (--by use,name: per use, then\n"
@@ -106,14 +117,21 @@ const char* summaryUsageText() {
          "  --format text|csv        aligned text (default) or CSV for a spreadsheet\n"
          "  --chart                  the hours of each group as a bar as wide as the\n"
          "                           terminal (80 columns when the output is not one)\n"
+         "  --rates                  add the billed time and the amount of each group,\n"
+         "                           by the suite directory's rates file LOGS.RAT\n"
+         "  --rates-file FILE        the same by another rates file\n"
          "  and the options of report above.\n"
          "\n"
          "An entry belongs to the day, month and year of its log-on and is in the range\n"
          "when its log-on day is, so each entry is billed in exactly one month. Names\n"
-         "and uses are grouped in upper case without their padding (Ann is ANN).\n"
+         "and uses are grouped in upper case without their padding (Ann is ANN), the\n"
+         "accented letters that have a capital in code page 437 too; the search\n"
+         "changes only a to z.\n"
          "\n"
          "tallysum report --format csv writes the entries as CSV (RFC 4180, UTF-8): name,\n"
          "use, log-on, log-off, seconds, hours and comment, with a header and no TOTAL.\n"
+         "In every CSV a text that begins with =, +, -, @, a tab or a carriage return is\n"
+         "written after an apostrophe ('=1+2), so that a spreadsheet keeps it as text.\n"
          "\n"
          "Example, November's bill per use and per person:\n"
          "  tallysum summary --by use,name --from 2026-11-01 --to 2026-11-30\n";

@@ -90,7 +90,7 @@ TEST(SummaryTest, NamesGroupUpperCasedWithoutTheirPadding) {
   add(table, "ANNE    ", "X", 20261201, 1);
   add(table, " ANN    ", "X", 20261201, 1);      // a leading blank is part of the name
   add(table, "bob     ", "X", 20261201, -500);   // no time: an entry, no seconds
-  add(table, "\x82t\x82   ", "X", 20261201, 7);  // only a-z change case
+  add(table, "\x83t\x83   ", "X", 20261201, 7);  // â has no capital in the code page
   add(table, "        ", "X", 20261201, 2);
   const auto groups = table.sortedGroups();
   ASSERT_EQ(groups.size(), 6u);
@@ -98,7 +98,7 @@ TEST(SummaryTest, NamesGroupUpperCasedWithoutTheirPadding) {
     const char* text;
     int64_t entries, seconds;
   } expected[] = {{"", 1, 2},     {" ANN", 1, 1}, {"ANN", 3, 180},
-                  {"ANNE", 1, 1}, {"BOB", 1, 0},  {"\x82T\x82", 1, 7}};
+                  {"ANNE", 1, 1}, {"BOB", 1, 0},  {"\x83T\x83", 1, 7}};
   for (size_t i = 0; i < groups.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(groupKeyText(groups[i].key, SummaryKey::name), expected[i].text);
@@ -214,7 +214,8 @@ SummaryResult billFixture() {
   add(table, "Bob     ", "BUDGET  ", 20261104, 45 * 60);
   add(table, "ann     ", "BUDGET  ", 20261120, 9);
   add(table, "Ann     ", "Games   ", 20261121, -10);      // no time
-  add(table, "M\x81ller  ", "BUDGET  ", 20261125, 3600);  // only a-z change case
+  add(table, "M\x81ller  ", "BUDGET  ", 20261125, 3600);  // u umlaut
+  add(table, "M\x9Aller  ", "BUDGET  ", 20261126, 60);    // U umlaut: the same group
   return finishSummary(table, 10 * 3600);
 }
 
@@ -225,34 +226,51 @@ TEST(SummaryTest, TextTableAlignedWithATotalsRow) {
             "USE     NAME    ENTRIES     TIME  HOURS  % OF ALL\n"
             "BUDGET  ANN           2  2:30:09   2.50   25.0250\n"
             "BUDGET  BOB           1  0:45:00   0.75    7.5000\n"
-            "BUDGET  M\u00FCLLER        1  1:00:00   1.00   10.0000\n"
+            "BUDGET  M\u00DCLLER        2  1:01:00   1.02   10.1667\n"
             "GAMES   ANN           1  0:00:00   0.00    0.0000\n"
-            "TOTAL                 5  4:15:09   4.25   42.5250\n");
+            "TOTAL                 6  4:16:09   4.27   42.6917\n");
   out.clear();
   writeSummaryText(out, billFixture(), false);
-  EXPECT_NE(out.find("BUDGET  MuLLER        1"), std::string::npos) << out;
+  EXPECT_NE(out.find("BUDGET  MULLER        2"), std::string::npos) << out;
 }
 
-TEST(SummaryTest, CsvTableWithHeaderAndTotals) {
+TEST(SummaryTest, CsvTableHasNoTotalsRow) {
   std::string out;
   writeSummaryCsv(out, billFixture());
   EXPECT_EQ(out,
             "use,name,entries,time,hours,share_percent\r\n"
             "BUDGET,ANN,2,2:30:09,2.50,25.0250\r\n"
             "BUDGET,BOB,1,0:45:00,0.75,7.5000\r\n"
-            "BUDGET,M\u00FCLLER,1,1:00:00,1.00,10.0000\r\n"
-            "GAMES,ANN,1,0:00:00,0.00,0.0000\r\n"
-            "TOTAL,,5,4:15:09,4.25,42.5250\r\n");
+            "BUDGET,M\u00DCLLER,2,1:01:00,1.02,10.1667\r\n"
+            "GAMES,ANN,1,0:00:00,0.00,0.0000\r\n");
 }
 
-TEST(SummaryTest, EmptySelectionStillHasItsTotals) {
+TEST(SummaryTest, GroupNamesMeetInAnyCaseOfTheCodePage) {
+  // josé, JOSÉ and José; café and CAFÉ; a formula-like use is guarded in the CSV.
+  SummaryTable table(keysOf("name,use"));
+  add(table, "jos\x82    ", "caf\x82   ", 20261103, 60);
+  add(table, "JOS\x90    ", "CAF\x90   ", 20261104, 60);
+  add(table, "Jos\x82    ", "Caf\x90   ", 20261105, 60);
+  add(table, "jos\x82    ", "=1+2    ", 20261106, 60);
+  const SummaryResult r = finishSummary(table, 3600);
+  ASSERT_EQ(r.groups.size(), 2u);
+  EXPECT_EQ(groupKeyText(r.groups[0].key, SummaryKey::name), "JOS\x90");
+  std::string out;
+  writeSummaryCsv(out, r);
+  EXPECT_EQ(out,
+            "name,use,entries,time,hours,share_percent\r\n"
+            "JOS\u00C9,'=1+2,1,0:01:00,0.02,1.6667\r\n"
+            "JOS\u00C9,CAF\u00C9,3,0:03:00,0.05,5.0000\r\n");
+}
+
+TEST(SummaryTest, EmptySelectionStillHasItsTextTotals) {
   SummaryTable table(keysOf("month"));
   std::string text, csv;
   writeSummaryText(text, finishSummary(table, 0), true);
   writeSummaryCsv(csv, finishSummary(table, 0));
   EXPECT_EQ(text,
             "MONTH  ENTRIES     TIME  HOURS  % OF ALL\nTOTAL        0  0:00:00   0.00    0.0000\n");
-  EXPECT_EQ(csv, "month,entries,time,hours,share_percent\r\nTOTAL,0,0:00:00,0.00,0.0000\r\n");
+  EXPECT_EQ(csv, "month,entries,time,hours,share_percent\r\n");
 }
 
 using test_records::Entry;
@@ -329,8 +347,7 @@ TEST_F(SummaryScanTest, TheSearchSelectsAsInAReport) {
             "name,day,entries,time,hours,share_percent\r\n"
             "ANN,2026-11-03,1,2:30:00,2.50,38.4615\r\n"
             "ANN,2026-11-30,1,2:00:00,2.00,30.7692\r\n"
-            "BOB,2026-11-04,1,0:45:00,0.75,11.5385\r\n"
-            "TOTAL,,3,5:15:00,5.25,80.7692\r\n");
+            "BOB,2026-11-04,1,0:45:00,0.75,11.5385\r\n");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // For the tests of TALLYSUM's report actions: an action run in a child
 // process of its own, as a scenario, with keys from a script for the
 // headless terminal, the clock fixed and drive C mapped to a temporary
-// directory; the screens it showed are read back.
+// directory; the screens it showed are read back. A check the action makes
+// in the child fails the test in the parent.
 #pragma once
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +46,27 @@ struct Screen {
     }
     return out;
   }
+};
+
+// In the child, every failed check is written to the pipe as it happens:
+// the child may end anywhere (the headless terminal ends it when the keys
+// run out), and the parent reports each one as its own failure.
+class FailuresToPipe : public ::testing::EmptyTestEventListener {
+ public:
+  explicit FailuresToPipe(int fd) : fd_(fd) {}
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (!result.failed()) return;
+    std::string text = std::string(result.file_name() ? result.file_name() : "?") + ":" +
+                       std::to_string(result.line_number()) + ": " + result.message() + '\0';
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
 };
 
 struct Run {
@@ -87,8 +111,15 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
   { std::ofstream(work / "keys", std::ios::binary) << keys << "{snap done}"; }
   std::filesystem::remove(work / "screens");
   std::fflush(nullptr);
+  int failures[2];
+  if (::pipe(failures) != 0) {
+    ADD_FAILURE() << "no pipe for the child's checks";
+    return Run{};
+  }
   const pid_t pid = fork();
   if (pid == 0) {
+    ::close(failures[0]);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToPipe(failures[1]));
     ::setenv("TALLIX_DRIVES", ("C=" + root.string()).c_str(), 1);
     ::setenv("TALLIX_CLOCK", "2026-12-20 10:00:00", 1);
     ::setenv("TALLIX_SCREEN_LOG", (work / "screens").c_str(), 1);
@@ -106,6 +137,16 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
     (void)platform::keyPressed();  // takes the last snapshot
     ::_exit(0);
   }
+  ::close(failures[1]);
+  std::string reported;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(failures[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) reported.append(buffer, static_cast<size_t>(n));
+    if (n < 0 && errno != EINTR) break;
+  }
+  ::close(failures[0]);
+  for (size_t at = 0, end; (end = reported.find('\0', at)) != std::string::npos; at = end + 1)
+    ADD_FAILURE() << "in the child process: " << reported.substr(at, end - at);
   Run run;
   int status = 0;
   ::waitpid(pid, &status, 0);

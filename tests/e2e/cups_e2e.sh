@@ -19,9 +19,10 @@ stop_cupsd() {
 }
 trap 'stop_cupsd; cleanup' EXIT
 
+# 77: CTest's skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt).
 skip() {
   echo "SKIP: $* (the spooler test needs a private cupsd)"
-  exit 0
+  exit 77
 }
 PATH=$PATH:/usr/sbin  # cupsd and lpadmin, for a caller without it
 command -v cupsd >/dev/null && command -v lpadmin >/dev/null || skip "cupsd or lpadmin missing"

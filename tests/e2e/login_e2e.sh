@@ -54,53 +54,34 @@ keys Escape
 wait_for "[exit 0]"
 [ -e "$SUITE/logs.tmp" ] && fail "ESC wrote LOGS.TMP"
 
-# The mouse, in both report forms: a move right by two cells steps to the
-# next name, a click acts as Return (on to the uses), where Right and ALT F10
-# pick and accept the second use.
+# The mouse, in both report forms: motion does nothing, a click on a name
+# highlights it, a second click on it takes it (on to the uses), a click on
+# a use highlights it; ALT F10 accepts.
 for term in tmux-256color xterm-256color; do
   rm -f "$SUITE/logs.tmp"
   PANE_TERM=$term start_pane "$CLOCK" -- ./log-in
   wait_for "USE ARROWS TO PICK CHOICES"
   if [ $term = tmux-256color ]; then
-    move() { raw $'\e[MC'"$(printf "\\x$(printf %x $((32 + $1)))")"'"'; }
-    click() { raw $'\e[M $"\e[M#$"'; }
+    x10() { printf "\\x$(printf %x $((32 + $1)))"; }
+    move() { raw $'\e[MC'"$(x10 "$1")$(x10 "$2")"; }
+    click() { raw $'\e[M '"$(x10 "$1")$(x10 "$2")"$'\e[M#'"$(x10 "$1")$(x10 "$2")"; }
   else
-    move() { raw $'\e[<35;'"$1"';2M'; }
-    click() { raw $'\e[<0;3;2M\e[<0;3;2m'; }
+    move() { raw $'\e[<35;'"$1;$2"'M'; }
+    click() { raw $'\e[<0;'"$1;$2"$'M\e[<0;'"$1;$2"'m'; }
   fi
-  move 1
-  sleep 0.1
-  move 3
-  wait_until 5 shows_colours "${HIGHLIGHT}Ann" || fail "$term: the mouse did not step to Ann"
-  click
-  wait_until 5 cursor_row_is 11 || fail "$term: the click did not move to the uses"
-  keys Right
-  wait_until 5 shows_colours "${HIGHLIGHT}Budget" || fail "$term: Right in the uses"
+  move 12 8
+  sleep 0.3
+  shows_colours "${HIGHLIGHT}Tom" || fail "$term: motion over Ann moved the pick"
+  click 12 8
+  wait_until 5 shows_colours "${HIGHLIGHT}Ann" || fail "$term: a click did not highlight Ann"
+  cursor_row_is 8 || fail "$term: the first click left the names"
+  click 12 8
+  wait_until 5 cursor_row_is 11 || fail "$term: the second click did not move to the uses"
+  click 11 11
+  wait_until 5 shows_colours "${HIGHLIGHT}Budget" || fail "$term: a click on Budget"
   keys M-F10
   wait_for "[exit 0]"
   name_is "Ann     " && use_is "Budget  " || fail "$term: record $(field "$SUITE/logs.tmp" 0 32)"
-done
-
-# The first mouse report only tells where the pointer is: a move left from
-# there steps left (from Tom round to Bob), where a reference still at 0
-# would have taken the first report for a move right.
-for term in tmux-256color xterm-256color; do
-  rm -f "$SUITE/logs.tmp"
-  PANE_TERM=$term start_pane "$CLOCK" -- ./log-in
-  wait_for "USE ARROWS TO PICK CHOICES"
-  if [ $term = tmux-256color ]; then
-    move() { raw $'\e[MC'"$(printf "\\x$(printf %x $((32 + $1)))")"'"'; }
-  else
-    move() { raw $'\e[<35;'"$1"';2M'; }
-  fi
-  move 40
-  sleep 0.2
-  shows_colours "${HIGHLIGHT}Tom" || fail "$term: the first mouse report moved the pick"
-  move 38
-  wait_until 5 shows_colours "${HIGHLIGHT}Bob" || fail "$term: a move left did not step left"
-  keys F10
-  wait_for "[exit 5]"
-  name_is "Bob     " || fail "$term: record $(field "$SUITE/logs.tmp" 0 32)"
 done
 
 # The shell's "[exit N]" line, captured alone (so that its colours are told
@@ -161,6 +142,7 @@ wait_for "[exit 0]"
 # A terminal smaller than 80 x 25 gets a message and a wait, then the screen.
 PANE_SIZE=70x20 start_pane "$CLOCK" -- ./log-in
 wait_for "80 x 25"
+shows "this one is 70 x 20." || fail "the message does not say the terminal's size"
 t resize-window -t e2e -x 80 -y 25
 wait_for "USE ARROWS TO PICK CHOICES"
 keys Escape

@@ -87,18 +87,21 @@ wait_for "Exit  to DOS?  [N]"
 keys n
 menu_shows_item "TO DOS"
 
-# A listing of 30 log files pages: 12 names, 11, then 7 and the end.
+# A listing of 30 log files pages by rows: "Drive C:" and 10 names in the
+# window, 18 above the status panel, then 2 and the end.
 for i in $(seq -w 0 29); do : >"$SUITE/LOG$i.PRM"; done
 keys M-h M-f Down Enter
 wait_for "Default Drive"
 keys Enter
-wait_for "LOG11.PRM"
-shows "LOG12.PRM" && fail "the first screen went on past LOG11"
+wait_for "LOG09.PRM"
+shows "Drive C:" || fail "the drive line scrolled away"
+shows "LOG10.PRM" && fail "the first screen went on past LOG09"
 keys x
-wait_for "LOG22.PRM"
+wait_for "LOG27.PRM"
+shows "LOG28.PRM" && fail "the second screen went on past LOG27"
 keys x
 wait_for "LOG29.PRM"
-shows "LOG22.PRM" && fail "the third screen still shows LOG22"
+shows "LOG27.PRM" && fail "the third screen still shows LOG27"
 keys x
 wait_for "Directory    Exit"
 keys M-e Enter
@@ -109,9 +112,8 @@ keys Escape
 wait_for "[exit 0]"
 shows "Exit  to DOS?" && fail "ESC asked"
 
-# The mouse, in both report forms: the first report only tells where the
-# pointer is; from there a move of two cells right steps to the next column,
-# two cells down to the next item, and a click chooses it.
+# The mouse, in both report forms: motion over a title opens its list, over
+# an item highlights it, elsewhere does nothing; a click chooses the item.
 for term in tmux-256color xterm-256color; do
   PANE_TERM=$term start_pane "$CLOCK" -- ./tallysum
   wait_for "Print Totals"
@@ -126,11 +128,14 @@ for term in tmux-256color xterm-256color; do
   at 40 10
   sleep 0.3
   menu_shows_item "Program Ops"
-  at 42 10
+  at 17 1
   menu_shows_item "Load"
-  at 42 12
+  at 17 3
   menu_shows_item "Directory"
-  click 42 12
+  at 40 10
+  sleep 0.3
+  menu_shows_item "Directory"
+  click 17 3
   wait_for "Default Drive" || fail "$term: the click did not choose Directory"
   shows "Directory    Exit" || fail "$term: level 3"
   keys M-e Down Enter

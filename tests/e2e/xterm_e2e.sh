@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# LOG-IN in a real xterm (its default settings) under Xvfb, worked with keys
-# and the pointer through xdotool: ALT L and a file name load that file, the
-# first pointer report only tells where the pointer is, a move left steps
-# left, F10 saves. The files and the exit code are the evidence; xterm's log
-# of what the program sent shows the terminal's modes set and reset.
+# LOG-IN and TALLYSUM in a real xterm (its default settings) under Xvfb,
+# worked with keys and the pointer through xdotool. LOG-IN: ALT L and a file
+# name load that file, motion over a name does nothing, a click highlights
+# it, F10 saves. TALLYSUM: after ALT P a click on "File" asks for the file
+# name (not the highlighted screen report), a click on the "Exit" title opens
+# the Exit menu. The files, the exit codes and xterm's log of what the
+# programs sent are the evidence; the log shows the terminal's modes set and
+# reset.
 BIN="$1"
+# 77: CTest's skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt).
 skip() {
   echo "SKIP: the xterm end-to-end test: $*"
-  exit 0
+  exit 77
 }
 for tool in Xvfb xterm xdotool; do
   command -v $tool >/dev/null || skip "$tool is not installed (tools/install-deps installs it)"
@@ -61,21 +65,23 @@ xdotool type OTHER
 xdotool key Return
 wait_logged "Zed"
 
-# The pointer enters at column 41: no step. Four columns left: one step left,
-# from Zed round to Xi.
+# Motion over Xi changes nothing; a click on it highlights it.
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 cell_x() { echo $(((($1 - 1) * WIDTH + WIDTH / 2) / 80)); }
-row_y=$(((15 * HEIGHT + HEIGHT / 2) / 25))
-xdotool mousemove --window "$WINDOW" "$(cell_x 41)" "$row_y"
-sleep 0.5  # LOG-IN reads the pointer between the two moves
-xdotool mousemove --window "$WINDOW" "$(cell_x 37)" "$row_y"
+cell_y() { echo $(((($1 - 1) * HEIGHT + HEIGHT / 2) / 25)); }
+point() { xdotool mousemove --window "$WINDOW" "$(cell_x "$1")" "$(cell_y "$2")"; }
+point 21 8
+sleep 0.5
+point 22 8
+sleep 0.5
+xdotool click 1
 sleep 0.5
 
 xdotool key F10
 wait_until 10 test -s "$ROOT/exit" || fail "LOG-IN did not end after F10"
 [ "$(cat "$ROOT/exit")" = 0 ] || fail "exit code $(cat "$ROOT/exit")"
 [ "$(field "$SUITE/logs.tmp" 1 8)" = "Xi      " ] ||
-  fail "the name saved is '$(field "$SUITE/logs.tmp" 1 8)' (Xi after a step left from Zed)"
+  fail "the name saved is '$(field "$SUITE/logs.tmp" 1 8)' (Xi, clicked)"
 [ "$(field "$SUITE/logs.tmp" 24 8)" = "Letters " ] || fail "the use saved is not OTHER.CNF's"
 
 # ALT as ESC and a key while LOG-IN ran, xterm's own setting again after it.
@@ -83,4 +89,45 @@ set_at=$(grep -abo $'\e\\[?1036h\e\\[?1039h' "$LOG" | tail -1 | cut -d: -f1)
 reset_at=$(grep -abo $'\e\\[?1036l\e\\[?1039l' "$LOG" | tail -1 | cut -d: -f1)
 [ -n "$set_at" ] || fail "modes 1036 and 1039 were never set"
 [ -n "$reset_at" ] && [ "$reset_at" -gt "$set_at" ] || fail "modes 1036 and 1039 not reset at the end"
+
+# TALLYSUM in a second xterm.
+cp "$BIN/tallysum" "$SUITE/"
+LOG="$ROOT/xterm-tallysum.log"
+cat >"$ROOT/run-tallysum.sh" <<EOF
+cd '$SUITE' || exit
+export TALLIX_DRIVES='C=$ROOT' TALLIX_CLOCK='1990-03-05 09:07:03'
+./tallysum
+echo \$? >'$ROOT/exit-tallysum'
+EOF
+xdotool mousemove 1000 700
+xterm -T tallix-tallysum -geometry 80x25 -b 0 -l -lf "$LOG" -e sh "$ROOT/run-tallysum.sh" \
+  2>"$ROOT/xterm.err" &
+PIDS+=($!)
+wait_until 10 xdotool search --name tallix-tallysum >/dev/null || fail "the second xterm did not start"
+WINDOW=$(xdotool search --name tallix-tallysum | head -1)
+wait_logged "Print Totals"
+xdotool windowfocus "$WINDOW"
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+# ALT P leaves "Screen" highlighted; the click is on "File", two rows below.
+xdotool key alt+p
+wait_logged "DIF Output"
+point 56 4
+sleep 0.3
+xdotool click 1
+wait_logged "Write TALLIX information to Disk File"
+logged "TOTAL:" && fail "the click on File ran the screen report"
+xdotool key Return
+sleep 0.5
+point 68 1
+sleep 0.3
+xdotool click 1
+wait_logged "TO DOS"
+point 68 2
+sleep 0.3
+xdotool click 1
+wait_logged "Exit  to DOS?"
+xdotool type y
+wait_until 10 test -s "$ROOT/exit-tallysum" || fail "TALLYSUM did not end"
+[ "$(cat "$ROOT/exit-tallysum")" = 0 ] || fail "TALLYSUM's exit code $(cat "$ROOT/exit-tallysum")"
 exit 0
+

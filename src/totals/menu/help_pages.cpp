@@ -236,6 +236,19 @@ std::string padded(std::string text, size_t width) {
   return text;
 }
 
+// At most 9 characters, so that the explanations stay in their column: a
+// size of ten or more digits is given in K, M or G (of 1024), rounded up.
+std::string sizeText(long long bytes) {
+  constexpr size_t kWidth = 9;
+  std::string text = std::to_string(bytes);
+  for (const char unit : {'K', 'M', 'G', 'T'}) {
+    if (text.size() <= kWidth) break;
+    bytes = (bytes + 1023) / 1024;
+    text = std::to_string(bytes) + unit;
+  }
+  return text;
+}
+
 std::string suiteDirectory() {
   const std::string program = platform::programFilePath();
   const size_t slash = program.rfind('\\');
@@ -256,7 +269,7 @@ std::vector<std::string> suiteFileRows(std::string_view directory) {
     platform::FoundFile found;
     const std::string pattern = std::string(directory) + std::string(f.name);
     std::string size = "none";
-    if (platform::findFirst(pattern, false, search, found) == 0) size = std::to_string(found.size);
+    if (platform::findFirst(pattern, false, search, found) == 0) size = sizeText(found.size);
     rows.push_back(padded(std::string(f.name), 14) + padded(size + " ", 10) +
                    std::string(f.purpose));
   }

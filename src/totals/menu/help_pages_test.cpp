@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/test_support.h"
 #include "platform/dos.h"
@@ -123,6 +124,20 @@ TEST(HelpPages, InformationTableReadsTheRealFilesAndSizes) {
   EXPECT_EQ(rowOf("LOGS.PRM").substr(0, 24), "LOGS.PRM      219       ");
   EXPECT_EQ(rowOf("log-off").substr(0, 24), "log-off       none      ");
   for (const std::string& r : rows) EXPECT_LT(r.size(), 61u) << r;
+
+  // Sizes of ten or more digits keep the explanation column (sparse files).
+  struct Case {
+    long long bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {999999999, "999999999 "}, {1000000000, "976563K   "}, {12345678901, "12056328K "}};
+  for (const Case& c : cases) {
+    std::filesystem::resize_file(dir.host() / "logs.prm", static_cast<uintmax_t>(c.bytes));
+    const std::string row = suiteFileRows(dir.dos() + "\\")[7];
+    EXPECT_EQ(row.substr(0, 24), "LOGS.PRM      " + c.shown) << row;
+    EXPECT_EQ(row.substr(24), "the permanent log of entries");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "totals/menu/menu_engine.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/frames.h"
 #include "common/mouse.h"
@@ -15,12 +16,10 @@ namespace {
 
 constexpr uint8_t kVertical = 186;
 constexpr int kSlotWidth = 13;
-constexpr int kMouseStep = 8;  // driver units of one cell
-constexpr int kButtonPauseMs = 250;
 
 // Codes the engine acts on, extended or not.
 constexpr int kReturn = 13, kEscape = 27, kTab = 9, kBackTab = 15;
-constexpr int kLeft = 75, kRight = 77, kUp = 72, kDown = 80, kSpace = 32;
+constexpr int kLeft = 75, kRight = 77, kUp = 72, kDown = 80;
 constexpr int kHotKeyLimit = 50;  // extended codes below it are hot keys
 
 // Alt+letter hot keys by level digit. cycle > 0: the key steps through
@@ -44,25 +43,11 @@ constexpr HotKey kHotKeys[] = {
 };
 // clang-format on
 
-// The pointer cannot be moved in a terminal, so the engine keeps the
-// driver's view itself: the position it set, plus how far the pointer has
-// moved since then. Each move of more than one cell is then one step, as
-// with a driver that moves the pointer to the reference.
-struct PointerTrack {
-  uint16_t anchorX = 0, anchorY = 0;  // the pointer when the reference was set
-  uint16_t lastReadY = 0;             // the vertical position last read or set
-  bool started = false;
-};
-PointerTrack& pointer() {
-  static PointerTrack track;
-  return track;
-}
-
 struct Engine {
   const MenuSystem& menus;
   const MenuLevel& level;
   int column, item;
-  uint16_t rawX = 0, rawY = 0;  // the last reading of the pointer itself
+  int seenColumn = 0, seenRow = 0;  // the cell under the pointer last seen; 0: not known
 
   const std::string& entry(int k, int i) const { return level.entryText[k][i]; }
   int items(int k) const { return level.itemCount[k]; }
@@ -104,75 +89,70 @@ struct Engine {
     moveToColumn(std::min<int>(to, level.lastColumn));
   }
 
-  // The pointer in the driver's units, measured from the reference.
-  common::MouseRead readPointer() {
-    common::MouseState& m = common::mouse();
-    PointerTrack& t = pointer();
-    const uint16_t referenceX = m.mouseLastX, referenceY = m.mouseLastY;
-    const bool known = m.positionKnown;
-    common::MouseRead r = common::readMouse();
-    if (!known && m.positionKnown) {
-      // The terminal's first report of the pointer took the reference: it
-      // tells where the pointer is, which is no movement.
-      m.mouseLastX = referenceX;
-      m.mouseLastY = referenceY;
-      t.anchorX = r.x;
-      t.anchorY = r.y;
+  // The column whose title covers the cell, or -1. The bar is read in
+  // slots of 13 columns from column 1, as it shows: the "G" that ends one
+  // header is the start of the next title.
+  int titleAt(int x, int y) const {
+    if (y != 1 || x < 1 || x > platform::kScreenColumns) return -1;
+    std::string bar(platform::kScreenColumns, ' ');
+    for (int k = 0; k <= level.lastColumn; ++k) {
+      const std::string& text = entry(k, 0);
+      for (size_t i = 0; i < text.size() && kSlotWidth * k + 1 + i < bar.size(); ++i)
+        bar[kSlotWidth * k + 1 + i] = text[i];
     }
-    rawX = r.x;
-    rawY = r.y;
-    r.x = static_cast<uint16_t>(m.mouseLastX + (r.x - t.anchorX));
-    r.y = static_cast<uint16_t>(m.mouseLastY + (r.y - t.anchorY));
-    t.lastReadY = r.y;
-    return r;
+    const int k = (x - 1) / kSlotWidth;
+    if (k > level.lastColumn) return -1;
+    const size_t from = static_cast<size_t>(kSlotWidth * k);
+    const std::string slot = bar.substr(from, kSlotWidth);
+    const size_t first = slot.find_first_not_of(' '), last = slot.find_last_not_of(' ');
+    if (first == std::string::npos) return -1;
+    const size_t at = static_cast<size_t>(x - 1) - from;
+    return at >= first && at <= last ? k : -1;
+  }
+  // The item of the open list under the cell, or 0.
+  int itemAt(int x, int y) const {
+    const int from = kSlotWidth * column + 2;
+    if (x < from || x >= from + kSlotWidth || y < 2 || y > items(column) + 1) return 0;
+    return y - 1;
+  }
+  void highlight(int i) {
+    if (i == item) return;
+    plainItem(column, item);
+    item = i;
+    highlightItem(column, item);
   }
 
-  // Waits for a key or a mouse event; a mouse event gives its key code.
-  bool waitForInput(int& key) {
+  void notePointer(const common::MouseRead& r) {
+    seenColumn = r.known ? r.column() : 0;
+    seenRow = r.known ? r.row() : 0;
+  }
+
+  // The pointer acts on the cell it is over: motion over a title opens its
+  // list and over an item highlights it; a click on a title opens its list
+  // and on an item chooses it. Anywhere else it does nothing. True when an
+  // item was chosen.
+  bool pointerEvent(const common::MouseRead& r) {
+    const bool moved = r.known && (r.column() != seenColumn || r.row() != seenRow);
+    notePointer(r);
+    if (!r.known || (!moved && !r.pressed)) return false;
+    const int x = r.column(), y = r.row();
+    if (const int k = titleAt(x, y); k >= 0) {
+      if (k != column) moveToColumn(k);
+      return false;
+    }
+    const int i = itemAt(x, y);
+    if (i == 0) return false;
+    highlight(i);
+    return r.pressed;
+  }
+
+  // Waits for a key; false when the pointer chose an item first.
+  bool waitForKey() {
     const common::MouseState& m = common::mouse();
     for (;;) {
-      bool flag = false;
-      common::MouseRead r{0, 0, false, false, false};
-      if (m.mousePresent) {
-        r = readPointer();
-        const uint16_t lx = m.mouseLastX, ly = m.mouseLastY;
-        flag = static_cast<uint16_t>(r.x + kMouseStep) < lx ||
-               static_cast<uint16_t>(r.x - kMouseStep) > lx ||
-               static_cast<uint16_t>(r.y + kMouseStep) < ly ||
-               static_cast<uint16_t>(r.y - kMouseStep) > ly;
-        if (r.anyButton()) {
-          flag = true;
-          platform::delayMs(kButtonPauseMs);
-        }
-      }
-      if (flag) {
-        key = mouseKey(r);
-        return true;
-      }
-      if (platform::keyPressed()) return false;
+      if (m.mousePresent && pointerEvent(common::readMouse())) return false;
+      if (platform::keyPressed()) return true;
     }
-  }
-
-  int mouseKey(const common::MouseRead& r) const {
-    const common::MouseState& m = common::mouse();
-    const uint16_t lx = m.mouseLastX, ly = m.mouseLastY;
-    if (r.anyButton()) return kReturn;
-    if (static_cast<uint16_t>(r.x + kMouseStep) < lx) return kBackTab;
-    if (static_cast<uint16_t>(r.x - kMouseStep) > lx) return kTab;
-    if (static_cast<uint16_t>(ly + kMouseStep) > r.y) return kUp;
-    if (static_cast<uint16_t>(r.y - kMouseStep) > ly) return kDown;
-    return kSpace;
-  }
-
-  // The reference follows the highlight after every event.
-  void followHighlight() {
-    common::MouseState& m = common::mouse();
-    m.mouseLastX = static_cast<uint16_t>(column + 120);
-    m.mouseLastY = static_cast<uint16_t>(item * kMouseStep);
-    PointerTrack& t = pointer();
-    t.anchorX = rawX;
-    t.anchorY = rawY;
-    t.lastReadY = m.mouseLastY;
   }
 
   void act(int key, bool& done) {
@@ -196,7 +176,7 @@ struct Engine {
       case kUp:
         plainItem(column, item);
         if (item > 1)
-          item = pointer().lastReadY == 0 ? 1 : item - 1;
+          item = item - 1;
         else
           item = items(column);
         highlightItem(column, item);
@@ -217,25 +197,22 @@ struct Engine {
     highlightItem(column, item);
     bool done = false;
     while (!done) {
-      int key = 0;
+      if (!waitForKey()) break;
+      int key = platform::readKey();
       bool extended = false;
-      if (!waitForInput(key)) {
+      if (key == 0) {
+        extended = true;
         key = platform::readKey();
-        if (key == 0) {
-          extended = true;
-          key = platform::readKey();
-        }
-        if (extended && key == 0) {  // Ctrl-Break, as the BIOS reports it
-          showCursor();
-          redrawScreen();
-          platform::endProgram(0);
-        }
+      }
+      if (extended && key == 0) {  // Ctrl-Break, as the BIOS reports it
+        showCursor();
+        redrawScreen();
+        platform::endProgram(0);
       }
       if (extended && key < kHotKeyLimit)
         handleHotKey(key);
       else
         act(key, done);
-      followHighlight();
     }
   }
 };
@@ -276,23 +253,11 @@ void showCursor() {
 void selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
                     int16_t& item) {
   hideCursor();
-  PointerTrack& t = pointer();
   Engine e{menus, level, std::clamp<int>(column, 0, std::max<int>(level.lastColumn, 0)), item};
   e.item = std::clamp(e.item, 1, std::max(1, e.items(e.column)));
-  if (!t.started) {
-    // A terminal reports no pointer position before the pointer moves, so
-    // the reference starts at the highlight, where every event leaves it:
-    // a reference near 0 would read as a move at once.
-    const common::MouseRead r = common::readMouse();
-    t.anchorX = r.x;
-    t.anchorY = r.y;
-    e.rawX = r.x;
-    e.rawY = r.y;
-    e.followHighlight();
-    t.started = true;
-  }
-  e.rawX = t.anchorX;
-  e.rawY = t.anchorY;
+  // Where the pointer is now is no motion, and a click made while no menu
+  // was shown chooses nothing.
+  if (common::mouse().mousePresent) e.notePointer(common::readMouse());
   e.run();
   column = static_cast<int16_t>(e.column);
   item = static_cast<int16_t>(e.item);

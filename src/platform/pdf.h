@@ -1,0 +1,59 @@
+// PDF pages typeset with cairo and pango, loaded when the first document
+// opens: a program that never writes a PDF never loads them. Sizes and
+// places are in points from the top left corner of a page.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct PdfFont {
+  double size = 9;
+  bool bold = false;
+  bool mono = false;  // DejaVu Sans Mono, else DejaVu Sans
+};
+enum class PdfAlign { left, right };
+
+class PdfDocument {
+ public:
+  // Where the bytes go: 0, or a DOS error that ends the document.
+  using Sink = int (*)(void* context, const char* bytes, size_t count);
+
+  PdfDocument() = default;
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+  ~PdfDocument();
+
+  // Pages of width x height; false with the reason (no cairo or pango).
+  [[nodiscard]] bool open(double width, double height, Sink sink, void* context,
+                          std::string& error);
+  // UTF-8 text in a column `width` wide from x (wrapped within it), its top
+  // at y; the height it takes. measure gives that height and draws nothing.
+  double text(double x, double y, double width, std::string_view utf8, const PdfFont& font,
+              PdfAlign align = PdfAlign::left);
+  double measure(double width, std::string_view utf8, const PdfFont& font);
+  // How wide the text is on one line.
+  double width(std::string_view utf8, const PdfFont& font);
+  void line(double x1, double y1, double x2, double y2, double thickness);
+  void endPage();
+  // Ends the last page and the document: 0; the sink's DOS error; or -1
+  // with error for a failure of cairo.
+  [[nodiscard]] int close(std::string& error);
+  // cairo's bytes to the sink; the first error sticks.
+  int sinkBytes(const char* bytes, size_t count);
+
+ private:
+  void layOut(double width, std::string_view utf8, const PdfFont& font, PdfAlign align);
+
+  void* surface_ = nullptr;
+  void* cairo_ = nullptr;
+  void* layout_ = nullptr;
+  void* fonts_[4] = {};  // sans, sans bold, mono, mono bold; sized at each use
+  Sink sink_ = nullptr;
+  void* context_ = nullptr;
+  int sinkError_ = 0;
+  bool pageEmpty_ = true;
+};
+
+}  // namespace platform
