@@ -174,7 +174,11 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
       {{"--from", "2026-02-30"}, "--from takes a date"},
       {{"--to", "26-12-20"}, "--to takes a date"},
       {{"--from", "2026-12-21", "--to", "2026-12-20"}, "--from is after --to"},
-      {{"--format", "wide"}, "unknown --format 'wide' (short, long, dif, csv)"},
+      {{"--format", "wide"}, "report: unknown --format 'wide' (short, long, dif, csv)"},
+      {{"--format", "dif", "--encoding", "cp850"},
+       "report: --encoding takes cp437, latin1 or utf8, not 'cp850'"},
+      {{"--encoding", "latin1"}, "report: --encoding is for --format dif"},
+      {{"--format", "csv", "--encoding", "utf8"}, "report: --encoding is for --format dif"},
       {{"--colour"}, "unknown option '--colour'"},
       {{"--name"}, "option '--name' needs a value"},
       {{"extra"}, "unexpected argument 'extra'"},
@@ -417,6 +421,34 @@ TEST_F(TallysumBatch, ASpreadsheetReadsTheDifFile) {
 
   const harness::RunResult toStdout = report({"--format", "dif", "--from", "2026-01-01"});
   EXPECT_EQ(toStdout.output, dif);
+}
+
+// The same bytes of code page 437 in each encoding; what Latin-1 lacks is a
+// ? and counted on standard error.
+TEST_F(TallysumBatch, DifEncodings) {
+  suite.write("LOGS.PRM", logOf({stampedOff(makeRecord("M\x81LLER", "CAF\x90", "\xDA\xC4 \x82t\x82",
+                                                       7, 3, 2026, 8, 0, 0),
+                                            7, 3, 2026, 8, 10, 0)}));
+  const struct {
+    const char* encoding;
+    std::string name, comment, warning;
+  } kCases[] = {
+      {"cp437", "M\x81LLER", "\xDA\xC4 \x82t\x82", ""},
+      {"latin1", "M\xFCLLER", "?? \xE9t\xE9",
+       "tallysum: report: 2 characters that latin1 lacks written as ?\n"},
+      {"utf8", "M\u00FCLLER", "\u250C\u2500 \u00E9t\u00E9", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.encoding);
+    const harness::RunResult r =
+        report({"--format", "dif", "--encoding", c.encoding, "-o", "REPORT.DIF"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, c.warning);
+    const std::string dif = file("REPORT.DIF");
+    EXPECT_NE(dif.find("1,0\r\n\"" + c.name + "  \"\r\n"), std::string::npos) << dif;
+    EXPECT_NE(dif.find("1,0\r\n\"" + c.comment + "\"\r\n-1,0\r\nEOD\r\n"), std::string::npos)
+        << dif;
+  }
 }
 
 }  // namespace

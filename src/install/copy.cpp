@@ -23,8 +23,8 @@ constexpr const char* kConfigFile = "LOGS.CNF";
 
 // The data of a suite in use: copied, an entry would be billed twice or an
 // open one closed twice; overwritten, the destination's log would be lost.
-constexpr std::array<const char*, 6> kSuiteData = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT",
-                                                   "LOGS.LCK", "LOGS.CLK", "LOGS.TM$"};
+constexpr std::array<const char*, 7> kSuiteData = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK",
+                                                   "LOGS.CLK", "LOGS.TM$", "LOGS.AUD"};
 
 bool isSuiteData(const std::string& name) {
   return std::find(kSuiteData.begin(), kSuiteData.end(), name) != kSuiteData.end();

@@ -13,8 +13,9 @@ constexpr platform::CommandInfo kInfo = {"install", R"(Usage: install [DESTINATI
 Copies the suite from the directory of this program into DESTINATION, a
 directory in DOS form through the drive map (C:\TALLIX, LOGS, D:\), asking
 for it when it is not given, creating it when asked, and keeping an existing
-LOGS.CNF there when asked. The suite's data (LOGS.PRM, LOGS.TMP, LOGS1.BAT
-and the lock and clock files) is never copied, and the destination's is kept.
+LOGS.CNF there when asked. The suite's data (LOGS.PRM, LOGS.TMP, LOGS1.BAT,
+the journal LOGS.AUD, the lock and clock files) is never copied, and the
+destination's is kept.
 Each file is copied whole or not at all and named in the error summary.
 
 Settings (environment variables):
@@ -31,7 +32,8 @@ Exit codes:
   2      a bad setting or argument
   128+N  ended by signal N
 
-See install(1).
+The suite's page: man -M DIR/share/man 1 install, DIR being the folder that
+holds this program's bin (a plain "man install" opens the system's install(1)).
 )"};
 
 }  // namespace

@@ -40,7 +40,7 @@ void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info) {
   }
 }
 
-bool commandLineToCp437(std::string_view word, std::string& cp437) {
+bool commandLineToCp437(std::string_view word, std::string& cp437, std::string* bad) {
   cp437.clear();
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0))
@@ -55,13 +55,16 @@ bool commandLineToCp437(std::string_view word, std::string& cp437) {
     const size_t n = std::mbrtowc(&c, word.data(), word.size(), &state);
     if (n == 0 || n > word.size()) {
       ok = false;  // a NUL, a cut-off or a wrong sequence
+      if (bad) *bad = word.substr(0, 1);
       break;
     }
     const int byte = unicodeToCp437(static_cast<char32_t>(c));
-    if (byte < 0)
+    if (byte < 0) {
       ok = false;
-    else
+      if (bad) *bad = word.substr(0, n);
+    } else {
       cp437 += static_cast<char>(byte);
+    }
     word.remove_prefix(n);
   }
   uselocale(before);

@@ -18,7 +18,8 @@ void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info);
 // (LC_ALL, LC_CTYPE, LANG), as the code page 437 bytes the log holds; false
 // when it has a character code page 437 has not, or bytes that are no
 // character of the locale.
-bool commandLineToCp437(std::string_view word, std::string& cp437);
+// bad, when given, receives the first character that stopped it, as typed.
+bool commandLineToCp437(std::string_view word, std::string& cp437, std::string* bad = nullptr);
 
 // The suite's version number, as "2.1.0".
 const char* suiteVersion();

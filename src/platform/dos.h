@@ -130,6 +130,7 @@ struct FileLock {
   ~FileLock();
 };
 [[nodiscard]] int lockFile(FileLock& lock, std::string_view name);
+[[nodiscard]] int lockHostFile(FileLock& lock, const std::string& hostPath);
 void unlockFile(FileLock& lock);
 
 // ---- Programs.

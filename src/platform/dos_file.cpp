@@ -440,6 +440,11 @@ int lockFile(FileLock& lock, std::string_view name) {
   lock = FileLock{};
   std::string host;
   if (int error = detail::hostPath(name, host)) return error;
+  return lockHostFile(lock, host);
+}
+
+int lockHostFile(FileLock& lock, const std::string& host) {
+  lock = FileLock{};
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return dosErrorFromErrno(errno, Op::write, host);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -141,6 +142,59 @@ int OutputFile::createTemporary(const std::string& besideHostPath) {
 int OutputFile::write(const void* bytes, size_t count) {
   if (fd_ < 0) return dosError::kInvalidHandle;
   return writeAll(fd_, bytes, count);
+}
+
+int OutputFile::copyRange(int sourceFd, long long offset, long long count) {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  off_t from = static_cast<off_t>(offset);
+  bool kernelCopies = true;
+  while (count > 0) {
+    const size_t chunk = static_cast<size_t>(std::min<long long>(count, 1 << 30));
+    ssize_t n = -1;
+    if (kernelCopies) {
+      n = ::copy_file_range(sourceFd, &from, fd_, nullptr, chunk, 0);
+      // Another file system, or a kernel without it: copied by reading.
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernelCopies = false;
+        continue;
+      }
+    } else {
+      char buffer[1 << 16];
+      n = ::pread(sourceFd, buffer, std::min(chunk, sizeof buffer), from);
+      if (n > 0) {
+        if (const int error = writeAll(fd_, buffer, static_cast<size_t>(n))) return error;
+        from += n;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+    if (n == 0) return dosError::kReadError;  // the source ended early
+    count -= n;
+  }
+  return dosError::kNone;
+}
+
+int OutputFile::keepGroup(unsigned gid) {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(gid)) != 0)
+    return detail::dosErrorFromErrno(errno, detail::Op::write);
+  return dosError::kNone;
+}
+
+int OutputFile::sync() {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  return dosError::kNone;
+}
+
+int OutputFile::identity(FileIdentity& identity) const {
+  identity = FileIdentity{};
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return detail::dosErrorFromErrno(errno, detail::Op::read);
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.inode = static_cast<uint64_t>(st.st_ino);
+  return dosError::kNone;
 }
 
 int OutputFile::commit() {

@@ -34,6 +34,16 @@ class OutputFile {
   [[nodiscard]] int createTemporary(const std::string& besideHostPath);
 
   [[nodiscard]] int write(const void* bytes, size_t count);
+  // count bytes of the open file sourceFd from offset on, copied by the
+  // kernel where it can (copy_file_range), never through a buffer of the
+  // whole run.
+  [[nodiscard]] int copyRange(int sourceFd, long long offset, long long count);
+  // The work file's group set to gid (its owner stays the writer).
+  [[nodiscard]] int keepGroup(unsigned gid);
+  // The bytes written so far on the disk, still under the work name.
+  [[nodiscard]] int sync();
+  // Which file the work file is; a commit keeps it.
+  [[nodiscard]] int identity(FileIdentity& identity) const;
   // On the disk and under the target's name (a temporary stays where it is).
   [[nodiscard]] int commit();
   void discard();

@@ -36,6 +36,14 @@ int writeLong(FormatRun& run) {
   return writeEntries(run, OutputType::longReport);
 }
 
+// --encoding, checked by the report command: code page 437 unless given.
+DifEncoding encodingOf(const Request& request) {
+  DifEncoding encoding = DifEncoding::cp437;
+  for (const auto& [option, value] : request.extra)
+    if (option == "encoding") (void)parseDifEncoding(value, encoding);
+  return encoding;
+}
+
 // The groups go to a temporary file beside the output, which the
 // converter reads back; the temporary file is gone at the end.
 int writeDif(FormatRun& run) {
@@ -48,8 +56,20 @@ int writeDif(FormatRun& run) {
     return error;
   platform::RecordReader groups;
   if (const int error = groups.openHost(temp.workPath(), 1)) return error;
-  return convertTempToDif(groups, writer.difRecordCount, run.out);
+  DifText text;
+  text.encoding = encodingOf(run.request);
+  if (const int error =
+          convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
+    return error;
+  if (text.replaced > 0)
+    std::fprintf(stderr, "tallysum: report: %llu characters that %s lacks written as ?\n",
+                 static_cast<unsigned long long>(text.replaced), difEncodingName(text.encoding));
+  return 0;
 }
+
+constexpr ExtraOption kReportOptions[] = {
+    {"encoding", true},
+};
 
 constexpr Format kReportFormats[] = {
     {"short", writeShort},
@@ -133,6 +153,7 @@ bool parseDate(const std::string& text, int32_t& date) {
 bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Request& request,
                   std::string& error) {
   const std::string command = argv[0];
+  request.command = command;
   std::vector<option> options = {
       {"format", required_argument, nullptr, kFormat},
       {"log", required_argument, nullptr, kLog},
@@ -296,7 +317,8 @@ int runFormat(const Request& request, std::span<const Format> formats) {
     known += (known.empty() ? "" : ", ") + std::string(f.name);
   }
   if (format == nullptr)
-    return fail(kBadArguments, "unknown --format '" + request.format + "' (" + known + ")");
+    return fail(kBadArguments,
+                request.command + ": unknown --format '" + request.format + "' (" + known + ")");
   if (const std::string problem = platform::settingsProblem(); !problem.empty())
     return fail(kBadArguments, problem);
 
@@ -350,10 +372,19 @@ int runReportCommand(int argc, char** argv) {
   Request request;
   request.settings = TotalsSettings{};
   std::string error;
-  if (!parseRequest(argc, argv, {}, request, error)) return fail(kBadArguments, "report: " + error);
+  if (!parseRequest(argc, argv, kReportOptions, request, error))
+    return fail(kBadArguments, "report: " + error);
   if (request.help) {
     std::fputs(usageText(), stdout);
     return kOk;
+  }
+  for (const auto& [option, value] : request.extra) {
+    DifEncoding unused;
+    if (!parseDifEncoding(value, unused))
+      return fail(kBadArguments,
+                  "report: --encoding takes cp437, latin1 or utf8, not '" + value + "'");
+    if (request.format != "dif")
+      return fail(kBadArguments, "report: --encoding is for --format dif (CSV is always UTF-8)");
   }
   return runFormat(request, kReportFormats);
 }
@@ -374,6 +405,9 @@ const char* usageText() {
         "a report file.\n"
         "\n"
         "  --format FORMAT          short, long, dif or csv (default short)\n"
+        "  --encoding ENC           the DIF's text: cp437 (the default, as the menus\n"
+        "                           write it), latin1 (read as it is by LibreOffice and\n"
+        "                           gnumeric; a character it lacks is a ?) or utf8\n"
         "  --log FILE               a log to read; several are read one after the other\n"
         "                           as one log (default: the suite directory's LOGS.PRM)\n"
         "  --name WORD              a name to look for, up to three times\n"
@@ -399,7 +433,11 @@ const char* usageText() {
     t += invoiceUsageText();
     t += "\n"
          "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
-         "suite's clock correction it gives the current year).\n"
+         "suite's clock correction it gives the current year), TALLIX_PRINTER (the\n"
+         "printer device; unset: the print spooler), TALLIX_PRINTER_STATUS (printer\n"
+         "status bytes to report), NO_COLOR (a monochrome screen).\n"
+         "\n"
+         "The layouts of the reports, the DIF and the CSV: man 5 tallix.\n"
          "\n"
          "Exit codes: 0 done; 1 a log could not be opened or read, or the output not\n"
          "written (a file named by -o then stays as it was); 2 bad arguments or settings.\n";

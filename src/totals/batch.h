@@ -17,6 +17,7 @@ inline constexpr int kOk = 0, kFailed = 1, kBadArguments = 2;
 
 // What the options of a subcommand asked for.
 struct Request {
+  std::string command;  // "report", "summary": the prefix of its messages
   TotalsSettings settings;
   std::vector<std::string> logs;  // host paths; none: the suite's LOGS.PRM
   std::string output;             // host path; empty: standard output

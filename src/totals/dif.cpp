@@ -1,10 +1,12 @@
 #include "totals/dif.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 
 #include "common/clock_line.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "totals/report.h"
 
@@ -13,6 +15,8 @@ namespace totals {
 namespace {
 
 constexpr size_t kLongestLine = 255;  // longer lines of a foreign file are cut
+constexpr size_t kLinesPerGroup = 8;
+constexpr size_t kBlock = 1 << 20;  // the temporary file is read a block at a time
 
 char* line(char* at) {
   at[0] = '\r';
@@ -20,9 +24,63 @@ char* line(char* at) {
   return at + 2;
 }
 
-struct Group {
-  std::array<std::string, 8> lines;
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// Each code page 437 byte in an encoding: its bytes, and whether the
+// encoding lacks it (then it is a ?).
+struct Encoding {
+  char bytes[256][3] = {};
+  uint8_t length[256] = {};
+  bool lacking[256] = {};
+  uint8_t widest = 1;
+  bool identity = false;
+  explicit Encoding(DifEncoding e) : identity(e == DifEncoding::cp437) {
+    for (int c = 0; c < 256; ++c) {
+      const auto byte = static_cast<uint8_t>(c);
+      std::string s;
+      if (e == DifEncoding::cp437 || (byte >= 0x20 && byte < 0x7f)) {
+        s += static_cast<char>(byte);
+      } else if (e == DifEncoding::utf8) {
+        platform::appendUtf8(s, platform::cp437ToUnicode(byte));
+      } else {
+        const char32_t u = platform::cp437ToUnicode(byte);
+        lacking[c] = u > 0xFF;
+        s += lacking[c] ? '?' : static_cast<char>(u);
+      }
+      length[c] = static_cast<uint8_t>(s.size());
+      widest = std::max(widest, length[c]);
+      s.copy(bytes[c], s.size());
+    }
+  }
 };
+
+const Encoding& encodingOf(DifEncoding e) {
+  static const Encoding kCp437(DifEncoding::cp437), kLatin1(DifEncoding::latin1),
+      kUtf8(DifEncoding::utf8);
+  return e == DifEncoding::utf8 ? kUtf8 : e == DifEncoding::latin1 ? kLatin1 : kCp437;
+}
+
+// "1,0", then the text in double quotes; room for widest bytes a character
+// and 11.
+char* putString(char* at, const char* text, size_t length, const Encoding& e, uint64_t& replaced) {
+  at = put(at, "1,0\r\n\"");
+  if (e.identity) {
+    std::memcpy(at, text, length);
+    at += length;
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      const auto c = static_cast<uint8_t>(text[i]);
+      std::memcpy(at, e.bytes[c], 3);
+      at += e.length[c];
+      replaced += e.lacking[c];
+    }
+  }
+  *at++ = '"';
+  return line(at);
+}
 
 int64_t numberIn(std::string_view text) {
   size_t i = 0;
@@ -35,19 +93,105 @@ int64_t numberIn(std::string_view text) {
   return value;
 }
 
-int writeRow(ReportChannel& dif, const Group& g) {
-  std::string row = "-1,0\r\nBOT\r\n";
-  for (int i : {0, 1, 2}) row += "1,0\r\n" + difString(g.lines[static_cast<size_t>(i)]) + "\r\n";
-  for (int i : {4, 5, 6}) {
-    char number[32];
-    char* end = putNumber(number, numberIn(g.lines[static_cast<size_t>(i)]));
-    row += "0," + std::string(number, end) + "\r\nV\r\n";
-  }
-  row += "1,0\r\n" + difString(g.lines[7]) + "\r\n";
-  return dif.append(row);
+// The lines of one group as they are read, each cut to kLongestLine.
+struct Group {
+  char text[kLinesPerGroup][kLongestLine];
+  size_t length[kLinesPerGroup] = {};
+  std::string_view lineAt(size_t i) const { return {text[i], length[i]}; }
+};
+
+constexpr size_t kTexts[] = {0, 1, 2, 7};  // name, use, date, comment
+constexpr size_t kNumbers[] = {4, 5, 6};   // hours, minutes, seconds
+constexpr size_t kNumberRoom = 2 + 20 + 5;
+
+// One data row; the room it needs at most.
+size_t rowRoom(const Group& g, const Encoding& e) {
+  size_t room = 11 + 3 * kNumberRoom;
+  for (size_t i : kTexts) room += 11 + e.widest * g.length[i];
+  return room;
 }
 
+char* putRow(char* at, const Group& g, const Encoding& e, uint64_t& replaced) {
+  at = put(at, "-1,0\r\nBOT\r\n");
+  for (size_t i : {kTexts[0], kTexts[1], kTexts[2]})
+    at = putString(at, g.text[i], g.length[i], e, replaced);
+  for (size_t i : kNumbers) {
+    at = put(at, "0,");
+    at = putNumber(at, numberIn(g.lineAt(i)));
+    at = put(at, "\r\nV\r\n");
+  }
+  return putString(at, g.text[7], g.length[7], e, replaced);
+}
+
+// Writes the rows of the groups of a temporary file as its blocks come.
+class RowWriter {
+ public:
+  RowWriter(ReportChannel& dif, const Encoding& e, uint64_t& replaced)
+      : dif_(dif), encoding_(e), replaced_(replaced) {}
+
+  // The bytes of the next block; 0 or the channel's error.
+  int take(const char* at, const char* end) {
+    while (at < end) {
+      const auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      const char* stop = lineEnd ? lineEnd : end;
+      addToLine(at, static_cast<size_t>(stop - at));
+      if (lineEnd == nullptr) break;
+      if (const int error = endLine()) return error;
+      at = lineEnd + 1;
+    }
+    return 0;
+  }
+
+ private:
+  void addToLine(const char* from, size_t n) {
+    if (n == 0) return;
+    const size_t kept = std::min(seen_, kLongestLine);
+    std::memcpy(group_.text[line_] + kept, from, std::min(n, kLongestLine - kept));
+    seen_ += n;
+    endsInCarriageReturn_ = from[n - 1] == '\r';
+  }
+  int endLine() {
+    // The carriage return before the line feed is no part of the text.
+    const size_t length = seen_ - (endsInCarriageReturn_ ? 1 : 0);
+    group_.length[line_] = std::min(length, kLongestLine);
+    seen_ = 0;
+    endsInCarriageReturn_ = false;
+    if (++line_ < kLinesPerGroup) return 0;
+    line_ = 0;
+    const size_t room = rowRoom(group_, encoding_);
+    if (room <= ReportChannel::kLongestPiece)
+      return dif_.done(putRow(dif_.room(), group_, encoding_, replaced_));
+    // Long lines of a foreign file: through a buffer of their own.
+    wide_.resize(room);
+    char* rowEnd = putRow(wide_.data(), group_, encoding_, replaced_);
+    return dif_.append(std::string_view(wide_.data(), static_cast<size_t>(rowEnd - wide_.data())));
+  }
+
+  ReportChannel& dif_;
+  const Encoding& encoding_;
+  uint64_t& replaced_;
+  Group group_;
+  size_t line_ = 0, seen_ = 0;
+  bool endsInCarriageReturn_ = false;
+  std::string wide_;
+};
+
 }  // namespace
+
+constexpr std::pair<const char*, DifEncoding> kEncodingNames[] = {
+    {"cp437", DifEncoding::cp437}, {"latin1", DifEncoding::latin1}, {"utf8", DifEncoding::utf8}};
+
+bool parseDifEncoding(std::string_view name, DifEncoding& encoding) {
+  for (const auto& [text, e] : kEncodingNames)
+    if (name == text) return encoding = e, true;
+  return false;
+}
+
+const char* difEncodingName(DifEncoding encoding) {
+  for (const auto& [text, e] : kEncodingNames)
+    if (e == encoding) return text;
+  return "";
+}
 
 char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
   at = line(putReportText(at, r.name()));
@@ -67,13 +211,12 @@ char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
   return line(putReportText(at, r.comment()));
 }
 
-std::string difString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
+std::string difString(std::string_view text, DifText& conversion) {
+  const Encoding& e = encodingOf(conversion.encoding);
+  std::string out(11 + e.widest * text.size(), '\0');
+  char* end = putString(out.data(), text.data(), text.size(), e, conversion.replaced);
+  // Without the "1,0" line before and the line end after.
+  return std::string(out.data() + 5, end - 2);
 }
 
 int writeDifHeader(ReportChannel& dif, uint64_t tuples) {
@@ -82,27 +225,18 @@ int writeDifHeader(ReportChannel& dif, uint64_t tuples) {
   std::string head = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,7\r\n\"\"\r\nTUPLES\r\n0," +
                      std::string(count, end) + "\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\nBOT\r\n";
   for (const char* title : {"Name", "Use", "Date", "   Hr", "   Mi", "   Se", "  Comment"})
-    head += std::string("1,0\r\n") + title + "\r\n";
+    head += std::string("1,0\r\n\"") + title + "\"\r\n";
   return dif.append(head);
 }
 
 int convertTempToDif(platform::RecordReader& temp, uint64_t tuples, ReportChannel& dif,
-                     bool* readError) {
+                     bool* readError, DifText* text) {
   if (readError) *readError = false;
+  DifText plain;
+  DifText& conversion = text ? *text : plain;
   if (const int error = writeDifHeader(dif, tuples)) return error;
-  constexpr size_t kBlock = 1 << 16;
   const std::unique_ptr<char[]> block(new char[kBlock]);
-  Group group;
-  size_t lineIndex = 0;
-  std::string current;
-  bool sawCarriageReturn = false;
-  auto endOfLine = [&]() -> int {
-    group.lines[lineIndex++] = std::move(current);
-    current.clear();
-    if (lineIndex < group.lines.size()) return 0;
-    lineIndex = 0;
-    return writeRow(dif, group);
-  };
+  RowWriter rows(dif, encodingOf(conversion.encoding), conversion.replaced);
   for (;;) {
     size_t got = 0;
     if (const int error = temp.readRecords(block.get(), kBlock, got)) {
@@ -110,17 +244,7 @@ int convertTempToDif(platform::RecordReader& temp, uint64_t tuples, ReportChanne
       return error;
     }
     if (got == 0) break;
-    for (size_t i = 0; i < got; ++i) {
-      const char c = block[i];
-      if (c == '\n') {
-        sawCarriageReturn = false;
-        if (const int error = endOfLine()) return error;
-        continue;
-      }
-      if (sawCarriageReturn && current.size() < kLongestLine) current += '\r';
-      sawCarriageReturn = c == '\r';
-      if (!sawCarriageReturn && current.size() < kLongestLine) current += c;
-    }
+    if (const int error = rows.take(block.get(), block.get() + got)) return error;
   }
   if (const int error = dif.append("-1,0\r\nEOD\r\n")) return error;
   return dif.flush();

@@ -20,16 +20,35 @@ class ReportChannel;
 // always eight lines.
 char* writeTempRecord(char* at, RecordView record, int64_t seconds);
 
-// The header with the number of rows, and the title row.
+// The character set of the DIF file's texts. The log's code page 437 is
+// what the menus write; neither spreadsheet reads it by itself, and both
+// read Latin-1 as it is.
+enum class DifEncoding : uint8_t { cp437, latin1, utf8 };
+// "cp437", "latin1" or "utf8"; false for anything else.
+bool parseDifEncoding(std::string_view name, DifEncoding& encoding);
+const char* difEncodingName(DifEncoding encoding);
+
+struct DifText {
+  DifEncoding encoding = DifEncoding::cp437;
+  // Characters that the encoding lacks, each written as ?.
+  uint64_t replaced = 0;
+};
+
+// The header with the number of rows, and the title row (its titles quoted,
+// as every DIF reader takes them).
 int writeDifHeader(ReportChannel& dif, uint64_t tuples);
-// A DIF string value: in double quotes, a quote inside doubled.
-std::string difString(std::string_view text);
+// A DIF string value of code page 437 text: in double quotes, a quote
+// inside written as it stands (both spreadsheets read it so; doubled, one
+// of them shows both).
+std::string difString(std::string_view text, DifText& conversion);
 
 // Reads the groups of a temporary file (opened with a record size of 1)
-// and writes the whole DIF table. The last, incomplete group (the scan's
-// TOTAL line) ends the reading and gives no row.
+// and writes the whole DIF table, in large blocks whatever the size of the
+// file. The last, incomplete group (the scan's TOTAL line) ends the reading
+// and gives no row.
 [[nodiscard]] int convertTempToDif(platform::RecordReader& temp, uint64_t tuples,
-                                   ReportChannel& dif, bool* readError = nullptr);
+                                   ReportChannel& dif, bool* readError = nullptr,
+                                   DifText* text = nullptr);
 
 struct DifNames {
   std::string temp, dif;

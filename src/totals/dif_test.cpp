@@ -39,13 +39,45 @@ TEST(DifNames, TheExtensionIsReplaced) {
     EXPECT_EQ(difNames(typed).temp, names.temp) << typed;
     EXPECT_EQ(difNames(typed).dif, names.dif) << typed;
   }
-  EXPECT_EQ(difString("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+TEST(DifString, QuotesAsTheyStandInEachEncoding) {
+  struct Case {
+    const char* cp437;
+    DifEncoding encoding;
+    const char* written;
+    uint64_t replaced;
+  };
+  const Case kCases[] = {
+      {"say \"hi\", then go", DifEncoding::cp437, "\"say \"hi\", then go\"", 0},
+      {"\"quoted\"", DifEncoding::cp437, "\"\"quoted\"\"", 0},
+      {"\"", DifEncoding::cp437, "\"\"\"", 0},
+      {"", DifEncoding::cp437, "\"\"", 0},
+      {"M\x81ller \xDA", DifEncoding::cp437, "\"M\x81ller \xDA\"", 0},
+      // u umlaut, e acute, A umlaut and the sharp s are Latin-1; a box corner
+      // and a block are not.
+      {"M\x81ller \x82\x8E\xE1", DifEncoding::latin1, "\"M\xFCller \xE9\xC4\xDF\"", 0},
+      {"\xDA-\xDB\"", DifEncoding::latin1, "\"?-?\"\"", 2},
+      {"M\x81ller \xDA\"", DifEncoding::utf8, "\"M\u00FCller \u250C\"\"", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.written);
+    DifText text;
+    text.encoding = c.encoding;
+    EXPECT_EQ(difString(c.cp437, text), c.written);
+    EXPECT_EQ(text.replaced, c.replaced);
+  }
+  DifEncoding e = DifEncoding::utf8;
+  EXPECT_TRUE(parseDifEncoding("latin1", e));
+  EXPECT_EQ(e, DifEncoding::latin1);
+  EXPECT_FALSE(parseDifEncoding("UTF-8", e));
+  EXPECT_STREQ(difEncodingName(DifEncoding::utf8), "utf8");
 }
 
 class DifConversion : public platform::test_support::TempDirectoryTest {
  protected:
   void SetUp() override { makeBase("tallix-dif"); }
-  std::string convert(const std::string& tempText, uint64_t tuples) {
+  std::string convert(const std::string& tempText, uint64_t tuples, DifText* text = nullptr) {
     const std::string path = base + "/REPORT.tmp";
     std::ofstream(path, std::ios::binary) << tempText;
     platform::RecordReader temp;
@@ -57,7 +89,7 @@ class DifConversion : public platform::test_support::TempDirectoryTest {
           return 0;
         },
         &out);
-    EXPECT_EQ(convertTempToDif(temp, tuples, channel), 0);
+    EXPECT_EQ(convertTempToDif(temp, tuples, channel, nullptr, text), 0);
     return out;
   }
 };
@@ -65,8 +97,8 @@ class DifConversion : public platform::test_support::TempDirectoryTest {
 constexpr const char* kHeader =
     "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,7\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\nDATA\r\n0,"
     "0\r\n\"\"\r\n"
-    "-1,0\r\nBOT\r\n1,0\r\nName\r\n1,0\r\nUse\r\n1,0\r\nDate\r\n1,0\r\n   Hr\r\n1,0\r\n   Mi\r\n"
-    "1,0\r\n   Se\r\n1,0\r\n  Comment\r\n";
+    "-1,0\r\nBOT\r\n1,0\r\n\"Name\"\r\n1,0\r\n\"Use\"\r\n1,0\r\n\"Date\"\r\n"
+    "1,0\r\n\"   Hr\"\r\n1,0\r\n\"   Mi\"\r\n1,0\r\n\"   Se\"\r\n1,0\r\n\"  Comment\"\r\n";
 
 TEST_F(DifConversion, RowsOfTheGroupsAndTheTotalLineIsNoRow) {
   const std::string temp =
@@ -77,7 +109,7 @@ TEST_F(DifConversion, RowsOfTheGroupsAndTheTotalLineIsNoRow) {
       convert(temp, 2),
       std::string(kHeader) +
           "-1,0\r\nBOT\r\n1,0\r\n\"JOHN    \"\r\n1,0\r\n\"BUDGET  \"\r\n1,0\r\n\"05 May 90 \"\r\n"
-          "0,98\r\nV\r\n0,2\r\nV\r\n0,3\r\nV\r\n1,0\r\n\"say \"\"hi\"\"\"\r\n"
+          "0,98\r\nV\r\n0,2\r\nV\r\n0,3\r\nV\r\n1,0\r\n\"say \"hi\"\"\r\n"
           "-1,0\r\nBOT\r\n1,0\r\n\"ANN     \"\r\n1,0\r\n\"GAMES   \"\r\n1,0\r\n\"05 May 90 \"\r\n"
           "0,0\r\nV\r\n0,0\r\nV\r\n0,1\r\nV\r\n1,0\r\n\"\"\r\n"
           "-1,0\r\nEOD\r\n");
@@ -95,6 +127,72 @@ TEST_F(DifConversion, WideNumbersAreReadBackWhole) {
   const std::string temp =
       groupOf({"N", "U", "", 1, 1, 1990, 0, 0, 0, 1, 3, 1991, 0, 0, 0}) + "TOTAL:\r\n";
   EXPECT_NE(convert(temp, 1).find("0,10176\r\nV\r\n"), std::string::npos);  // 424 days
+}
+
+// The row a group of the temporary file gives, put together by hand.
+std::string rowOf(const std::string& name, const std::string& use, const std::string& date,
+                  int hours, int minutes, int seconds, const std::string& comment) {
+  return "-1,0\r\nBOT\r\n1,0\r\n\"" + name + "\"\r\n1,0\r\n\"" + use + "\"\r\n1,0\r\n\"" + date +
+         "\"\r\n0," + std::to_string(hours) + "\r\nV\r\n0," + std::to_string(minutes) +
+         "\r\nV\r\n0," + std::to_string(seconds) + "\r\nV\r\n1,0\r\n\"" + comment + "\"\r\n";
+}
+
+TEST_F(DifConversion, GroupsAcrossTheBlocksOfALargeFile) {
+  // About 3 MiB of groups of every comment length, read a MiB at a time;
+  // the first read ends between the carriage return and the line feed of a
+  // comment, the others wherever they fall.
+  constexpr size_t kRead = 1 << 20;
+  std::string temp, rows;
+  uint64_t groups = 0;
+  bool split = false;
+  for (int i = 0; temp.size() < 3 * kRead; ++i, ++groups) {
+    const auto head = [&](const std::string& name) {
+      return name + "\r\nUSE\r\n05 May 90 \r\nTOTAL\r\n" + std::to_string(i % 200) + "\r\n" +
+             std::to_string(i % 60) + "\r\n 7\r\n";
+    };
+    std::string name = "N" + std::to_string(i % 1000);
+    size_t length = static_cast<size_t>(i % 41);
+    if (!split && temp.size() + 250 > kRead) {
+      // A long name puts this comment's carriage return last in the read.
+      split = true;
+      length = 10;
+      name = std::string(kRead - 1 - temp.size() - head("").size() - length, 'L');
+    }
+    const std::string comment(length, static_cast<char>('a' + i % 26));
+    temp += head(name) + comment + "\r\n";
+    rows += rowOf(name, "USE", "05 May 90 ", i % 200, i % 60, 7, comment);
+  }
+  ASSERT_EQ(temp.substr(kRead - 1, 2), "\r\n");
+  temp += "TOTAL:  Hours: 1\r\n";
+  std::string header = kHeader;
+  header.replace(header.find("0,2"), 3, "0," + std::to_string(groups));
+  EXPECT_EQ(convert(temp, groups), header + rows + "-1,0\r\nEOD\r\n");
+}
+
+TEST_F(DifConversion, LinesOfAForeignFile) {
+  // Bare line feeds, a carriage return inside a line (a symbol once
+  // converted, as on the screen), lines beyond 255 characters cut, a row
+  // wider than the channel's piece.
+  const std::string longText(300, '\xDB');
+  const std::string temp =
+      "A\rB\nU\r\n" + longText + "\nTOTAL\n1\n2\n3\n" + longText + "\r\n" + "TOTAL:\n";
+  std::string block;
+  for (int i = 0; i < 255; ++i) block += "\u2588";
+  DifText text;
+  text.encoding = DifEncoding::utf8;
+  const std::string out = convert(temp, 1, &text);
+  EXPECT_NE(out.find(rowOf("A\u266AB", "U", block, 1, 2, 3, block)), std::string::npos) << out;
+  EXPECT_EQ(text.replaced, 0u);
+  text.encoding = DifEncoding::latin1;
+  EXPECT_NE(convert(temp, 1, &text)
+                .find(rowOf("A?B", "U", std::string(255, '?'), 1, 2, 3, std::string(255, '?'))),
+            std::string::npos);
+  EXPECT_EQ(text.replaced, 511u);
+  text.encoding = DifEncoding::cp437;
+  EXPECT_NE(
+      convert(temp, 1, &text)
+          .find(rowOf("A\rB", "U", std::string(255, '\xDB'), 1, 2, 3, std::string(255, '\xDB'))),
+      std::string::npos);
 }
 
 }  // namespace

@@ -313,6 +313,14 @@ int64_t elapsedSeconds(RecordView view) {
   return elapsedOf(view);
 }
 
+bool inDateRange(const TotalsSettings& settings, RecordView record, DateRule rule) {
+  const int64_t on = dateAt(record.bytes + RecordView::kLogOn);
+  if (on < settings.startDate) return false;
+  return rule == DateRule::logOnStamp
+             ? on <= settings.stopDate
+             : dateAt(record.bytes + RecordView::kLogOff) <= settings.stopDate;
+}
+
 RecordDates recordDates(RecordView view) {
   return {dateAt(view.bytes + RecordView::kLogOn), dateAt(view.bytes + RecordView::kLogOff)};
 }

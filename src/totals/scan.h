@@ -66,6 +66,10 @@ struct RecordSource {
 // log-on stamp alone (billing by the day an entry began).
 enum class DateRule { bothStamps, logOnStamp };
 
+// Whether a record lies in the settings' date range by the rule: the test
+// of the scan, for a program that walks a log entry by entry.
+bool inDateRange(const TotalsSettings& settings, RecordView record, DateRule rule);
+
 // Where the selected records go. entry is called for each selected record
 // with its time (negative: none) and returns a DOS error number, 0 to go
 // on; afterInRange, when given, after every record of the date range,

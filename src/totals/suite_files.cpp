@@ -8,8 +8,8 @@ namespace totals {
 
 namespace {
 constexpr std::string_view kSuiteFiles[] = {
-    "logs.prm", "logs.tmp", "logs.tm$", "logs.cnf", "logs.lck", "logs.clk",
-    "log-in",   "log-off",  "tallysum", "install",  "tallycfg", "tallix",
+    "logs.prm", "logs.tmp", "logs.tm$", "logs.cnf", "logs.lck", "logs.clk", "logs.aud",
+    "log-in",   "log-off",  "tallysum", "install",  "tallycfg", "tallix",   "tallylog",
 };
 }  // namespace
 

@@ -12,7 +12,7 @@ source "$(dirname "$0")/../e2e/lib.sh"
 prefix="$ROOT/opt/tallix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-allowed=" log-in log-off tallysum install tallycfg tallix "
+allowed=" log-in log-off tallysum install tallycfg tallylog tallix "
 for program in "$@"; do
   [ -x "$prefix/bin/$program" ] || fail "$program not installed into DIR/bin"
   [ -f "$prefix/share/man/man1/$program.1" ] || fail "no page $program.1 in DIR/share/man/man1"
@@ -41,4 +41,8 @@ shows "*** Total Secs: 5400" || fail "entry total"
 [ "$(stat -c %s "$prefix/bin/logs.prm" 2>/dev/null)" = 73 ] || fail "no record in DIR/bin/logs.prm"
 [ ! -e "$prefix/bin/logs.tmp" ] || fail "LOGS.TMP left in DIR/bin"
 [ ! -e "$SUITE/logs.prm" ] && [ ! -e "$SUITE/LOGS.PRM" ] || fail "the log was written where the programs were started"
+# tallylog, started from elsewhere as well, corrects that log and journals it there.
+(cd "$ROOT" && TALLIX_CLOCK="2026-12-20 11:00:00" "$prefix/bin/tallylog" amend 1 \
+  --comment "installed" >/dev/null) || fail "tallylog amend in DIR/bin"
+[ -s "$prefix/bin/logs.aud" ] || fail "no journal LOGS.AUD beside DIR/bin/logs.prm"
 echo "installed suite works from $prefix/bin"

@@ -1,0 +1,245 @@
+#include "platform/ledger_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+namespace {
+
+using detail::baseNameOf;
+using detail::directoryOf;
+using detail::dosErrorFromErrno;
+using detail::Op;
+
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+std::string entryIn(const std::string& directory, std::string_view name) {
+  const std::string wanted(name);
+  const std::string prefix = directory == "/" ? "/" : directory + "/";
+  struct stat st;
+  if (::lstat((prefix + wanted).c_str(), &st) == 0) return prefix + wanted;
+  std::string found = prefix + wanted;
+  if (DIR* dir = ::opendir(directory.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      if (::strcasecmp(e->d_name, wanted.c_str()) == 0) {
+        found = prefix + e->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+const char* ledgerRefusalText(LedgerRefusal refusal) {
+  switch (refusal) {
+    case LedgerRefusal::none:
+      return "";
+    case LedgerRefusal::link:
+      return "it is a symbolic link";
+    case LedgerRefusal::hardLinks:
+      return "it has other hard links";
+    case LedgerRefusal::notPlain:
+      return "it is not a plain file";
+    case LedgerRefusal::notWritable:
+      return "you may not write it";
+  }
+  return "";
+}
+
+LedgerFile::~LedgerFile() {
+  close();
+}
+
+void LedgerFile::close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+int LedgerFile::open(const std::string& hostPath, bool forChange, LedgerRefusal& refusal) {
+  close();
+  refusal = LedgerRefusal::none;
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return dosError::kNone;
+    if (errno == ELOOP) {
+      refusal = LedgerRefusal::link;
+      return dosError::kAccessDenied;
+    }
+    return dosErrorFromErrno(errno, Op::read, hostPath);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = dosErrorFromErrno(errno, Op::read);
+    ::close(fd);
+    return error;
+  }
+  fd_ = fd;
+  size_ = st.st_size;
+  identity_ = identityOf(st);
+  mode_ = st.st_mode & 07777;
+  group_ = st.st_gid;
+  if (!S_ISREG(st.st_mode)) {
+    refusal = LedgerRefusal::notPlain;
+    close();
+    return dosError::kAccessDenied;
+  }
+  if (!forChange) return dosError::kNone;
+  // A rename would part the other names from the ledger they bill from.
+  if (st.st_nlink > 1) refusal = LedgerRefusal::hardLinks;
+  // The real user's right, as for a set-group program: a rewrite must not
+  // do what the person could not do to the file itself.
+  else if (::access(hostPath.c_str(), W_OK) != 0)
+    refusal = LedgerRefusal::notWritable;
+  if (refusal != LedgerRefusal::none) {
+    close();
+    return dosError::kAccessDenied;
+  }
+  return dosError::kNone;
+}
+
+int LedgerFile::readAt(long long offset, void* buffer, size_t count) const {
+  auto* at = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::pread(fd_, at, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dosErrorFromErrno(errno, Op::read);
+    if (n == 0) return dosError::kReadError;
+    at += n;
+    offset += n;
+    count -= static_cast<size_t>(n);
+  }
+  return dosError::kNone;
+}
+
+bool entryIdentity(const std::string& hostPath, FileIdentity& identity) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0) return false;
+  identity = identityOf(st);
+  return true;
+}
+
+int LedgerRewrite::begin(const std::string& hostPath, const LedgerFile& old, bool& modeKept) {
+  modeKept = true;
+  const unsigned mode = old.exists() ? old.mode() : 0644;
+  if (const int error = out_.replaceHost(hostPath, mode)) return error;
+  if (!old.exists()) return dosError::kNone;
+  // Whoever bills from the ledger through its group keeps reading it.
+  if (const int error = out_.keepGroup(old.group())) {
+    out_.discard();
+    modeKept = false;
+    return error;
+  }
+  return dosError::kNone;
+}
+
+int LedgerRewrite::copyFrom(const LedgerFile& old, long long offset, long long count) {
+  return out_.copyRange(old.descriptor(), offset, count);
+}
+
+void removeLedgerWorkFiles(const std::string& ledgerHostPath) {
+  // OutputFile's work names: "." + name + "." + six characters.
+  const std::string directory = directoryOf(ledgerHostPath);
+  const std::string prefix = "." + baseNameOf(ledgerHostPath) + ".";
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      ::unlink((directory + "/" + name).c_str());
+  }
+  ::closedir(dir);
+  (void)detail::syncDirectory(directory);
+}
+
+JournalFile::~JournalFile() {
+  close();
+}
+
+void JournalFile::close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+int JournalFile::open(const std::string& hostPath, bool create) {
+  close();
+  path_ = hostPath;
+  int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int fd = ::open(hostPath.c_str(), flags);
+  created_ = false;
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    created_ = fd >= 0;
+  }
+  if (fd < 0) {
+    if (errno == ENOENT && !create) return dosError::kNone;
+    return dosErrorFromErrno(errno, Op::write, hostPath);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return dosError::kAccessDenied;
+  }
+  fd_ = fd;
+  return dosError::kNone;
+}
+
+int JournalFile::readAll(std::string& text) const {
+  text.clear();
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  char buffer[1 << 16];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dosErrorFromErrno(errno, Op::read);
+    if (n == 0) return dosError::kNone;
+    text.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+int JournalFile::append(std::string_view text) {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (const int error = detail::writeAll(fd_, text.data(), text.size())) return error;
+  if (::fsync(fd_) != 0) return dosErrorFromErrno(errno, Op::write);
+  // A new journal's name must survive a crash as well as its first line.
+  if (created_) {
+    if (const int error = detail::syncDirectory(directoryOf(path_))) return error;
+    created_ = false;
+  }
+  return dosError::kNone;
+}
+
+int JournalFile::truncateTo(long long size) {
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::fsync(fd_) != 0)
+    return dosErrorFromErrno(errno, Op::write);
+  return dosError::kNone;
+}
+
+std::string realUserName() {
+  const uid_t uid = ::getuid();
+  std::string name;
+  if (const passwd* pw = ::getpwuid(uid); pw != nullptr && pw->pw_name != nullptr)
+    name = pw->pw_name;
+  // One word of the journal: no blanks or control bytes in it.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '=') c = '_';
+  return name.empty() ? std::to_string(uid) : name;
+}
+
+}  // namespace platform

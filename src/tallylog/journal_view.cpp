@@ -1,0 +1,124 @@
+#include <getopt.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/records/stamp_text.h"
+#include "tallylog/tallylog.h"
+
+namespace tallylog {
+
+namespace {
+
+std::string whenOf(const JournalEntry& e) {
+  std::string t = e.time;
+  if (t.size() > 10) t[10] = ' ';
+  return t;
+}
+
+// What an amend changed, field by field.
+std::string amendedFields(const records::LogRecordBytes& before,
+                          const records::LogRecordBytes& after) {
+  const records::LogRecord a = records::decodeLogRecord(before.data()),
+                           b = records::decodeLogRecord(after.data());
+  std::string t;
+  auto field = [&](const char* name, const std::string& from, const std::string& to) {
+    if (from == to) return;
+    t += std::string(t.empty() ? "" : "; ") + name + " " + from + " -> " + to;
+  };
+  auto text = [](const std::string& cp437) {
+    std::string s;
+    for (char c : cp437) s += c;  // shown in the line of the entry below as well
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return "'" + s + "'";
+  };
+  field("name", text(a.name.str()), text(b.name.str()));
+  field("use", text(a.use.str()), text(b.use.str()));
+  field("log-on", records::stampText(records::logOnValue(a)),
+        records::stampText(records::logOnValue(b)));
+  field("log-off", records::stampText(records::logOffValue(a)),
+        records::stampText(records::logOffValue(b)));
+  field("comment", text(a.comment.str()), text(b.comment.str()));
+  if (t.empty()) t = "bytes past the fields' lengths";
+  return t;
+}
+
+std::string describe(const JournalEntry& e) {
+  const std::string entry = " entry " + std::to_string(e.entry);
+  switch (e.kind) {
+    case EntryKind::start:
+      return "journal started: " + std::to_string(e.after.records) + " entries";
+    case EntryKind::amend:
+      return "amend" + entry + ": " + amendedFields(*e.oldRecord, *e.newRecord);
+    case EntryKind::add:
+      return "add" + entry + ": " + entryLine(*e.newRecord);
+    case EntryKind::remove:
+      return "delete" + entry + ": " + entryLine(*e.oldRecord);
+    case EntryKind::undo: {
+      std::string t = "undo of #" + std::to_string(e.target) + ":" + entry;
+      if (e.oldRecord && e.newRecord) return t + " " + amendedFields(*e.oldRecord, *e.newRecord);
+      if (e.newRecord) return t + " back: " + entryLine(*e.newRecord);
+      return t + " taken out: " + entryLine(*e.oldRecord);
+    }
+    case EntryKind::notMade:
+      return "change #" + std::to_string(e.target) + " was not made (the run ended before it)";
+    case EntryKind::cut:
+      return "a torn last line of " + std::to_string(e.cutBytes) +
+             " bytes was cut off (its change was not made)";
+    case EntryKind::seal:
+      return "seal " + digest::sealText(e.after.records, e.after.hash) + " (" +
+             std::to_string(e.runs.size()) + " run hashes)";
+  }
+  return "";
+}
+
+}  // namespace
+
+int runJournal(int argc, char** argv) {
+  const option options[] = {{"log", required_argument, nullptr, 1},
+                            {"help", no_argument, nullptr, 2},
+                            {nullptr, 0, nullptr, 0}};
+  std::string log;
+  opterr = 0;
+  optind = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, "+:", options, nullptr);
+    if (c == -1) break;
+    if (c == 1)
+      log = optarg;
+    else if (c == 2)
+      return putOut(usageText());
+    else if (c == ':')
+      return fail(kBadArguments,
+                  "journal: option '" + std::string(argv[optind - 1]) + "' needs a value");
+    else
+      return fail(kBadArguments, "journal: unknown option '" + std::string(argv[optind - 1]) + "'");
+  }
+  if (optind < argc)
+    return fail(kBadArguments, "journal: unexpected argument '" + std::string(argv[optind]) + "'");
+  Paths paths;
+  std::string error;
+  if (!resolvePaths(log, paths, error)) return fail(kBadArguments, "journal: " + error);
+  Session session(paths);
+  if (const int code = session.begin(false)) return code;
+  if (!session.hasJournal()) return putOut(paths.journalName + ": no change journaled yet\n");
+  const Journal& journal = session.journal();
+  std::string out;
+  for (size_t i = 0; i < journal.entries.size(); ++i) {
+    const JournalEntry& e = journal.entries[i];
+    char head[32];
+    std::snprintf(head, sizeof head, "#%-4zu ", i + 1);
+    out += head + whenOf(e) + "  " + e.user + "  " + describe(e) + "\n";
+  }
+  if (const int code = putOut(out)) return code;
+  if (journal.brokenLine)
+    return fail(kFailed, paths.journalName + " line " + std::to_string(journal.brokenLine) +
+                             " is damaged (" + journal.brokenReason + ")");
+  if (const size_t link = brokenLink(session.text(), journal))
+    return fail(kFailed, paths.journalName + " line " +
+                             std::to_string(journal.entries[link - 1].firstLine) +
+                             ": the chain is broken (the entry before it is not the one it names)");
+  return kOk;
+}
+
+}  // namespace tallylog

@@ -1,0 +1,183 @@
+#include "tallylog/ledger.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tallylog {
+
+namespace {
+
+constexpr long long kBlockRecords = 14364;  // about 1 MiB
+
+// Whole records into a hash, and per run of 1,024 into another.
+class RecordHasher {
+ public:
+  explicit RecordHasher(bool withRuns) : withRuns_(withRuns) {}
+  void add(const uint8_t* bytes, long long count) {
+    all_.add(bytes, static_cast<size_t>(count * kRecordBytes));
+    records_ += count;
+    if (!withRuns_) return;
+    while (count > 0) {
+      const long long take = std::min(count, kRunRecords - inRun_);
+      run_.add(bytes, static_cast<size_t>(take * kRecordBytes));
+      bytes += take * kRecordBytes;
+      count -= take;
+      if ((inRun_ += take) == kRunRecords) endRun();
+    }
+  }
+  HashResult finish() {
+    if (withRuns_ && inRun_ > 0) endRun();
+    HashResult r;
+    r.state = {records_, all_.finish()};
+    r.runs = std::move(runs_);
+    return r;
+  }
+
+ private:
+  void endRun() {
+    const digest::Sha256 h = run_.finish();
+    uint64_t head = 0;
+    for (int i = 0; i < 8; ++i) head = head << 8 | h[static_cast<size_t>(i)];
+    runs_.push_back(head);
+    inRun_ = 0;
+  }
+  bool withRuns_;
+  digest::Sha256Stream all_, run_;
+  long long records_ = 0, inRun_ = 0;
+  std::vector<uint64_t> runs_;
+};
+
+}  // namespace
+
+Rebuild::Rebuild(long long todaysRecords) : records_(todaysRecords) {
+  if (todaysRecords > 0) pieces_.push_back({0, todaysRecords, std::nullopt});
+}
+
+size_t Rebuild::pieceAt(long long index) const {
+  long long at = 0;
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    const long long n = pieces_[i].record ? 1 : pieces_[i].count;
+    if (index < at + n) return i;
+    at += n;
+  }
+  return pieces_.size();
+}
+
+void Rebuild::split(long long index) {
+  long long at = 0;
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    Piece& p = pieces_[i];
+    const long long n = p.record ? 1 : p.count;
+    if (index == at) return;
+    if (index < at + n) {
+      Piece second{p.from + (index - at), n - (index - at), std::nullopt};
+      p.count = index - at;
+      pieces_.insert(pieces_.begin() + static_cast<long>(i) + 1, second);
+      return;
+    }
+    at += n;
+  }
+}
+
+bool Rebuild::revert(const JournalEntry& change) {
+  const long long index = change.entry - 1;
+  // The change put newRecord at index (or removed oldRecord from there).
+  if (change.newRecord) {
+    if (index >= records_) return false;
+    split(index);
+    split(index + 1);
+    const size_t i = pieceAt(index);
+    pieces_.erase(pieces_.begin() + static_cast<long>(i));
+    --records_;
+  }
+  if (change.oldRecord) {
+    if (index > records_) return false;
+    split(index);
+    const size_t i = pieceAt(index);
+    pieces_.insert(pieces_.begin() + static_cast<long>(i), Piece{0, 1, change.oldRecord});
+    ++records_;
+  }
+  // Empty runs left by a split are dropped.
+  std::erase_if(pieces_, [](const Piece& p) { return !p.record && p.count == 0; });
+  return true;
+}
+
+long long Rebuild::todaysIndex(long long index) const {
+  long long at = 0;
+  for (const Piece& p : pieces_) {
+    const long long n = p.record ? 1 : p.count;
+    if (index < at + n) return p.record ? -1 : p.from + (index - at);
+    at += n;
+  }
+  return -1;
+}
+
+int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild, long long records,
+                bool withRuns, HashResult& result) {
+  if (records < 0 || records > rebuild.records()) records = rebuild.records();
+  RecordHasher hasher(withRuns);
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
+  long long left = records;
+  for (const Rebuild::Piece& p : rebuild.pieces()) {
+    if (left == 0) break;
+    if (p.record) {
+      hasher.add(p.record->data(), 1);
+      --left;
+      continue;
+    }
+    long long from = p.from, count = std::min(p.count, left);
+    left -= count;
+    while (count > 0) {
+      const long long n = std::min(count, kBlockRecords);
+      if (const int error = ledger.readAt(from * kRecordBytes, block.get(),
+                                          static_cast<size_t>(n * kRecordBytes)))
+        return error;
+      hasher.add(block.get(), n);
+      from += n;
+      count -= n;
+    }
+  }
+  result = hasher.finish();
+  return 0;
+}
+
+int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::LedgerRewrite& rewrite,
+                LedgerState& before, LedgerState& after) {
+  const long long whole = old.exists() ? old.size() / kRecordBytes : 0;
+  RecordHasher oldHash(false), newHash(false);
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
+  // Records [from, to) of the old file: hashed as read, copied by the kernel.
+  auto copyRun = [&](long long from, long long to) -> int {
+    if (to <= from) return 0;
+    for (long long at = from; at < to;) {
+      const long long n = std::min(to - at, kBlockRecords);
+      if (const int error =
+              old.readAt(at * kRecordBytes, block.get(), static_cast<size_t>(n * kRecordBytes)))
+        return error;
+      oldHash.add(block.get(), n);
+      newHash.add(block.get(), n);
+      at += n;
+    }
+    return rewrite.copyFrom(old, from * kRecordBytes, (to - from) * kRecordBytes);
+  };
+  if (const int error = copyRun(0, edit.index)) return error;
+  long long next = edit.index;
+  if (edit.remove) {
+    records::LogRecordBytes removed{};
+    if (const int error = old.readAt(next * kRecordBytes, removed.data(), removed.size()))
+      return error;
+    oldHash.add(removed.data(), 1);
+    ++next;
+  }
+  if (edit.insert) {
+    if (const int error = rewrite.write(edit.insert->data(), edit.insert->size())) return error;
+    newHash.add(edit.insert->data(), 1);
+  }
+  if (const int error = copyRun(next, whole)) return error;
+  before = oldHash.finish().state;
+  after = newHash.finish().state;
+  return 0;
+}
+
+}  // namespace tallylog

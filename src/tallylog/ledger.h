@@ -1,0 +1,68 @@
+// The ledger's bytes as tallylog reads and writes them: hashed in one pass,
+// rewritten with one edit by streaming (runs copied by the kernel), and
+// rebuilt as it was at an earlier state of the journal, as pieces of
+// today's file, never as a whole in memory.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/records/log_record.h"
+#include "digest/sha256.h"
+#include "platform/ledger_file.h"
+#include "tallylog/journal.h"
+
+namespace tallylog {
+
+inline constexpr long long kRecordBytes = static_cast<long long>(records::kLogRecordSize);
+
+// The ledger as a row of pieces: runs of today's records and records that
+// the journal holds (those a later change removed or replaced).
+class Rebuild {
+ public:
+  explicit Rebuild(long long todaysRecords);
+  long long records() const { return records_; }
+  // Undoes one change made after the wanted state; false when the change
+  // does not fit (its entry lies outside the ledger as rebuilt so far).
+  bool revert(const JournalEntry& change);
+  // Today's index (from 0) of the rebuilt record at index, or -1 when the
+  // journal holds it.
+  long long todaysIndex(long long index) const;
+
+  struct Piece {
+    long long from = 0, count = 0;                  // today's records [from, from + count)
+    std::optional<records::LogRecordBytes> record;  // else this one record
+  };
+  const std::vector<Piece>& pieces() const { return pieces_; }
+
+ private:
+  void split(long long index);  // a piece boundary before index
+  size_t pieceAt(long long index) const;
+  std::vector<Piece> pieces_;
+  long long records_ = 0;
+};
+
+// The hash of the first `records` records of a rebuilt ledger (all of them
+// when -1) and, when runs is given, of each run of 1,024 of them. 0 or the
+// DOS error of a read.
+struct HashResult {
+  LedgerState state;
+  std::vector<uint64_t> runs;
+};
+[[nodiscard]] int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild,
+                              long long records, bool withRuns, HashResult& result);
+
+// One edit of the ledger: at index (from 0), remove the record there and/or
+// insert one.
+struct Edit {
+  long long index = 0;
+  bool remove = false;
+  std::optional<records::LogRecordBytes> insert;
+};
+// The new ledger written into rewrite: the whole records of the old with the
+// edit, a torn tail dropped. before and after are the two states.
+[[nodiscard]] int writeEdited(const platform::LedgerFile& old, const Edit& edit,
+                              platform::LedgerRewrite& rewrite, LedgerState& before,
+                              LedgerState& after);
+
+}  // namespace tallylog
