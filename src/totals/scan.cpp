@@ -120,8 +120,10 @@ inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
   // Most entries end on the day they began: the day term of the rule is
   // then 0, and the calendar need not be asked.
   if (std::memcmp(on, off, 4) == 0) {
-    if (!realDate(on[2] | (on[3] << 8), on[1], on[0]) || !realTime(on[4], on[5], on[6]) ||
-        !realTime(off[4], off[5], off[6]))
+    // Days 1 to 28 of months 1 to 12 are real in every year: no calendar.
+    const bool commonDay = on[0] >= 1 && on[0] <= 28 && on[1] >= 1 && on[1] <= 12;
+    if ((!commonDay && !realDate(on[2] | (on[3] << 8), on[1], on[0])) ||
+        !realTime(on[4], on[5], on[6]) || !realTime(off[4], off[5], off[6]))
       return kNoTime;
     return clockDifference(on + 4, off + 4);
   }
