@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -256,6 +257,11 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     k << keys;
   }
   fs::remove(screens);
+  if (options.asNobody) {
+    fs::permissions(work, fs::perms::all);
+    std::ofstream{screens};
+    fs::permissions(screens, fs::perms::all);
+  }
   // A program of the suite that a test runs is copied in when first run.
   if (!fs::exists(dir / program) && fs::exists(fs::path(TALLIX_HEADLESS_DIR) / program))
     fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / program, dir / program);
@@ -280,6 +286,9 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (options.asNobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(95);
     if (chdir(cwd.c_str()) != 0) _exit(97);
     std::vector<std::string> args = {program};
     args.insert(args.end(), options.args.begin(), options.args.end());

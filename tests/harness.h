@@ -53,6 +53,9 @@ struct Options {
   std::string diskFree{};  // TALLIX_DISK_FREE; empty: none
   bool mouse = true;
   std::vector<std::pair<std::string, std::string>> env{};
+  // Run as the user nobody, for what root's rights would hide (the suite's
+  // folders must let nobody in).
+  bool asNobody = false;
 };
 
 // root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS;

@@ -3,6 +3,7 @@
 // files compared byte for byte with the suite's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <fstream>
@@ -150,12 +151,15 @@ class Install : public ::testing::Test {
     return total;
   }
 
-  // The copy window looks for a key after each file, and keys typed during
-  // the copy are dropped after it: a snapshot once the last file is done,
-  // then pauses so that the next question waits for its own key.
+  // The copy window looks for a key before each file it copies and once
+  // more when all are done, and keys typed during the copy are dropped after
+  // it: a snapshot of the finished window, then pauses so that the next
+  // question waits for its own key.
   std::string copied(const std::string& label = "copy") const {
-    return idles(static_cast<int>(sourceFiles().size()) - 1) + "{snap " + label + "}" +
-           harness::kIdle + harness::kIdle;
+    return copiedFiles(static_cast<int>(sourceFiles().size()), label);
+  }
+  static std::string copiedFiles(int files, const std::string& label = "copy") {
+    return idles(files) + "{snap " + label + "}" + harness::kIdle + harness::kIdle;
   }
 
   void expectCopied(const fs::path& to, const std::vector<std::string>& names) const {
@@ -394,8 +398,8 @@ TEST_F(Install, AnExistingConfigurationKeptOrReplaced) {
       std::ofstream out(dest / "logs.cnf", std::ios::binary);
       out.write(reinterpret_cast<const char*>(theirs.data()), 422);
     }
-    const RunResult r = installTo(
-        "C:\\TALLIX", "y{idle}{snap upgrade}" + std::string(c.answer) + copied() + "{snap done}x");
+    const RunResult r = installTo("C:\\TALLIX", "y{idle}{snap upgrade}" + std::string(c.answer) +
+                                                    copiedFiles(c.kept ? 3 : 4) + "{snap done}x");
     EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
     const ScreenShot* u = r.find("upgrade");
     ASSERT_NE(u, nullptr) << r.last().dump();
@@ -439,7 +443,7 @@ TEST_F(Install, TheDataOfASuiteInUseIsNeverCopiedNorOverwritten) {
     std::ofstream(dest / "LOGS.TMP", std::ios::binary)
         .write(reinterpret_cast<const char*>(theirOpen.data()), 73);
   }
-  const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copied() + "x");
+  const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copiedFiles(4) + "x");
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* w = r.find("copy");
   ASSERT_NE(w, nullptr) << r.last().dump();
@@ -455,16 +459,33 @@ TEST_F(Install, TheDataOfASuiteInUseIsNeverCopiedNorOverwritten) {
 }
 
 TEST_F(Install, TooLittleFreeSpaceIsReportedAfterEveryFileWasTried) {
-  const long long total = sourceSize(kSuiteFiles);
+  // Files take whole blocks; an upgrade frees each old copy as its new one
+  // takes its place, so it needs room for its largest file only.
+  struct statvfs disk;
+  ASSERT_EQ(statvfs(suite.root.c_str(), &disk), 0);
+  const long long block = static_cast<long long>(disk.f_frsize);
+  long long total = 0, largest = 0;
+  for (const std::string& name : kSuiteFiles) {
+    const long long size = (sourceSize({name}) + block - 1) / block * block;
+    total += size;
+    largest = std::max(largest, size);
+  }
   struct Case {
+    bool upgrade;
     long long free;
     bool enough;
   };
-  for (const Case& c : {Case{total - 1, false}, Case{total, true}, Case{-1, false}}) {
-    SCOPED_TRACE(c.free);
+  for (const Case& c :
+       {Case{false, total - 1, false}, Case{false, total, true}, Case{false, -1, false},
+        Case{true, largest, true}, Case{true, largest - 1, false}}) {
+    SCOPED_TRACE(std::string(c.upgrade ? "upgrade, " : "new, ") + std::to_string(c.free));
     fs::remove_all(dest);
+    if (c.upgrade) {
+      fs::create_directories(dest);
+      for (const std::string& name : kSuiteFiles) fs::copy_file(suite.dir / name, dest / name);
+    }
     const RunResult r = install(
-        "y{idle}y" + copied() + "{snap end}x",
+        "y{idle}" + std::string(c.upgrade ? "n" : "y") + copied() + "{snap end}x",
         harness::Options{.args = {"C:\\TALLIX"}, .diskFree = "C=" + std::to_string(c.free)});
     const ScreenShot* e = r.find("end");
     ASSERT_NE(e, nullptr) << r.last().dump();
@@ -483,6 +504,8 @@ TEST_F(Install, TooLittleFreeSpaceIsReportedAfterEveryFileWasTried) {
     // The main window's interior is cleared under the summary.
     EXPECT_EQ(inside(*e, kMain, 2), line(kMain, ""));
     EXPECT_FALSE(e->contains("successfully"));
+    // Once the screen is gone, the summary stays on standard error.
+    EXPECT_EQ(r.output, "install: Not enough space on destination drive.\n");
   }
 }
 
@@ -516,6 +539,169 @@ TEST_F(Install, AFileThatCannotBeReadIsNamedAndTheOldCopyStays) {
   EXPECT_EQ(harness::filesIn(dest),
             (std::set<std::string>{"BROKEN", "LOGS.CNF", "install", "log-in", "log-off"}));
   expectCopied(dest, kSuiteFiles);
+}
+
+TEST_F(Install, ASourceDirectoryThatCannotBeListedIsAnError) {
+  if (getuid() != 0) GTEST_SKIP() << "not root: cannot run as another user here";
+  fs::permissions(suite.root, static_cast<fs::perms>(0755));
+  fs::create_directories(dest);
+  fs::permissions(dest, fs::perms::all);
+  // The program can be started from it, but its files cannot be listed.
+  fs::permissions(suite.dir, static_cast<fs::perms>(0311));
+  const RunResult r = install("y{idle}" + copiedFiles(0) + "{snap summary}x",
+                              harness::Options{.args = {"C:\\TALLIX"}, .asNobody = true});
+  fs::permissions(suite.dir, static_cast<fs::perms>(0755));
+  EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr) << r.last().dump();
+  expectWindow(*w, kCopy, "File Copy", true, {""});
+  const ScreenShot* s = r.find("summary");
+  ASSERT_NE(s, nullptr);
+  expectWindow(*s, kSummary, "INSTALL ERROR", true,
+               {"", "    An ERROR occured during the installation process",
+                "The following are the error messages", "",
+                "  Unable to list the source directory: Access denied.", "",
+                "See INSTALLATION in the manual", "Press any key to continue "});
+  EXPECT_EQ(r.output, "install: Unable to list the source directory: Access denied.\n");
+  EXPECT_TRUE(harness::filesIn(dest).empty());
+}
+
+TEST_F(Install, EveryFileEndsUnderItsOwnNameWhateverTheCaseOfTheOthers) {
+  suite.write("NOTE.TXT", pattern(30, 1));
+  suite.write("note.txt", pattern(40, 2));
+  fs::create_directories(dest);
+  const std::vector<uint8_t> old = pattern(50, 3);
+  // An earlier copy under DOS names, one program under both spellings, and
+  // the configuration in a spelling of its own.
+  for (const char* name : {"LOG-IN", "log-off", "LOG-OFF", "logs.cnf"}) {
+    std::ofstream out(dest / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+  }
+  const RunResult r = installTo("C:\\TALLIX", "y{idle}n" + copied() + "x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr) << r.last().dump();
+  expectWindow(*w, kCopy, "File Copy", true,
+               {"Copying INSTALL to C:\\TALLIX\\INSTALL", "     File INSTALL Completed",
+                "Copying LOG-IN to C:\\TALLIX\\LOG-IN", "     File LOG-IN Completed",
+                "Copying LOG-OFF to C:\\TALLIX\\LOG-OFF", "     File LOG-OFF Completed",
+                "Copying LOGS.CNF to C:\\TALLIX\\LOGS.CNF", "     File LOGS.CNF Completed",
+                "Copying NOTE.TXT to C:\\TALLIX\\NOTE.TXT", "     File NOTE.TXT Completed",
+                "Copying note.txt to C:\\TALLIX\\note.txt", "     File note.txt Completed", ""});
+  // LOG-IN gave way to log-in; log-off was replaced and LOG-OFF left alone.
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>{"LOG-OFF", "NOTE.TXT", "install", "log-in", "log-off",
+                                   "logs.cnf", "note.txt"}));
+  expectCopied(dest, {"NOTE.TXT", "note.txt", "install", "log-in", "log-off"});
+  EXPECT_EQ(bytesIn(dest / "LOG-OFF"), old);
+  EXPECT_EQ(bytesIn(dest / "logs.cnf"), config);
+}
+
+TEST_F(Install, LinksAndModes) {
+  fs::create_directories(suite.root / "DOCS");
+  fs::create_directory_symlink(suite.root / "DOCS", suite.dir / "DOCS");
+  fs::create_symlink(suite.root / "GONE", suite.dir / "OLD");
+  suite.write("NOTES", pattern(20, 4));
+  fs::create_symlink(suite.dir / "NOTES", suite.dir / "LINK");
+  fs::permissions(suite.dir / "log-in", static_cast<fs::perms>(04777));
+  fs::create_directories(dest);
+  { std::ofstream(dest / "install") << "a read-only earlier copy"; }
+  fs::permissions(dest / "install", static_cast<fs::perms>(0444));
+  const mode_t before = umask(077);
+  const RunResult r =
+      installTo("C:\\TALLIX", "y{idle}" + copiedFiles(6) + "{snap page1}x{snap page2}x");
+  umask(before);
+  EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr) << r.last().dump();
+  expectWindow(*w, kCopy, "File Copy", true,
+               {"     File INSTALL Completed", "Copying LINK to C:\\TALLIX\\LINK",
+                "     File LINK Completed", "Copying LOG-IN to C:\\TALLIX\\LOG-IN",
+                "     File LOG-IN Completed", "Copying LOG-OFF to C:\\TALLIX\\LOG-OFF",
+                "     File LOG-OFF Completed", "Copying LOGS.CNF to C:\\TALLIX\\LOGS.CNF",
+                "     File LOGS.CNF Completed", "Copying NOTES to C:\\TALLIX\\NOTES",
+                "     File NOTES Completed", "Not Copying OLD, a link to nothing", ""});
+  // The summary in pages: each ends with the prompt, nothing scrolls away.
+  const ScreenShot* p1 = r.find("page1");
+  ASSERT_NE(p1, nullptr);
+  expectWindow(
+      *p1, kSummary, "INSTALL ERROR", true,
+      {"", "    An ERROR occured during the installation process",
+       "The following are the error messages", "", "  DOCS not copied: a link to a directory.",
+       "  OLD not copied: a link to nothing.", "", "Press any key to continue "});
+  const ScreenShot* p2 = r.find("page2");
+  ASSERT_NE(p2, nullptr);
+  expectWindow(
+      *p2, kSummary, "INSTALL ERROR", true,
+      {"See INSTALLATION in the manual", "", "", "", "", "", "", "Press any key to continue "});
+  EXPECT_EQ(r.output,
+            "install: DOCS not copied: a link to a directory.\n"
+            "install: OLD not copied: a link to nothing.\n");
+  // A link to a file is that file's bytes; modes as cp gives a new file.
+  ASSERT_TRUE(fs::is_regular_file(dest / "LINK"));
+  EXPECT_FALSE(fs::is_symlink(dest / "LINK"));
+  EXPECT_EQ(bytesIn(dest / "LINK"), pattern(20, 4));
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>{"LINK", "LOGS.CNF", "NOTES", "install", "log-in", "log-off"}));
+  EXPECT_EQ(bytesIn(dest / "install"), bytesIn(suite.dir / "install"));
+  EXPECT_EQ(static_cast<int>(fs::status(dest / "log-in").permissions()), 0700);
+  EXPECT_EQ(static_cast<int>(fs::status(dest / "install").permissions()), 0700);
+  EXPECT_EQ(static_cast<int>(fs::status(dest / "LOGS.CNF").permissions()), 0600);
+}
+
+TEST_F(Install, EveryFailureIsSeenPageByPageAndLeftOnStandardError) {
+  std::vector<std::string> rows, written;
+  for (char c = 'A'; c <= 'J'; ++c) {
+    const std::string name = std::string("GONE") + c;
+    fs::create_symlink(suite.root / "nowhere", suite.dir / name);
+    rows.push_back("  " + name + " not copied: a link to nothing.");
+  }
+  const std::string longName(60, 'L');
+  fs::create_symlink(suite.root / "nowhere", suite.dir / longName);
+  const std::string longError = "  " + longName + " not copied: a link to nothing.";
+  std::string keys = "y{idle}y" + copiedFiles(4);
+  for (int page = 1; page <= 3; ++page) keys += "{snap page" + std::to_string(page) + "}x";
+  const RunResult r = install(keys, harness::Options{.args = {"C:\\TALLIX"}, .diskFree = "C=1"});
+  EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
+  const std::string space = "  Not enough space on destination drive.";
+  const std::vector<std::vector<std::string>> pages = {
+      {"", "    An ERROR occured during the installation process",
+       "The following are the error messages", "", space, rows[0], rows[1],
+       "Press any key to continue "},
+      {rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8], "Press any key to continue "},
+      {rows[9], longError.substr(0, 53), longError.substr(53), "", "See INSTALLATION in the manual",
+       "", "", "Press any key to continue "}};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const ScreenShot* p = r.find("page" + std::to_string(i + 1));
+    ASSERT_NE(p, nullptr) << r.last().dump();
+    expectWindow(*p, kSummary, "INSTALL ERROR", true, pages[i]);
+  }
+  std::string expected = "install: Not enough space on destination drive.\n";
+  for (const std::string& row : rows) expected += "install: " + row.substr(2) + "\n";
+  expected += "install: " + longError.substr(2) + "\n";
+  EXPECT_EQ(r.output, expected);
+  expectCopied(dest, kSuiteFiles);
+}
+
+TEST_F(Install, EachLineStandsBeforeItsCopyAndALongOneShowsHowFarItIs) {
+  // Paced, the big file takes about a second and a half, the others less
+  // than a second each.
+  const size_t big = 24 << 20;
+  suite.write("BIG", pattern(big, 6));
+  const RunResult r =
+      install("y{idle}y{snap before}" + copiedFiles(5) + "x",
+              harness::Options{.args = {"C:\\TALLIX"}, .env = {{"TALLIX_COPY_PACE", "16000000"}}});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* b = r.find("before");
+  ASSERT_NE(b, nullptr) << r.last().dump();
+  expectWindow(*b, kCopy, "File Copy", true, {"Copying BIG to C:\\TALLIX\\BIG", ""});
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr);
+  expectWindow(*w, kCopy, "File Copy", true,
+               {"Copying BIG to C:\\TALLIX\\BIG 100%", "     File BIG Completed",
+                "Copying INSTALL to C:\\TALLIX\\INSTALL", "     File INSTALL Completed"});
+  expectCopied(dest, {"BIG", "install", "log-in", "log-off", "LOGS.CNF"});
 }
 
 TEST_F(Install, TheSourceDirectoryUnderAnyNameIsRefused) {

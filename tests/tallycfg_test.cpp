@@ -197,6 +197,15 @@ TEST_F(Tallycfg, ReplacesAnExistingFileKeepingItsPermissionsAndLinks) {
   EXPECT_EQ(harness::filesIn(work_), (std::set<std::string>{"logs.cnf", "real.cnf"}));
 }
 
+// A device is written directly, never replaced: the record goes nowhere.
+TEST_F(Tallycfg, ADeviceIsWrittenNotRefused) {
+  const Outcome r = run({"/dev/null", "--name", "ANN", "--use", "WORK"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(harness::filesIn(work_).empty());
+}
+
 TEST_F(Tallycfg, ShowListsWhatLogInWillOffer) {
   ASSERT_EQ(run(kExampleArgs, "abc\n").code, 0);
   Outcome r = run({"--show", "logs.cnf"});
@@ -463,7 +472,7 @@ TEST_F(Tallycfg, FilesThatCannotBeWrittenOrRead) {
     const char* message;
   };
   const Case cases[] = {
-      {{"folder", "--name", "n", "--use", "u"}, "cannot write folder: not a regular file"},
+      {{"folder", "--name", "n", "--use", "u"}, "cannot write folder: is a directory"},
       {{"folder/", "--name", "n", "--use", "u"}, "cannot write folder/:"},
       {{"plain.txt/x.cnf", "--name", "n", "--use", "u"}, "cannot write plain.txt/x.cnf:"},
       {{"nowhere/x.cnf", "--name", "n", "--use", "u"}, "cannot write nowhere/x.cnf:"},

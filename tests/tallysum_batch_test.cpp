@@ -182,12 +182,14 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
       {{"--colour"}, "unknown option '--colour'"},
       {{"--name"}, "option '--name' needs a value"},
       {{"extra"}, "unexpected argument 'extra'"},
-      // The suite's own files are never written over.
-      {{"-o", "LOGS.PRM"}, "the suite's own file"},
-      {{"-o", "logs.cnf"}, "the suite's own file"},
-      {{"-o", "Logs.Tmp"}, "the suite's own file"},
-      {{"-o", "tallysum"}, "the suite's own file"},
-      {{"--log", "../LOGS/LOGS.PRM", "-o", "../LOGS/../LOGS/logs.prm"}, "the suite's own file"},
+      // The suite's own files are never written over, each for its reason.
+      {{"-o", "LOGS.PRM"}, "LOGS.PRM: is the log being read"},
+      {{"-o", "logs.cnf"}, "logs.cnf: is one of TALLIX's own files"},
+      {{"-o", "Logs.Tmp"}, "is one of TALLIX's own files"},
+      {{"-o", "LOGS1.BAT"}, "is one of TALLIX's own files"},
+      {{"-o", "tallysum"}, "is one of TALLIX's own files"},
+      {{"--log", "../LOGS/LOGS.PRM", "-o", "../LOGS/../LOGS/logs.prm"}, "is the log being read"},
+      {{"-o", "."}, ".: is a directory"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> args = c.args;
@@ -385,7 +387,17 @@ TEST_F(TallysumBatch, AnOutputThatCannotBeWrittenLeavesNoHalfFile) {
   ASSERT_EQ(::mkfifo((suite.dir / "fifo").c_str(), 0600), 0);
   const harness::RunResult fifo = report({"-o", "fifo"});
   EXPECT_EQ(fifo.exitCode, 1) << fifo.output;
+  EXPECT_EQ(fifo.output, "tallysum: fifo: nobody reads FIFO fifo\n");
   EXPECT_TRUE(std::filesystem::is_fifo(suite.dir / "fifo"));
+  // A name that fits the system but leaves no room for a work file beside
+  // it is written all the same; one longer than the system allows is too long.
+  const std::string longest(255, 'r');
+  const harness::RunResult fits = report({"-o", longest});
+  EXPECT_EQ(fits.exitCode, 0) << fits.output;
+  EXPECT_TRUE(std::filesystem::exists(suite.dir / longest));
+  const harness::RunResult tooLong = report({"-o", longest + "r"});
+  EXPECT_EQ(tooLong.exitCode, 1);
+  EXPECT_NE(tooLong.output.find(": File name too long"), std::string::npos) << tooLong.output;
 }
 
 // The DIF file read by a real spreadsheet program: gnumeric's ssconvert

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/program.h"
+#include "platform/report_file.h"
 #include "platform/screen.h"
 
 namespace common {
@@ -70,20 +71,16 @@ OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
 
 int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
   // Written beside it and renamed over it: a program killed half-way leaves
-  // no empty or partial LOGS.TMP that would stop every later run.
-  platform::DosFile file;
-  if (const int error = platform::createFile(file, kOpenLogWorkFile)) return error;
+  // no empty or partial LOGS.TMP that would stop every later run, and a
+  // link planted under its name is replaced, never written through.
+  platform::OutputFile file;
+  if (const int error = file.createSuiteFile(kOpenLogFile)) return error;
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   platform::FileIdentity identity;
-  int error = platform::writeBytes(file, bytes.data(), bytes.size());
-  if (!error) error = platform::syncFile(file);
-  if (!error) error = platform::fileIdentity(file, identity);
-  error = closeAfter(file, error);
-  if (!error) error = platform::renameFile(kOpenLogWorkFile, kOpenLogFile);
-  if (error) {
-    (void)platform::eraseFile(kOpenLogWorkFile);
-    return error;
-  }
+  int error = file.write(bytes.data(), bytes.size());
+  if (!error) error = file.identity(identity);
+  if (!error) error = file.commit();
+  if (error) return error;
   if (written) {
     written->record = records::decodeLogRecord(bytes.data());
     written->bytes = bytes;

@@ -5,13 +5,14 @@
 
 #include "common/records/log_record.h"
 #include "platform/dos.h"
+#include "platform/suite_table.h"
 
 namespace common {
 
-inline constexpr const char* kOpenLogFile = "logs.tmp";
-inline constexpr const char* kPermanentLogFile = "logs.prm";
-inline constexpr const char* kLockFile = "logs.lck";
-inline constexpr const char* kOpenLogWorkFile = "logs.tm$";  // LOGS.TMP while it is written
+inline constexpr const char* kOpenLogFile = platform::suiteFileName(platform::SuiteRole::openEntry);
+inline constexpr const char* kPermanentLogFile =
+    platform::suiteFileName(platform::SuiteRole::ledger);
+inline constexpr const char* kLockFile = platform::suiteFileName(platform::SuiteRole::lock);
 
 // One of a record's two stamps, as its fields.
 struct StampFields {

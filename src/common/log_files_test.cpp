@@ -1,6 +1,7 @@
 #include "common/log_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,7 +71,33 @@ TEST_F(LogFilesTest, OpenRecordIsWrittenAsOneRecordAndReplaced) {
   const LogRecord second = entry("Carol   ", "Budget  ", "", 4);
   ASSERT_EQ(writeOpenRecord(second), 0);
   EXPECT_EQ(suite.read("logs.tmp"), bytesOf(second));
-  EXPECT_FALSE(suite.exists(kOpenLogWorkFile));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(suite.host()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"logs.tmp"});  // no work file left
+}
+
+// A link or a FIFO planted under the name is replaced, never written
+// through (a FIFO that nobody reads would hang the write); the file a link
+// named keeps its bytes.
+TEST_F(LogFilesTest, OpenRecordReplacesALinkOrAFifoUnderItsName) {
+  suite.write("OUTSIDE", {'k', 'e', 'e', 'p'});
+  for (const char* planted : {"link", "fifo"}) {
+    SCOPED_TRACE(planted);
+    const std::filesystem::path at = suite.host() / "logs.tmp";
+    std::filesystem::remove(at);
+    if (std::string(planted) == "link") {
+      std::filesystem::create_symlink(suite.host() / "OUTSIDE", at);
+    } else {
+      ASSERT_EQ(mkfifo(at.c_str(), 0666), 0);
+    }
+    const LogRecord open = entry("Tom     ", "Games   ", "", 3);
+    ASSERT_EQ(writeOpenRecord(open), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(at));
+    EXPECT_TRUE(std::filesystem::is_regular_file(at));
+    EXPECT_EQ(suite.read("logs.tmp"), bytesOf(open));
+    EXPECT_EQ(suite.read("OUTSIDE"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  }
 }
 
 TEST_F(LogFilesTest, OpenRecordReplacesTheFileWhateverItsSpelling) {

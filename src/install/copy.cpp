@@ -1,10 +1,12 @@
 // The copy step: every plain file of the source directory into the
 // destination, each copied whole or named in the error summary.
-#include <algorithm>
-#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "install/copy_plan.h"
 #include "install/install.h"
 #include "install/window_stack.h"
 #include "platform/console.h"
@@ -21,38 +23,107 @@ using platform::writeLn;
 
 constexpr const char* kConfigFile = "LOGS.CNF";
 
-// The data of a suite in use: copied, an entry would be billed twice or an
-// open one closed twice; overwritten, the destination's log would be lost.
-constexpr std::array<const char*, 7> kSuiteData = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK",
-                                                   "LOGS.CLK", "LOGS.TM$", "LOGS.AUD"};
-
-bool isSuiteData(const std::string& name) {
-  return std::find(kSuiteData.begin(), kSuiteData.end(), name) != kSuiteData.end();
+void fail(std::string text) {
+  InstallState& s = state();
+  s.installFailed = true;
+  s.installErrors.push_back(std::move(text));
 }
 
-struct SourceFile {
-  std::string name;  // DOS form, upper-cased
-  long long size = 0;
-  bool wanted = false;  // false: passed over with "Not Copying"
+// How far a file is, at the end of its "Copying" line: shown once the file
+// has taken a second, then a few times a second.
+class LineProgress {
+ public:
+  explicit LineProgress(long long size) : size_(size), start_(Clock::now()) {
+    // Room for the figure on the line's own row.
+    if (windowWidth() - platform::whereX() + 1 < kWidth + 1) writeLn();
+    x_ = platform::whereX();
+    y_ = platform::whereY();
+  }
+  void operator()(long long copied) {
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < kFirst || (shown_ && now - drawn_ < kEvery)) return;
+    draw(copied);
+    drawn_ = now;
+  }
+  void finish() {
+    if (shown_) draw(size_);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kWidth = 5;
+  static constexpr auto kFirst = std::chrono::seconds(1);
+  static constexpr auto kEvery = std::chrono::milliseconds(250);
+
+  static int windowWidth() {
+    const platform::Screen& s = platform::screen();
+    return s.winX2 - s.winX1 + 1;
+  }
+  void draw(long long copied) {
+    const long long percent = size_ > 0 ? copied * 100 / size_ : 100;
+    char figure[16];
+    std::snprintf(figure, sizeof figure, " %3lld%%", percent);
+    platform::gotoXY(x_, y_);
+    write(figure);
+    platform::gotoXY(x_, y_);
+    platform::showScreen();
+    shown_ = true;
+  }
+
+  long long size_;
+  Clock::time_point start_, drawn_;
+  int x_ = 1, y_ = 1;
+  bool shown_ = false;
 };
 
-// Every plain file of the source, the first entry of the search included;
-// directories (and devices, FIFOs) are passed over.
-std::vector<SourceFile> sourceFiles(const InstallState& s) {
-  std::vector<SourceFile> files;
-  platform::FileSearch search;
-  platform::FoundFile found;
-  for (int error = platform::findFirst(joinPath(s.sourceDirectory, "*.*"), true, search, found);
-       error == 0; error = platform::findNext(search, found)) {
-    if (found.directory || !platform::plainFile(joinPath(s.sourceDirectory, found.name))) continue;
-    const bool kept = isSuiteData(found.name) || (s.keepConfig && found.name == kConfigFile);
-    files.push_back({found.name, found.size, !kept});
+void copyOne(const PlannedFile& file) {
+  InstallState& s = state();
+  if (file.step == PlannedFile::Step::pass) {
+    writeLn("Not Copying " + file.shown);
+    return;
   }
-  return files;
+  if (file.step == PlannedFile::Step::refuse) {
+    writeLn("Not Copying " + file.shown + ", " + file.refusal);
+    fail("  " + file.shown + " not copied: " + file.refusal + ".");
+    return;
+  }
+  write("Copying " + file.shown + " to " + joinPath(s.destinationPath, file.shown));
+  LineProgress progress(file.size);
+  // The line stands on the screen while its file is copied.
+  (void)platform::keyPressed();
+  const int error =
+      platform::copyFileInto(s.sourceDirectory, file.hostName, s.destinationPath, file.target,
+                             [&progress](long long copied) { progress(copied); });
+  if (error == 0) progress.finish();
+  writeLn();
+  if (error != 0) {
+    fail("  " + file.shown + " not copied: " + platform::dosErrorText(error) + ".");
+    writeLn("     File " + file.shown + " NOT copied: Error " + std::to_string(error));
+    return;
+  }
+  writeLn("     File " + file.shown + " Completed");
+  for (const std::string& old : file.givesWay) {
+    if (int removed = platform::removeFileIn(s.destinationPath, old))
+      fail("  " + platform::shownName(old) + " (now " + file.shown +
+           ") not removed: " + platform::dosErrorText(removed) + ".");
+  }
 }
 
-void append(std::string_view text) {
-  state().installErrors += text;
+void showSuccess() {
+  const InstallState& s = state();
+  platform::gotoXY(1, 4);
+  writeLn("All files are successfully copied to " + s.destinationPath);
+  if (s.keepConfig) {
+    writeLn("Run TALLIX or LOG-IN as you did before");
+  } else {
+    writeLn("You will have to run TALLYCFG to set up your configuration files");
+    writeLn("See the Configuration section of the manual");
+  }
+  writeLn();
+  writeLn("Thank You for installing TALLIX:");
+  writeLn();
+  write("Press any key to continue ");
+  (void)platform::readAnswerKey();
 }
 
 }  // namespace
@@ -79,60 +150,6 @@ void askKeepConfig() {
   state().keepConfig = key == 'Y' || key == 'y';
 }
 
-namespace {
-
-void copyOne(const SourceFile& file) {
-  InstallState& s = state();
-  if (!file.wanted) {
-    writeLn("Not Copying " + file.name);
-    return;
-  }
-  writeLn("Copying " + file.name + " to " + joinPath(s.destinationPath, file.name));
-  const int error =
-      platform::copyFileInto(joinPath(s.sourceDirectory, file.name), s.destinationPath);
-  if (error != 0) {
-    s.installFailed = true;
-    append("  " + file.name + " not copied: " + platform::dosErrorText(error) + ".");
-    writeLn("     File " + file.name + " NOT copied: Error " + std::to_string(error));
-  } else {
-    writeLn("     File " + file.name + " Completed");
-  }
-}
-
-void showSuccess() {
-  const InstallState& s = state();
-  platform::gotoXY(1, 4);
-  writeLn("All files are successfully copied to " + s.destinationPath);
-  if (s.keepConfig) {
-    writeLn("Run TALLIX or LOG-IN as you did before");
-  } else {
-    writeLn("You will have to run TALLYCFG to set up your configuration files");
-    writeLn("See the Configuration section of the manual");
-  }
-  writeLn();
-  writeLn("Thank You for installing TALLIX:");
-  writeLn();
-  write("Press any key to continue ");
-  (void)platform::readAnswerKey();
-}
-
-}  // namespace
-
-void showErrorSummary(std::string_view errors) {
-  platform::clrScr();
-  openForm(windows::kErrorSummary);
-  platform::gotoXY(5, 5);
-  writeLn("An ERROR occured during the installation process");
-  writeLn("The following are the error messages");
-  writeLn();
-  writeLn(errors);
-  writeLn();
-  writeLn("See INSTALLATION in the manual");
-  write("Press any key to continue ");
-  (void)platform::readAnswerKey();
-  closeWindow();
-}
-
 void copyFiles() {
   InstallState& s = state();
   s.installFailed = false;
@@ -144,20 +161,21 @@ void copyFiles() {
   int error = platform::selectDrive(s.sourceDirectory[0] - 'A');
   if (error == 0) error = platform::changeDirectory(s.sourceDirectory);
   if (error != 0) failInstall(" Unable to find the source directory", error);
-  const std::vector<SourceFile> files = sourceFiles(s);
-  long long total = 0;
-  for (const SourceFile& f : files)
-    if (f.wanted) total += f.size;
-  if (platform::directoryFree(s.destinationPath) < total) {
-    s.installFailed = true;
-    append("  Not enough space on destination drive.");
-  }
+  std::vector<platform::DirectoryEntry> source, destination;
+  // A listing that fails is never an empty suite copied with success.
+  if (int listed = platform::listDirectory(s.sourceDirectory, source))
+    fail("  Unable to list the source directory: " + std::string(platform::dosErrorText(listed)) +
+         ".");
+  // An unreadable destination hides only names that differ in case.
+  (void)platform::listDirectory(s.destinationPath, destination);
+  const std::vector<PlannedFile> plan = planCopy(source, destination, s.keepConfig);
+  if (platform::directoryFree(s.destinationPath) <
+      spaceNeeded(plan, platform::directoryBlockSize(s.destinationPath)))
+    fail("  Not enough space on destination drive.");
   openForm(windows::kCopy);
-  for (const SourceFile& f : files) {
-    copyOne(f);
-    // Shows the window file by file in the terminal.
-    (void)platform::keyPressed();
-  }
+  for (const PlannedFile& file : plan) copyOne(file);
+  // The finished window stands until the copy window closes.
+  (void)platform::keyPressed();
   closeWindow();
   // A key pressed during the copy must not answer what comes now unread.
   while (platform::keyPressed()) (void)platform::readAnswerKey();

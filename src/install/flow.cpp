@@ -62,7 +62,7 @@ void abortInstall(int exitCode) {
 
 void failInstall(std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();
-  showErrorSummary(std::string(what) + ": " + platform::dosErrorText(dosError) + ".");
+  showErrorSummary({std::string(what) + ": " + platform::dosErrorText(dosError) + "."});
   abortInstall(1);
 }
 

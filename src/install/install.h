@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace install {
 
@@ -16,7 +17,7 @@ struct InstallState {
   bool configExists = false;
   bool keepConfig = false;
   bool installFailed = false;
-  std::string installErrors;  // the summary's texts, one after another
+  std::vector<std::string> installErrors;  // the summary's texts, one a line
   uint8_t startAttr = 7;
 };
 InstallState& state();
@@ -64,7 +65,9 @@ void copyFiles();
 // meaning), one key, then the end with exit code 1: for a directory that
 // cannot be created or used.
 [[noreturn]] void failInstall(std::string_view what, int dosError);
-// The error summary window with these texts, until a key.
-void showErrorSummary(std::string_view errors);
+// The error summary window with these texts, page by page until a key
+// after each; once the screen is closed, the same lines go to standard
+// error.
+void showErrorSummary(const std::vector<std::string>& errors);
 
 }  // namespace install

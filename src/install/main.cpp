@@ -16,12 +16,15 @@ for it when it is not given, creating it when asked, and keeping an existing
 LOGS.CNF there when asked. The suite's data (LOGS.PRM, LOGS.TMP, LOGS1.BAT,
 the journal LOGS.AUD, the lock and clock files) is never copied, and the
 destination's is kept.
-Each file is copied whole or not at all and named in the error summary.
+Each file is copied whole or not at all, under its exact name, and what
+fails is named in the error summary and on standard error.
 
 Settings (environment variables):
   TALLIX_DRIVES     drive letters mapped to directories, as "C=/srv/pc;D=/mnt"
                     (without it C: is /)
   TALLIX_DISK_FREE  free bytes to report per drive, as "C=512" (for tests)
+  TALLIX_COPY_PACE  bytes a second at most per file, to watch the progress
+                    (for tests)
   NO_COLOR          a monochrome screen
 
 Exit codes:

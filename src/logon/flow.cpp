@@ -15,13 +15,16 @@
 #include "logon/state.h"
 #include "platform/dos.h"
 #include "platform/program.h"
+#include "platform/report_file.h"
 #include "platform/screen.h"
+#include "platform/suite_table.h"
 
 namespace logon {
 
 namespace {
 
-constexpr const char* kDesktopBatchFile = "LOGS1.BAT";
+constexpr const char* kDesktopBatchFile =
+    platform::suiteFileName(platform::SuiteRole::desktopCommands);
 constexpr int kDesktopExitCode = 5;
 
 void writeTitleLine(int row, std::string_view text) {
@@ -129,13 +132,12 @@ void writeOpenRecord() {
 
 void writeDesktopBatch() {
   const LogOnState& st = logOn();
-  platform::DosFile file;
-  if (const int error = platform::createFile(file, kDesktopBatchFile)) platform::fatalError(error);
+  // The suite's own file: a link planted under its name is replaced.
+  platform::OutputFile file;
+  if (const int error = file.createSuiteFile(kDesktopBatchFile)) platform::fatalError(error);
   const std::string text = desktopBatchText(st.desktopCommands, st.selectedUse);
-  if (const int error = platform::writeBytes(file, text.data(), text.size())) {
-    platform::fatalError(error);
-  }
-  if (const int error = platform::closeFile(file)) platform::fatalError(error);
+  if (const int error = file.write(text.data(), text.size())) platform::fatalError(error);
+  if (const int error = file.commit()) platform::fatalError(error);
   const common::Display& d = common::display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::clrScr();

@@ -18,6 +18,8 @@
 #include "common/records/calendar.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/report_file.h"
+#include "platform/suite_table.h"
 
 namespace platform {
 namespace detail {
@@ -74,7 +76,7 @@ long long baseClock(int& hundredths) {
 }
 
 std::string offsetFile() {
-  return suiteDirectory() + "/logs.clk";
+  return suiteDirectory() + "/" + suiteFileName(SuiteRole::clock);
 }
 
 long long readOffset() {
@@ -99,16 +101,10 @@ long long readOffset() {
 // Written beside and renamed over, so a reader sees the old or the new
 // offset, never half of one.
 void writeOffset(long long offset) {
-  std::string path = offsetFile();
-  std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-  std::string text = std::to_string(offset) + "\n";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  bool saved =
-      fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (fd >= 0) saved = fsync(fd) == 0 && saved;
-  if (fd >= 0) saved = close(fd) == 0 && saved;
-  saved = saved && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!saved) unlink(temporary.c_str());
+  const std::string text = std::to_string(offset) + "\n";
+  OutputFile file;
+  const bool saved = file.createSuiteHost(offsetFile()) == 0 &&
+                     file.write(text.data(), text.size()) == 0 && file.commit() == 0;
   // Without the file the correction still holds for the rest of this run.
   clockState() = ClockState{!saved, offset};
 }

@@ -19,6 +19,8 @@ inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
 // The print spooler did not take a job: the printer dialog's case, not a
 // disk error.
 inline constexpr int kPrinterRefused = 160;
+// A file name longer than the system allows.
+inline constexpr int kNameTooLong = 206;
 }  // namespace dosError
 // A short English meaning of a DOS error number, for one-line messages.
 const char* dosErrorText(int code);

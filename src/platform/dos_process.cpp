@@ -114,6 +114,7 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments,
   terminal::reclaimAfterChild();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  catchEndSignalsAgain();
   if (err == 0) return dosError::kNone;
   if (err == EAGAIN) return dosError::kNoMemory;
   if (err == ENOEXEC) return dosError::kAccessDenied;

@@ -15,7 +15,11 @@ struct SpoolerAnswer {
 };
 int statusFromSpooler(const SpoolerAnswer& answer);
 
+// The spooler, chosen at link time (spooler_cups.cpp or spooler_none.cpp).
 // The default destination's state, asked with a bound on the whole wait.
 SpoolerAnswer askSpooler();
+// One job of text to the default destination; false when it was not taken.
+bool sendToSpooler(const std::string& text);
+void resetSpoolerForTests();
 
 }  // namespace platform::detail

@@ -1,16 +1,7 @@
 #include "platform/program.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,91 +15,18 @@ namespace platform {
 
 namespace {
 std::vector<std::string> gArguments;
-volatile sig_atomic_t gStopSignal = 0;
 bool gStarted = false;
 int gReservedExitCode = -1;
 
-void onStopSignal(int signal) {
-  gStopSignal = signal;
-}
-
-// The files being written, kept where a signal handler may read them.
-struct PendingFile {
-  char path[PATH_MAX];
-  volatile sig_atomic_t held;
-};
-PendingFile gPending[8];
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
-
-// Async-signal-safe: unlink only. SIGPIPE counts too: a report piped into a
-// reader that went away ends as any other interrupted one.
-void removePendingFiles() {
-  for (PendingFile& f : gPending) {
-    if (f.held == 0) continue;
-    ::unlink(f.path);
-    f.held = 0;
-  }
-}
-
-// A signal that ends the program at once: the files go first, then the
-// signal does what it would have done (SA_RESETHAND put it back).
-void onEndSignal(int signal) {
-  const int saved = errno;
-  removePendingFiles();
-  ::raise(signal);
-  errno = saved;
-}
-
-// A signal the program does not catch otherwise (the terminal's own are
-// SIGTERM and SIGHUP, which end it at its next wait) and that is not
-// ignored now ends it through onEndSignal.
-void catchEndSignals() {
-  static bool caught = false;
-  if (caught) return;
-  caught = true;
-  for (const int s : kEndSignals) {
-    struct sigaction now = {};
-    if (sigaction(s, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
-        now.sa_handler != SIG_DFL)
-      continue;
-    struct sigaction action = {};
-    action.sa_handler = onEndSignal;
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(s, &action, nullptr);
-  }
+// The terminal put back before a signal ends the program, as at a normal
+// exit (the child's last screen kept after a child program).
+void putTerminalBack(int exitCode, bool showScreen) {
+  if (!gStarted) return;
+  screen().cursorX = 1;
+  screen().cursorY = kScreenRows;
+  terminal::finish(exitCode, showScreen);
 }
 }  // namespace
-
-int createPendingFile(std::string& pattern, int& slot) {
-  catchEndSignals();
-  slot = -1;
-  // No signal between the file's making and its noting.
-  sigset_t ends, before;
-  sigemptyset(&ends);
-  for (const int s : kEndSignals) sigaddset(&ends, s);
-  sigprocmask(SIG_BLOCK, &ends, &before);
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  const int error = errno;
-  if (fd >= 0 && pattern.size() < sizeof gPending[0].path) {
-    for (int i = 0; i < static_cast<int>(std::size(gPending)); ++i) {
-      PendingFile& f = gPending[i];
-      if (f.held != 0) continue;
-      std::memcpy(f.path, pattern.c_str(), pattern.size() + 1);
-      std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the mark
-      f.held = 1;
-      slot = i;
-      break;
-    }
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  errno = error;
-  return fd;
-}
-
-void releasePendingFile(int slot) {
-  if (slot >= 0 && slot < static_cast<int>(std::size(gPending))) gPending[slot].held = 0;
-}
 
 const std::vector<std::string>& programArguments() {
   return gArguments;
@@ -127,27 +45,19 @@ void startProgram(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     std::exit(2);
   }
-  // Installed before the terminal starts, so that ours are the handlers;
-  // every wait polls and ends the program cleanly.
-  struct sigaction action = {};
-  action.sa_handler = onStopSignal;
-  action.sa_flags = SA_RESTART;  // a stop ends the program at its next wait, not in a write
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // What was ignored is seen before ncurses installs its own handlers;
+  // ours replace them once the screen has started. Every wait and every
+  // long loop polls, and the end puts the terminal back first.
+  catchEndSignals(false);
   terminal::start();
   screen().videoMode = terminal::preferredVideoMode();
   gStarted = true;
+  screenOpened(putTerminalBack);
 }
 
 std::string settingsProblem() {
   std::string problem = detail::clockSettingProblem();
   return problem.empty() ? detail::drivesSettingProblem() : problem;
-}
-
-bool stopRequested() {
-  return gStopSignal != 0;
 }
 
 // Every way out: the terminal restored and the last screen left visible.
@@ -166,15 +76,6 @@ bool stopRequested() {
   std::exit(exitCode);
 }
 
-void endIfStopRequested() {
-  if (gStopSignal != 0) leave(128 + gStopSignal, true);
-}
-
-void endAfterChildIfStopRequested() {
-  // The child's last screen stays: the parent's is not drawn again.
-  if (gStopSignal != 0) leave(128 + gStopSignal, false, false);
-}
-
 void endProgram(int exitCode) {
   leave(exitCode, false);
 }
@@ -184,6 +85,8 @@ void reserveExitCode(int exitCode) {
 }
 
 void fatalError(int dosErrorCode, std::string_view file) {
+  // A write cut short by a signal is the signal's end, not an error's.
+  endIfStopRequested();
   const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;
   removePendingFiles();
   if (gStarted) {

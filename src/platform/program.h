@@ -1,7 +1,7 @@
 // A program's start and every way out of it: the terminal is restored on a
-// normal end, a fatal error, SIGTERM and SIGHUP; a file being written beside
-// its target is removed then, and when SIGTERM, SIGHUP or SIGINT ends a
-// program without the terminal.
+// normal end, a fatal error and an ending signal (SIGINT, SIGQUIT, SIGTERM,
+// SIGHUP); a file being written beside its target is removed then. A signal
+// ends the program by its default action once the terminal is back.
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,7 +21,7 @@ void reserveExitCode(int exitCode);
 // What is wrong with the suite's settings (TALLIX_CLOCK, TALLIX_DRIVES);
 // empty when nothing is. For a program that runs without the terminal.
 std::string settingsProblem();
-// True once SIGTERM or SIGHUP has arrived; waits end the program then.
+// True once an ending signal has arrived; waits end the program then.
 bool stopRequested();
 
 }  // namespace platform

@@ -1,20 +1,36 @@
-// Inside the platform layer: the end of a program on SIGTERM or SIGHUP.
+// Inside the platform layer: the end of a program by a signal (SIGINT,
+// SIGQUIT, SIGTERM, SIGHUP, and SIGPIPE without the screen): work files
+// removed by the handler, the terminal put back, then the signal's default
+// action, so that the caller sees death by that signal.
 #pragma once
 #include <string>
 
 namespace platform {
 
-// Ends the program (terminal restored) once a stop signal has arrived.
+// Ends the program (terminal restored) once an ending signal has arrived.
 void endIfStopRequested();
 // The same right after a child program ended, before the terminal is taken back.
 void endAfterChildIfStopRequested();
 
 // A file being written that must not outlive the program: made from a
-// mkostemp pattern and noted, so that the end of the program, by a signal
-// (SIGTERM, SIGHUP, SIGINT) as well, removes it. slot is -1 when it could
-// not be noted. The descriptor, or -1 with errno.
+// mkostemp pattern (O_EXCL) and noted, so that the end of the program, by a
+// signal as well, removes it. slot is -1 when it could not be noted. The
+// descriptor, or -1 with errno.
 int createPendingFile(std::string& pattern, int& slot);
 // Once the file is in place or removed.
 void releasePendingFile(int slot);
+// The noted file renamed over `to` and released, unless a signal has come:
+// then the program ends by it. 0, or -1 with errno.
+int renamePendingFile(int slot, const std::string& from, const std::string& to);
+// The handlers again, after a child program gave the terminal back.
+void catchEndSignalsAgain();
+// The suite's handlers of the ending signals, SIGPIPE among them only where
+// no screen is open (it is ignored then).
+void catchEndSignals(bool withPipe);
+// The screen has started: the handlers again (ncurses put in its own), and
+// how the terminal is put back before a signal ends the program.
+void screenOpened(void (*putTerminalBack)(int exitCode, bool showScreen));
+// Every noted file removed (async-signal-safe).
+void removePendingFiles();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/program_internal.h"
 
 namespace platform {
 
@@ -75,6 +76,8 @@ int RecordReader::openHost(const std::string& hostPath, size_t recordSize) {
 
 int RecordReader::readRecords(void* buffer, size_t capacity, size_t& got) {
   got = 0;
+  // The scan's one loop passes here, block by block: a signal ends it.
+  endIfStopRequested();
   if (fd_ < 0) return dosError::kInvalidHandle;
   size_t want = capacity - capacity % recordSize_;
   if (static_cast<long long>(want) > left_) want = static_cast<size_t>(left_);

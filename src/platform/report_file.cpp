@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,10 +26,40 @@ using detail::directoryOf;
 using detail::syncDirectory;
 using detail::writeAll;
 
+constexpr std::string_view kWorkMark = ".tallix-";
+constexpr size_t kWorkRandom = 6;
+
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+size_t nameMaxOf(const std::string& directory) {
+  const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
+// The work files of a directory whose writer is gone: one that is not
+// locked is nobody's. Locked and checked to be still the same entry before
+// it goes.
+void removeStaleWorkFiles(const std::string& directory, const std::string& own) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  const int at = ::dirfd(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    if (!isWorkFileName(e->d_name) || own == e->d_name) continue;
+    const int fd =
+        ::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(at, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == held.st_ino &&
+        now.st_dev == held.st_dev)
+      ::unlinkat(at, e->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -89,11 +120,30 @@ int OutputFile::createHost(const std::string& hostPath) {
 }
 
 int OutputFile::replaceHost(const std::string& hostPath, unsigned mode) {
+  return replaceEntry(hostPath, mode, Kind::replaced);
+}
+
+int OutputFile::createSuiteHost(const std::string& hostPath) {
+  return replaceEntry(hostPath, 0666 & ~currentUmask(), Kind::suite);
+}
+
+int OutputFile::createSuiteFile(std::string_view dosName) {
+  discard();
+  if (detail::deviceOf(dosName) != dosDevice::kFile) return dosError::kAccessDenied;
+  std::string host;
+  if (int error = detail::hostPath(dosName, host)) return error;
+  return createSuiteHost(host);
+}
+
+int OutputFile::replaceEntry(const std::string& hostPath, unsigned mode, Kind kind) {
   discard();
   struct stat st;
-  // A rename over a device node or a FIFO would destroy it; a directory
-  // cannot take a file's place.
-  if (::lstat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+  // The entry itself, never what a link there names. A directory cannot
+  // take a file's place; a rename over a device node or a FIFO a user
+  // chose would destroy it, while one in the suite's own name is no more
+  // than a file in the way.
+  if (::lstat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
+      (kind != Kind::suite || S_ISDIR(st.st_mode)))
     return dosError::kAccessDenied;
   if (int error = openBeside(hostPath)) return error;
   syncChecked_ = true;
@@ -106,13 +156,27 @@ int OutputFile::replaceHost(const std::string& hostPath, unsigned mode) {
 }
 
 int OutputFile::openBeside(const std::string& where) {
-  std::string pattern = directoryOf(where) + "/." + baseNameOf(where) + ".XXXXXX";
-  const int fd = createPendingFile(pattern, pending_);
-  if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
-  fd_ = fd;
-  work_ = pattern;
-  target_ = where;
-  return dosError::kNone;
+  const std::string directory = directoryOf(where);
+  const std::string stem = workFileStem(baseNameOf(where), nameMaxOf(directory));
+  if (stem.empty()) return dosError::kNameTooLong;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string pattern = directory + "/." + stem + std::string(kWorkMark) + "XXXXXX";
+    const int fd = createPendingFile(pattern, pending_);
+    if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
+    // Locked, and still there: another run that took it for a stale one
+    // before the lock has removed it, and a new one is made.
+    struct stat st;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      fd_ = fd;
+      work_ = pattern;
+      target_ = where;
+      removeStaleWorkFiles(directory, baseNameOf(pattern));
+      return dosError::kNone;
+    }
+    ::close(fd);
+    releasePendingFile(std::exchange(pending_, -1));
+  }
+  return dosError::kAccessDenied;
 }
 
 int OutputFile::createDos(std::string_view dosName) {
@@ -132,16 +196,15 @@ int OutputFile::createTemporary(const std::string& besideHostPath) {
   } else {
     directory = directoryOf(besideHostPath);
   }
-  std::string pattern = directory + "/.tallysum.XXXXXX";
-  const int fd = createPendingFile(pattern, pending_);
-  if (fd < 0) return detail::dosErrorFromErrno(errno, detail::Op::write, pattern);
-  fd_ = fd;
+  if (int error = openBeside(directory + "/tallysum")) return error;
   temporary_ = true;
-  work_ = target_ = pattern;
+  target_ = work_;
   return dosError::kNone;
 }
 
 int OutputFile::write(const void* bytes, size_t count) {
+  // Every long write (a report, a copy) passes here: a signal ends it.
+  endIfStopRequested();
   if (fd_ < 0) return dosError::kInvalidHandle;
   if (const int error = writeAll(fd_, bytes, count)) return error;
   // A long report is on its way to the disk while the rest is written, so
@@ -161,6 +224,7 @@ int OutputFile::copyRange(int sourceFd, long long offset, long long count) {
   off_t from = static_cast<off_t>(offset);
   bool kernelCopies = true;
   while (count > 0) {
+    endIfStopRequested();
     const size_t chunk = static_cast<size_t>(std::min<long long>(count, 1 << 30));
     ssize_t n = -1;
     if (kernelCopies) {
@@ -223,9 +287,9 @@ int OutputFile::commit() {
   if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::close(std::exchange(fd_, -1)) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write);
-  if (::rename(work_.c_str(), target_.c_str()) != 0)
+  if (renamePendingFile(pending_, work_, target_) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write, target_);
-  releasePendingFile(std::exchange(pending_, -1));
+  pending_ = -1;
   const int synced = syncDirectory(directoryOf(target_));
   work_.clear();
   return syncChecked_ ? synced : dosError::kNone;
@@ -240,6 +304,24 @@ void OutputFile::discard() {
   direct_ = temporary_ = false;
   syncChecked_ = false;
   written_ = startedToDisk_ = 0;
+}
+
+bool isWorkFileName(std::string_view name) {
+  const size_t tail = kWorkMark.size() + kWorkRandom;
+  if (name.size() < 2 + tail || name[0] != '.') return false;
+  const std::string mark(name.substr(name.size() - tail, kWorkMark.size()));
+  return ::strcasecmp(mark.c_str(), std::string(kWorkMark).c_str()) == 0;
+}
+
+std::string workFileStem(std::string_view targetName, size_t nameMax) {
+  const size_t extra = 1 + kWorkMark.size() + kWorkRandom;
+  if (targetName.empty() || targetName.size() > nameMax || nameMax <= extra) return {};
+  size_t keep = std::min(targetName.size(), nameMax - extra);
+  // Not in the middle of a UTF-8 character.
+  while (keep > 1 && keep < targetName.size() &&
+         (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+    --keep;
+  return std::string(targetName.substr(0, keep));
 }
 
 int writeStandardOutput(const void* bytes, size_t count) {

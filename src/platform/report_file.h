@@ -1,6 +1,9 @@
-// Files that a report writes: a named file is written beside its target and
-// renamed over it only when complete, so a failure never leaves half a
-// report under the real name; a temporary file disappears when it closes.
+// The one routine that writes a file: a work file beside the target, made
+// under a name of its own (O_EXCL), locked with flock(2) while it is written,
+// synced and renamed over the target only when complete, so a failure never
+// leaves half a file under the real name; a temporary file disappears when
+// it closes. A work file whose writer died (kill -9) holds no lock: the
+// next file written in that directory removes it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -19,7 +22,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // an uncommitted work file is removed
 
-  // A target by host path. One that is not a plain file (a device such as
+  // A file the user named, by host path: a link is followed and the file
+  // it names replaced; one that is not a plain file (a device such as
   // /dev/null, a FIFO) is written directly and never replaced by a rename.
   [[nodiscard]] int createHost(const std::string& hostPath);
   // The entry hostPath itself replaced by a new file with the permission
@@ -27,7 +31,13 @@ class OutputFile {
   // a plain file (a directory, a device, a FIFO) is refused with error 5.
   // Its commit also fails when the directory cannot be synced.
   [[nodiscard]] int replaceHost(const std::string& hostPath, unsigned mode);
-  // A target by DOS name, through the drive map.
+  // One of the suite's own files (LOGS.TMP, LOGS1.BAT, the clock file) by
+  // DOS name: looked at with lstat, a link, a device or a FIFO there is
+  // replaced by a plain file, never written through. Only the directory's
+  // write permission counts, as for any replaced file.
+  [[nodiscard]] int createSuiteFile(std::string_view dosName);
+  [[nodiscard]] int createSuiteHost(const std::string& hostPath);
+  // A target by DOS name, through the drive map (a file the user named).
   [[nodiscard]] int createDos(std::string_view dosName);
   // A file of its own beside hostPath (in the temporary directory for an
   // empty path), removed when it closes.
@@ -53,6 +63,8 @@ class OutputFile {
   const std::string& workPath() const { return work_; }  // what is being written
 
  private:
+  enum class Kind { named, replaced, suite };
+  int replaceEntry(const std::string& hostPath, unsigned mode, Kind kind);
   int openBeside(const std::string& where);  // the work file, in where's directory
 
   int fd_ = -1;
@@ -63,6 +75,14 @@ class OutputFile {
   static constexpr long long kWriteBackEvery = 8 << 20;
   long long written_ = 0, startedToDisk_ = 0;  // bytes of a work file
 };
+
+// Whether a directory entry is a work file of OutputFile (".NAME.tallix-XXXXXX"),
+// in any case.
+bool isWorkFileName(std::string_view name);
+// The work file's name for a target name: shortened so that it fits the
+// system's limit of nameMax bytes; empty when the target name itself is
+// longer than that.
+std::string workFileStem(std::string_view targetName, size_t nameMax);
 
 // Everything, or the DOS error of the failed write.
 [[nodiscard]] int writeStandardOutput(const void* bytes, size_t count);

@@ -2,9 +2,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "platform/dos.h"
+#include "platform/report_file.h"
 #include "tallycfg/tallycfg.h"
 
 namespace tallycfg {
@@ -17,73 +18,25 @@ std::string reason(int code) {
   return std::strerror(code);
 }
 
-// A name of its own beside the target, so the rename stays within one file
-// system and never lands on somebody else's file.
-std::FILE* createBeside(const fs::path& target, fs::path& temporary, int& code) {
-  fs::path dir = target.parent_path();
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    temporary = dir / ("." + target.filename().string() + ".tallycfg-" + tag);
-    // "x": exclusive creation, never an existing file.
-    if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) return f;
-    code = errno;
-    if (code != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool writeReplacing(const std::string& file, const uint8_t* bytes, size_t size,
                     std::string& error) {
   const std::string cannot = "cannot write " + printable(file) + ": ";
   std::error_code ec;
-  fs::path target(file);
-  // Write through a link to the file it names rather than replacing the link.
-  if (fs::is_symlink(target, ec)) {
-    target = fs::weakly_canonical(target, ec);
-    if (ec) {
-      error = cannot + ec.message();
-      return false;
-    }
-  }
-  if (target.filename().empty()) {
-    error = cannot + "it names a directory";
+  if (file.empty() || file.back() == '/' || fs::is_directory(file, ec)) {
+    error = cannot + "is a directory";
     return false;
   }
-  fs::file_status status = fs::status(target, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    error = cannot + "not a regular file";
-    return false;
-  }
-
-  fs::path temporary;
-  int code = 0;
-  std::FILE* f = createBeside(target, temporary, code);
-  if (f == nullptr) {
-    error = cannot + reason(code);
-    return false;
-  }
-  bool written = std::fwrite(bytes, 1, size, f) == size;
-  if (!written || std::fflush(f) != 0) code = errno;
-  if (std::fclose(f) != 0 && written) {
-    written = false;
-    code = errno;
-  }
-  if (!written || code != 0) {
-    fs::remove(temporary, ec);
-    error = cannot + reason(code != 0 ? code : EIO);
-    return false;
-  }
-  // Whoever could read or write the old file still can.
-  if (fs::exists(status)) fs::permissions(temporary, status.permissions(), ec);
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    error = cannot + ec.message();
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+  // The platform's one writer of files the user names: a link is followed
+  // and the file it names replaced, a device or a FIFO written directly.
+  platform::OutputFile out;
+  int code = out.createHost(file);
+  if (code == 0) code = out.write(bytes, size);
+  if (code == 0) code = out.commit();
+  if (code != 0) {
+    out.discard();
+    error = cannot + platform::dosErrorText(code);
     return false;
   }
   return true;

@@ -336,11 +336,13 @@ int runFormat(const Request& request, std::span<const Format> formats) {
                                      platform::dosErrorText(e));
     return kOk;
   }
-  if (refusedTarget(request.output, source))
-    return fail(kBadArguments, request.output + ": the suite's own file; not written over");
+  if (const std::string refusal = targetRefusal(request.output, source); !refusal.empty())
+    return fail(kBadArguments, request.output + ": " + refusal + "; not written over");
   platform::OutputFile file;
-  if (const int e = file.createHost(request.output))
-    return fail(kFailed, request.output + ": " + platform::dosErrorText(e));
+  if (const int e = file.createHost(request.output)) {
+    const std::string fifo = fifoWithoutReader(request.output, e);
+    return fail(kFailed, request.output + ": " + (fifo.empty() ? platform::dosErrorText(e) : fifo));
+  }
   ReportChannel out(writeToOutputFile, &file);
   FormatRun run{request, source, out, false, {}};
   int e = format->write(run);

@@ -126,8 +126,6 @@ std::string errorText(int dosError) {
   return "Error " + std::to_string(dosError) + ": " + platform::dosErrorText(dosError);
 }
 
-constexpr const char* kSuiteFile = "is one of TALLIX's own files";
-
 // The host file of a typed name; false (with the frame shown) when it may
 // not be written.
 bool writableTarget(const std::string& name, const RecordSource& source, std::string& host) {
@@ -135,8 +133,8 @@ bool writableTarget(const std::string& name, const RecordSource& source, std::st
     showFileError(name, errorText(error));
     return false;
   }
-  if (refusedTarget(host, source)) {
-    showFileError(name, kSuiteFile);
+  if (const std::string refusal = targetRefusal(host, source); !refusal.empty()) {
+    showFileError(name, refusal);
     return false;
   }
   return true;
@@ -161,7 +159,10 @@ void reportToNamedFile(const std::string& name) {
   std::string host;
   if (!writableTarget(name, source, host)) return;
   platform::OutputFile file;
-  if (const int error = file.createHost(host)) return showFileError(name, errorText(error));
+  if (const int error = file.createHost(host)) {
+    const std::string fifo = fifoWithoutReader(host, error);
+    return showFileError(name, fifo.empty() ? errorText(error) : fifo);
+  }
   platform::writeLn("Writing information to " + name);
   ReportChannel channel(writeToOutputFile, &file);
   const Outcome out = runTotals(source, channel);

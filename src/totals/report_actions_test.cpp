@@ -122,11 +122,17 @@ TEST_F(ReportActions, TheLogIsFoundAfterANewPath) {
 TEST_F(ReportActions, TheSuitesFilesAreRefusedInAFrame) {
   writeLog({entry("ANN", 5)});
   const std::string log = read("LOGS.PRM");
-  for (const char* name : {"logs.prm", "LOGS.CNF", "logs.tmp"}) {
+  const std::pair<const char*, const char*> kRefused[] = {
+      {"logs.prm", "is the log being read"},
+      {"LOGS.CNF", "is one of TALLIX's own files"},
+      {"logs.tmp", "is one of TALLIX's own files"},
+      {"LOGS1.BAT", "is one of TALLIX's own files"},
+  };
+  for (const auto& [name, reason] : kRefused) {
     const test_child::Run r = run(kIdle + name + "\n{snap refused}x", reportToFile);
     const test_child::Screen* refused = r.find("refused");
     ASSERT_NE(refused, nullptr) << name;
-    EXPECT_TRUE(refused->contains("is one of TALLIX's own files")) << refused->dump();
+    EXPECT_TRUE(refused->contains(reason)) << refused->dump();
   }
   // The DIF base name "logs" would make logs.tmp, the open entry.
   const test_child::Run dif = run(kIdle + "logs\n{snap refused}x", exportDif);

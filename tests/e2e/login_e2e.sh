@@ -148,9 +148,10 @@ wait_for "USE ARROWS TO PICK CHOICES"
 keys Escape
 wait_for "[exit 0]"
 
-# SIGTERM and SIGHUP end LOG-IN cleanly: the terminal back to the shell
-# (normal screen, no mouse reports), nothing written.
-for signal in TERM HUP; do
+# Every ending signal ends LOG-IN alike, screen open: the terminal back to
+# the shell (normal screen, no mouse reports), nothing written, and the
+# shell sees death by that signal.
+for signal in INT QUIT TERM HUP; do
   rm -f "$SUITE/logs.tmp"
   start_pane "$CLOCK" -- ./log-in
   wait_for "USE ARROWS TO PICK CHOICES"

@@ -1,0 +1,114 @@
+#include "install/copy_plan.h"
+
+#include <algorithm>
+
+#include "platform/dos.h"
+#include "platform/suite_table.h"
+
+namespace install {
+
+namespace {
+
+using Kind = platform::DirectoryEntry::Kind;
+
+constexpr const char* kConfigFile = "LOGS.CNF";
+
+bool shownInWindow(const platform::DirectoryEntry& e) {
+  return e.error != 0 || e.kind == Kind::file || e.kind == Kind::linkToDirectory ||
+         e.kind == Kind::danglingLink;
+}
+
+// What a file or a link may be replaced as: never a directory.
+bool replaceable(const platform::DirectoryEntry& e) {
+  return e.error == 0 && e.kind != Kind::directory && e.kind != Kind::linkToDirectory;
+}
+
+const platform::DirectoryEntry* exactly(const std::vector<platform::DirectoryEntry>& entries,
+                                        const std::string& name) {
+  for (const platform::DirectoryEntry& e : entries)
+    if (e.hostName == name) return &e;
+  return nullptr;
+}
+
+void planTarget(PlannedFile& file, const std::vector<platform::DirectoryEntry>& source,
+                const std::vector<platform::DirectoryEntry>& destination) {
+  const std::string dosName = platform::shownName(file.hostName);
+  file.target = file.hostName;
+  if (const platform::DirectoryEntry* same = exactly(destination, file.hostName)) {
+    if (replaceable(*same)) file.replacedSizes.push_back(same->size);
+    return;
+  }
+  for (const platform::DirectoryEntry& d : destination) {
+    if (!replaceable(d) || platform::shownName(d.hostName) != dosName) continue;
+    // The configuration keeps the destination's spelling; so does a file
+    // that another source file will replace under its own name.
+    if (dosName == kConfigFile) {
+      file.target = d.hostName;
+      file.replacedSizes.push_back(d.size);
+      return;
+    }
+    if (exactly(source, d.hostName) != nullptr) continue;
+    file.givesWay.push_back(d.hostName);
+    file.replacedSizes.push_back(d.size);
+  }
+}
+
+long long inBlocks(long long bytes, long long blockSize) {
+  return (bytes + blockSize - 1) / blockSize * blockSize;
+}
+
+}  // namespace
+
+std::vector<PlannedFile> planCopy(const std::vector<platform::DirectoryEntry>& source,
+                                  const std::vector<platform::DirectoryEntry>& destination,
+                                  bool keepConfig) {
+  std::vector<PlannedFile> plan;
+  for (const platform::DirectoryEntry& e : source) {
+    if (!shownInWindow(e)) continue;
+    PlannedFile file;
+    file.hostName = e.hostName;
+    file.size = e.size;
+    const std::string dosName = platform::shownName(e.hostName);
+    file.shown = dosName;
+    // Two names that differ only in case are shown as they are spelt.
+    for (const platform::DirectoryEntry& other : source)
+      if (&other != &e && shownInWindow(other) && platform::shownName(other.hostName) == dosName)
+        file.shown = e.hostName;
+    if (e.error != 0) {
+      file.step = PlannedFile::Step::refuse;
+      file.refusal = platform::dosErrorText(e.error);
+    } else if (e.kind == Kind::linkToDirectory) {
+      file.step = PlannedFile::Step::refuse;
+      file.refusal = "a link to a directory";
+    } else if (e.kind == Kind::danglingLink) {
+      file.step = PlannedFile::Step::refuse;
+      file.refusal = "a link to nothing";
+    } else if (!platform::copiedByInstall(e.hostName, keepConfig)) {
+      // The data of a suite in use: copied, an entry would be billed twice
+      // or an open one closed twice; overwritten, the destination's log
+      // would be lost. A work file is half of some file.
+      file.step = PlannedFile::Step::pass;
+    } else {
+      planTarget(file, source, destination);
+    }
+    plan.push_back(std::move(file));
+  }
+  std::stable_sort(plan.begin(), plan.end(), [](const PlannedFile& a, const PlannedFile& b) {
+    return platform::shownName(a.hostName) < platform::shownName(b.hostName);
+  });
+  return plan;
+}
+
+long long spaceNeeded(const std::vector<PlannedFile>& plan, long long blockSize) {
+  long long taken = 0, most = 0;
+  for (const PlannedFile& file : plan) {
+    if (file.step != PlannedFile::Step::copy) continue;
+    const long long written = inBlocks(file.size, blockSize);
+    most = std::max(most, taken + written);
+    taken += written;
+    for (long long replaced : file.replacedSizes) taken -= inBlocks(replaced, blockSize);
+  }
+  return most;
+}
+
+}  // namespace install

@@ -1,0 +1,60 @@
+// The suite's own files in its directory, one row each: what INSTALL copies
+// or passes over, which report targets TALLYSUM refuses, and the names the
+// log files and the clock are kept under. A new file of the suite is a new
+// row here and nowhere else.
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+enum class SuiteRole {
+  program,        // copied by INSTALL
+  configuration,  // copied, or kept when asked
+  openEntry,      // the data of a suite in use: never copied
+  ledger,
+  lock,
+  clock,
+  desktopCommands,
+  journal,
+  workFile,  // a file being written beside its target (an older form's fixed name)
+};
+
+struct SuiteFile {
+  const char* name;  // as the programs write it; looked up in any case
+  SuiteRole role;
+};
+
+inline constexpr SuiteFile kSuiteFiles[] = {
+    {"log-in", SuiteRole::program},
+    {"log-off", SuiteRole::program},
+    {"tallysum", SuiteRole::program},
+    {"install", SuiteRole::program},
+    {"tallycfg", SuiteRole::program},
+    {"tallix", SuiteRole::program},
+    {"tallylog", SuiteRole::program},
+    {"logs.cnf", SuiteRole::configuration},
+    {"logs.tmp", SuiteRole::openEntry},
+    {"logs.prm", SuiteRole::ledger},
+    {"logs.lck", SuiteRole::lock},
+    {"logs.clk", SuiteRole::clock},
+    {"LOGS1.BAT", SuiteRole::desktopCommands},
+    {"logs.aud", SuiteRole::journal},
+    {"logs.tm$", SuiteRole::workFile},
+};
+
+// The name of the first file of a role.
+constexpr const char* suiteFileName(SuiteRole role) {
+  for (const SuiteFile& f : kSuiteFiles)
+    if (f.role == role) return f.name;
+  return "";
+}
+
+// The row of a name in any case; nullptr for a file that is not the suite's.
+const SuiteFile* suiteFileNamed(std::string_view name);
+
+// Whether INSTALL copies a file of that name: programs, the configuration
+// (unless kept) and whatever is not the suite's, never the data of a suite
+// in use or a work file.
+bool copiedByInstall(std::string_view name, bool keepConfiguration);
+
+}  // namespace platform
