@@ -70,6 +70,13 @@ void expectWindow(const ScreenShot& s, const Form& f, const std::string& title, 
     EXPECT_EQ(inside(s, f, static_cast<int>(i) + 1), line(f, rows[i])) << "row " << i + 1;
 }
 
+// Text as the console wraps it in a window of this width.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < text.size(); at += width) rows.push_back(text.substr(at, width));
+  return rows;
+}
+
 std::string titleBar(const std::string& text) {
   return padded(text, 80);
 }
@@ -162,6 +169,14 @@ class Install : public ::testing::Test {
     return idles(files) + "{snap " + label + "}" + harness::kIdle + harness::kIdle;
   }
 
+  // The confirmation window's rows: the given ones, the host directory that
+  // the drive map (C: is the test's root) puts the path in, the question.
+  std::vector<std::string> confirmRows(std::vector<std::string> rows, const fs::path& host) const {
+    for (const std::string& row : wrapped("that is " + host.string(), 33)) rows.push_back(row);
+    rows.push_back("Is this correct? Y/N ");
+    return rows;
+  }
+
   void expectCopied(const fs::path& to, const std::vector<std::string>& names) const {
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
@@ -196,11 +211,11 @@ TEST_F(Install, DestinationFromTheArgumentCreatedAndEveryFileCopiedWhole) {
   EXPECT_EQ(c->attr(80, 1), 0x70);
   EXPECT_EQ(c->row(2), std::string(80, ' '));
   expectWindow(*c, kMain, "TALLIX: Ver 2.0 INSTALL", false, {});
-  expectWindow(*c, kConfirm, "Install Path", true,
-               {"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX",
-                "Is this correct? Y/N ", "", ""});
+  const std::vector<std::string> rows =
+      confirmRows({"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX"}, dest);
+  expectWindow(*c, kConfirm, "Install Path", true, rows);
   EXPECT_EQ(c->cursorX, 27);
-  EXPECT_EQ(c->cursorY, 9);
+  EXPECT_EQ(c->cursorY, kConfirm.y + static_cast<int>(rows.size()));
 
   const ScreenShot* q = r.find("create");
   ASSERT_NE(q, nullptr);
@@ -271,7 +286,7 @@ TEST_F(Install, TypedPathLosesItsBackslashAndIsAskedAgainUntilConfirmed) {
   ASSERT_NE(f, nullptr);
   expectWindow(
       *f, kConfirm, "Install Path", true,
-      {"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX", "Is this correct? Y/N "});
+      confirmRows({"ESC to Exit", "Original path C:\\LOGS", "DRIVE/PATH: C:\\TALLIX"}, dest));
   EXPECT_FALSE(f->contains("Install Option Error"));
 
   // Asked again over the main window alone.
@@ -284,7 +299,7 @@ TEST_F(Install, TypedPathLosesItsBackslashAndIsAskedAgainUntilConfirmed) {
   const ScreenShot* s = r.find("second");
   ASSERT_NE(s, nullptr);
   expectWindow(*s, kConfirm, "Install Path", true,
-               {"ESC - to exit", "DRIVE/PATH: C:\\SUITE2", "Is this correct? Y/N ", ""});
+               confirmRows({"ESC - to exit", "DRIVE/PATH: C:\\SUITE2"}, suite.root / "SUITE2"));
 
   EXPECT_FALSE(fs::exists(dest));
   expectCopied(suite.root / "SUITE2", kSuiteFiles);
@@ -374,6 +389,14 @@ TEST_F(Install, EveryQuestionCanEndTheInstallWithNothingChanged) {
       {"ESC at the upgrade question", {"C:\\OLD"}, "y{idle}{Esc}"},
       {"a at the upgrade question", {"C:\\OLD"}, "y{idle}a"},
       {"A at the upgrade question", {"C:\\OLD"}, "y{idle}A"},
+      // Ctrl-C leaves wherever ESC does.
+      {"Ctrl-C at the first confirmation", {"C:\\TALLIX"}, "{CtrlC}"},
+      {"Ctrl-C at a confirmation asked again", {}, "C:\\TALLIX\nnC:\\OTHER\n{CtrlC}"},
+      {"Ctrl-C at the create question", {"C:\\TALLIX"}, "y{idle}{CtrlC}"},
+      {"Ctrl-C at the upgrade question", {"C:\\OLD"}, "y{idle}{CtrlC}"},
+      {"ESC at the path prompt", {}, "{Esc}"},
+      {"Ctrl-C at the path prompt", {}, "C:\\TAL{CtrlC}"},
+      {"ESC at the path prompt asked again", {"C:\\TALLIX"}, "n{Esc}"},
   };
   const std::map<std::string, std::string> before = tree(suite.root);
   for (const Case& c : cases) {
@@ -723,6 +746,43 @@ TEST_F(Install, TheSourceDirectoryUnderAnyNameIsRefused) {
   }
 }
 
+TEST_F(Install, AFileForTheDestinationIsSaidAndThePathAskedAgain) {
+  const std::map<std::string, std::string> before = tree(suite.root);
+  const RunResult given = installTo("C:\\LOGS\\LOG-IN", "y{idle}{snap file}x{snap path}{Esc}");
+  const ScreenShot* f = given.find("file");
+  ASSERT_NE(f, nullptr) << given.last().dump();
+  expectWindow(*f, {8, 6, 50, 7, 0x47, 0x74}, "C:\\LOGS\\LOG-IN is a File", true,
+               {"That is a file, not a directory.", "Enter the path of a directory.",
+                "Press any key to continue ", "", ""});
+  const ScreenShot* p = given.find("path");
+  ASSERT_NE(p, nullptr);
+  expectWindow(*p, kPathEntry, "Enter Drive/Path", true, {"Enter a Drive and Path ", ""});
+  expectAborted(given, 0);
+  EXPECT_EQ(tree(suite.root), before);
+
+  // Typed, and then a directory typed instead.
+  const RunResult typed =
+      install("C:\\LOGS\\LOG-OFF\n{idle}y{idle}{snap file}x\\NEW\ny{idle}y" + copied() + "x");
+  EXPECT_EQ(typed.exitCode, 0) << typed.output << typed.last().dump();
+  const ScreenShot* t = typed.find("file");
+  ASSERT_NE(t, nullptr) << typed.last().dump();
+  EXPECT_TRUE(t->contains("C:\\LOGS\\LOG-OFF is a File")) << t->dump();
+  expectCopied(suite.root / "NEW", kSuiteFiles);
+}
+
+TEST_F(Install, APathTheDriveMapLeavesWhereItReadsShowsNoHostDirectory) {
+  // C: is the whole file system: C:\TMP\... is /tmp/....
+  const RunResult r = install("{snap confirm}{Esc}",
+                              harness::Options{.args = {"C:\\TMP\\TALLIX"}, .drives = "C=/"});
+  const ScreenShot* c = r.find("confirm");
+  ASSERT_NE(c, nullptr) << r.last().dump();
+  const int at = c->rowOf("DRIVE/PATH: C:\\TMP\\TALLIX");
+  ASSERT_GT(at, 0) << c->dump();
+  EXPECT_EQ(c->text(kConfirm.x + 1, at + 1, 33), line(kConfirm, "Is this correct? Y/N "));
+  EXPECT_FALSE(c->contains("that is"));
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST_F(Install, ADirectoryThatCannotBeMadeOrUsedIsReported) {
   struct Case {
     const char* what;
@@ -735,14 +795,6 @@ TEST_F(Install, ADirectoryThatCannotBeMadeOrUsedIsReported) {
        {tooLong},
        "y{idle}y{snap error}x",
        " Unable to create the directory: Path not found."},
-      {"a file given as the destination",
-       {"C:\\LOGS\\LOG-IN"},
-       "y{idle}{snap error}x",
-       " Unable to find the directory: Path not found."},
-      {"a file typed as the destination",
-       {},
-       "C:\\LOGS\\LOG-OFF\n{snap error}x",
-       " Unable to find the directory: Path not found."},
   };
   const std::map<std::string, std::string> before = tree(suite.root);
   for (const Case& c : cases) {

@@ -15,11 +15,6 @@ constexpr long long kMinimumFreeBytes = 1024;
 constexpr int kDriveCount = 26;  // A to Z
 constexpr int kPathInputLength = 79;
 
-LogInPromptHooks& logInHooks() {
-  static LogInPromptHooks hooks;
-  return hooks;
-}
-
 int driveOfLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return letter - 'a';
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
@@ -30,23 +25,10 @@ char letterOfDrive(int drive) {
   return static_cast<char>('A' + drive);
 }
 
-// Makes "C:\LOGS\" current: its drive, then its directory ("\" for a root).
-// Failing that, the program cannot find its files: it ends.
+// Failing to make its directory current, the program cannot find its
+// files: it ends.
 void makeCurrent(const std::string& directory) {
-  const int drive = directory.empty() ? -1 : driveOfLetter(directory[0]);
-  if (drive < 0 || directory.size() < 2 || directory[1] != ':') {
-    platform::fatalError(platform::dosError::kPathNotFound);
-  }
-  if (const int error = platform::selectDrive(drive)) platform::fatalError(error);
-  std::string path = directory.substr(2);
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  if (path.empty()) path = "\\";
-  if (const int error = platform::changeDirectory(path)) platform::fatalError(error);
-}
-
-PromptLines diskFullLines() {
-  return {form().diskFullLine1, form().diskFullLine2, validDrivesLine(),
-          "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
+  if (const int error = platform::makeCurrent(directory)) platform::fatalError(error);
 }
 
 void writeAt(int row, std::string_view text) {
@@ -95,6 +77,24 @@ std::string askPathLine(int drive) {
   return platform::readLine(kPathInputLength);
 }
 
+// The rest of the prompt once the drive is known: the drive selected, then
+// (LOG-IN, LOG-OFF) the path, and the prompt's clean-up.
+PromptOutcome askPathOnDrive(int driveIndex) {
+  const ProgramForm& f = form();
+  // An unmapped drive is not selected; the prompt then shows the drive that
+  // stays current.
+  (void)platform::selectDrive(driveIndex);
+  driveIndex = platform::currentDrive();
+  if (!f.promptAsksPath) return PromptOutcome::driveChosen;
+
+  platform::clrScr();
+  const std::string typed = askPathLine(driveIndex);
+  if (!typed.empty()) changeToTypedPath(typed);
+  platform::window(f.promptCleanUp.x1, f.promptCleanUp.y1, f.promptCleanUp.x2, f.promptCleanUp.y2);
+  platform::clrScr();
+  return PromptOutcome::driveChosen;
+}
+
 }  // namespace
 
 Directories& directories() {
@@ -115,16 +115,29 @@ void returnToStartDirectory() {
   makeCurrent(directories().startDirectory);
 }
 
-void waitForDiskSpace() {
-  while (platform::diskFree(platform::currentDrive()) < kMinimumFreeBytes) {
-    if (form().alarmBeforeDiskFull) {
-      openFrame(18, 6, 58, 16, FrameStyle::double_);
-      playAlarm();
-      normalColors();
-    }
-    PromptLines lines = diskFullLines();
-    askDriveAndPath(lines);
+bool diskHasRoom() {
+  return platform::diskFree(platform::currentDrive()) >= kMinimumFreeBytes;
+}
+
+void showDiskFullAlarm() {
+  if (!form().alarmBeforeDiskFull) return;
+  openFrame(18, 6, 58, 16, FrameStyle::double_);
+  playAlarm();
+  normalColors();
+}
+
+PromptLines diskFullLines() {
+  return {form().diskFullLine1, form().diskFullLine2, validDrivesLine(),
+          "Press RETURN to ACCEPT the disk drive on line 1", "Disk Drive : :"};
+}
+
+PromptOutcome waitForDiskSpace() {
+  while (!diskHasRoom()) {
+    showDiskFullAlarm();
+    const PromptOutcome outcome = askDriveAndPath(diskFullLines());
+    if (outcome != PromptOutcome::driveChosen) return outcome;
   }
+  return PromptOutcome::driveChosen;
 }
 
 PromptOutcome askDriveAndPath(const PromptLines& lines) {
@@ -161,41 +174,24 @@ PromptOutcome askDriveAndPath(const PromptLines& lines) {
     platform::window(f.promptCleanUp.x1, f.promptCleanUp.y1, f.promptCleanUp.x2,
                      f.promptCleanUp.y2);
     platform::clrScr();
-    const LogInPromptHooks& hooks = logInHooks();
-    if (hooks.redrawLegend) hooks.redrawLegend();
-    if (hooks.loadNewFile) hooks.loadNewFile();
-    // No file was loaded: the prompt goes on in its own frame, which the
-    // clear above took away.
-    openPromptFrame();
-  } else if (!extended && (key == 'X' || key == 'x')) {
-    switch (f.promptExit) {
-      case PromptExit::giveBack:
-        clearFullScreen();
-        return PromptOutcome::exit;
-      case PromptExit::returnToStartAndEnd:
-        returnToStartDirectory();
-        exitProgram();
-      case PromptExit::endProgram:
-        exitProgram();
-    }
+    return PromptOutcome::changeFile;
+  }
+  if (!extended && (key == 'X' || key == 'x')) {
+    if (f.promptExit != PromptExit::giveBack) return PromptOutcome::leave;
+    clearFullScreen();
+    return PromptOutcome::exit;
   }
   if (!extended) {
     const int typed = driveOfLetter(static_cast<char>(key));
     if (typed >= 0) driveIndex = typed;
   }
-  // An unmapped drive is not selected; the prompt then shows the drive that
-  // stays current.
-  (void)platform::selectDrive(driveIndex);
-  driveIndex = platform::currentDrive();
-  if (!f.promptAsksPath) return PromptOutcome::driveChosen;
+  return askPathOnDrive(driveIndex);
+}
 
-  platform::clrScr();
-  const std::string typed = askPathLine(driveIndex);
-  if (!typed.empty()) changeToTypedPath(typed);
-  platform::window(f.promptCleanUp.x1, f.promptCleanUp.y1, f.promptCleanUp.x2, f.promptCleanUp.y2);
-  platform::clrScr();
-  if (f.altLChangesFile && logInHooks().redrawLegend) logInHooks().redrawLegend();
-  return PromptOutcome::driveChosen;
+PromptOutcome resumeDriveAndPath(int drive) {
+  // The clear at ALT-L took the frame away.
+  openPromptFrame();
+  return askPathOnDrive(drive);
 }
 
 bool askNewPath() {
@@ -232,10 +228,6 @@ PromptLines fileNotFoundLines(std::string_view fileName) {
 std::string withLeadingBackslash(std::string_view path) {
   if (!path.empty() && path.front() == '\\') return std::string(path);
   return "\\" + std::string(path);
-}
-
-void setLogInPromptHooks(LogInPromptHooks hooks) {
-  logInHooks() = hooks;
 }
 
 }  // namespace common

@@ -84,7 +84,7 @@ TEST(DiskSpaceTest, EnoughSpaceShowsNoPrompt) {
     platform::screen().videoMode = 3;
     startDisplay(Program::logIn);
     const platform::Screen before = platform::screen();
-    waitForDiskSpace();
+    EXPECT_EQ(waitForDiskSpace(), PromptOutcome::driveChosen);
     EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
   }
 }

@@ -210,23 +210,23 @@ void normalColors() {
   platform::textBackground(0);
 }
 
-void exitProgram() {
-  const Display& d = display();
-  platform::window(1, 1, d.screenColumns, d.screenRows);
-  platform::gotoXY(1, d.screenRows);
+platform::Ending quitEnding() {
+  platform::Ending ending{0, platform::ScreenLeft::asDrawn, directories().startDirectory};
   switch (form().exitStyle) {
     case ExitStyle::clearScreen:
-      platform::clrScr();
+      ending.screen = platform::ScreenLeft::cleared;
       break;
     case ExitStyle::keepScreenAndReturn:
       // The entry total stays on the screen for the user to read.
       platform::delayMs(500);
-      returnToStartDirectory();
+      ending.screen = platform::ScreenLeft::cursorBelow;
       break;
     case ExitStyle::keepScreen:
+      ending.screen = platform::ScreenLeft::cursorBelow;
+      ending.returnTo.clear();
       break;
   }
-  platform::endProgram(0);
+  return ending;
 }
 
 }  // namespace common

@@ -1,7 +1,9 @@
 // Display state, colour pairs and framed windows shared by the programs, and
-// the routine that leaves LOG-IN and LOG-OFF.
+// the ending of LOG-IN and LOG-OFF when a person leaves.
 #pragma once
 #include <string_view>
+
+#include "platform/program.h"
 
 namespace common {
 
@@ -16,11 +18,11 @@ struct Rect {
 
 // What "X" at a drive prompt does.
 enum class PromptExit {
-  endProgram,           // LOG-OFF: exitProgram
-  returnToStartAndEnd,  // LOG-IN: the start directory, then exitProgram
-  giveBack,             // TALLYSUM: the caller gets PromptOutcome::exit
+  endProgram,           // LOG-OFF: the caller leaves with quitEnding
+  returnToStartAndEnd,  // LOG-IN: the same
+  giveBack,             // TALLYSUM: the screen cleared, the caller goes on
 };
-// How a program leaves through exitProgram.
+// How a program leaves through quitEnding.
 enum class ExitStyle { clearScreen, keepScreenAndReturn, keepScreen };
 
 // Where each program's form of the shared routines differs: one row per
@@ -69,8 +71,9 @@ void centerHeading(std::string_view text);
 void highlightColors();
 void normalColors();
 
-// LOG-IN: clears the screen. LOG-OFF: 500 ms, then the start directory.
-// Both end with exit code 0.
-[[noreturn]] void exitProgram();
+// The ending of a person's "leave": exit code 0 and the start directory made
+// current again. LOG-IN leaves a clear screen; LOG-OFF waits 500 ms first,
+// its screen left with the shell below it.
+platform::Ending quitEnding();
 
 }  // namespace common

@@ -216,61 +216,60 @@ TEST_F(FramesTest, StartDisplayReselectsTheModeFoundAtStart) {
   EXPECT_EQ(platform::textAttr(), attrOf(2, 0));
 }
 
-// exitProgram ends the process: each program's form runs in a child whose
-// last screen the headless terminal records.
-class ExitProgramTest : public ::testing::Test {
+// A person's leave is an ending handed up to main; the platform's end call
+// then makes the start directory current and leaves the screen as asked.
+class QuitEndingTest : public ::testing::Test {
  protected:
-  std::string screenLog() const { return (suite.host() / "screens.txt").string(); }
-  std::string lastSnapshot() const {
-    std::ifstream in(screenLog());
-    std::string line, header;
-    while (std::getline(in, line))
-      if (line.rfind("cursor ", 0) == 0) header = line;
-    return header;
+  void leaveFrom(Program program, const std::string& start, const std::string& elsewhere) {
+    screen().videoMode = 3;
+    startDisplay(program);
+    directories().startDirectory = start;
+    ASSERT_EQ(platform::changeDirectory(elsewhere), 0);
+    openFrame(2, 8, 44, 14, FrameStyle::double_);
+    platform::write("TOTAL");
+    ending = quitEnding();
+  }
+  bool totalShown() const {
+    for (const auto& row : screen().cells)
+      for (int x = 0; x + 5 <= platform::kScreenColumns; ++x)
+        if (row[x].ch == 'T' && row[x + 1].ch == 'O' && row[x + 2].ch == 'T' &&
+            row[x + 3].ch == 'A' && row[x + 4].ch == 'L')
+          return true;
+    return false;
+  }
+  std::string current() const {
+    return test_support::upper(platform::currentDirectory(platform::currentDrive()));
   }
   test_support::TempSuiteDirectory suite;
+  platform::Ending ending;
 };
 
-[[noreturn]] void runExit(Program program, const std::string& log, const std::string& start,
-                          const std::string& elsewhere) {
-  ::setenv("TALLIX_SCREEN_LOG", log.c_str(), 1);
-  char name[] = "frames_test";
-  char* argv[] = {name, nullptr};
-  platform::startProgram(1, argv);
-  screen().videoMode = 3;
-  startDisplay(program);
-  directories().startDirectory = start;
-  if (platform::changeDirectory(elsewhere) != 0) std::_Exit(90);
-  openFrame(2, 8, 44, 14, FrameStyle::double_);
-  platform::write("TOTAL");
-  exitProgram();
-}
-
-TEST_F(ExitProgramTest, LogOffKeepsTheScreenPausesAndReturnsToTheStartDirectory) {
+TEST_F(QuitEndingTest, LogOffKeepsTheScreenAndReturnsToTheStartDirectory) {
   ASSERT_EQ(suite.enter("work"), 0);
   const std::string start = suite.dos() + "\\WORK\\";
   ASSERT_EQ(suite.enter("logs"), 0);
-  EXPECT_EXIT(runExit(Program::logOff, screenLog(), start, suite.dos() + "\\LOGS"),
-              ::testing::ExitedWithCode(0), "");
-  const std::string header = lastSnapshot();
-  EXPECT_NE(header.find("cursor 1 25 "), std::string::npos) << header;
-  EXPECT_NE(header.find("paused 500 "), std::string::npos) << header;
-  EXPECT_NE(header.find(" dir " + test_support::upper(suite.dos()) + "\\WORK"), std::string::npos)
-      << header;
-  std::ifstream in(screenLog());
-  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_NE(all.find("544f54414c"), std::string::npos) << "TOTAL still on the screen";
+  ASSERT_NO_FATAL_FAILURE(leaveFrom(Program::logOff, start, suite.dos() + "\\LOGS"));
+  EXPECT_EQ(ending.exitCode, 0);
+  EXPECT_EQ(ending.screen, platform::ScreenLeft::cursorBelow);
+  EXPECT_EQ(ending.returnTo, start);
+  EXPECT_EQ(platform::endProgram(ending), 0);
+  EXPECT_EQ(current(), test_support::upper(suite.dos()) + "\\WORK");
+  EXPECT_EQ(screen().cursorX, 1);
+  EXPECT_EQ(screen().cursorY, 25);
+  EXPECT_TRUE(totalShown());
 }
 
-TEST_F(ExitProgramTest, LogInClearsTheScreen) {
+TEST_F(QuitEndingTest, LogInClearsTheScreen) {
   ASSERT_EQ(suite.enter("work"), 0);
-  EXPECT_EXIT(
-      runExit(Program::logIn, screenLog(), suite.dos() + "\\WORK\\", suite.dos() + "\\WORK"),
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_NE(lastSnapshot().find("paused 0 "), std::string::npos) << lastSnapshot();
-  std::ifstream in(screenLog());
-  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(all.find("544f54414c"), std::string::npos) << "the screen is cleared";
+  ASSERT_EQ(suite.enter("logs"), 0);
+  const std::string start = suite.dos() + "\\WORK\\";
+  ASSERT_NO_FATAL_FAILURE(leaveFrom(Program::logIn, start, suite.dos() + "\\LOGS"));
+  EXPECT_EQ(ending.screen, platform::ScreenLeft::cleared);
+  EXPECT_EQ(ending.returnTo, start);
+  EXPECT_TRUE(totalShown());  // cleared by the end call, not before
+  EXPECT_EQ(platform::endProgram(ending), 0);
+  EXPECT_FALSE(totalShown());
+  EXPECT_EQ(current(), test_support::upper(suite.dos()) + "\\WORK");
 }
 
 }  // namespace

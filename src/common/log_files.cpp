@@ -36,7 +36,7 @@ int closeAfter(platform::DosFile& file, int error) {
   return error ? error : closeError;
 }
 
-[[noreturn]] void lockFailed(int error) {
+void lockFailed(int error) {
   platform::fatalError(error, "LOGS.LCK");
 }
 
@@ -139,7 +139,7 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
   return closeAfter(file, error);
 }
 
-void endWithReadError() {
+platform::Ending readErrorEnding() {
   unlockLogFiles();
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   normalColors();
@@ -147,19 +147,18 @@ void endWithReadError() {
   platform::writeChar(7);
   platform::write(" A Read Error on the disk has occurred");
   platform::delayMs(kReadErrorPauseMs);
-  // The shell goes on below the screen, not over it.
-  platform::gotoXY(1, platform::kScreenRows);
   // Nobody was logged on or off: a calling script must not take it for done.
-  platform::endProgram(kDamagedExitCode);
+  // The shell goes on below the screen, not over it.
+  return {kDamagedExitCode, platform::ScreenLeft::cursorBelow, {}};
 }
 
-void endWithDamagedOpenRecord(records::LogRecordFault fault) {
-  endWithMessage(std::string("LOGS.TMP is damaged (") + records::logRecordFaultText(fault) +
-                     "): nothing was changed",
-                 kDamagedExitCode);
+platform::Ending damagedOpenRecordEnding(records::LogRecordFault fault) {
+  return messageEnding(std::string("LOGS.TMP is damaged (") + records::logRecordFaultText(fault) +
+                           "): nothing was changed",
+                       kDamagedExitCode);
 }
 
-void endWithMessage(std::string_view message, int exitCode) {
+platform::Ending messageEnding(std::string_view message, int exitCode) {
   unlockLogFiles();
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   normalColors();
@@ -167,21 +166,23 @@ void endWithMessage(std::string_view message, int exitCode) {
   platform::writeChar(7);
   platform::write(message.substr(0, platform::kScreenColumns - 1));
   // The shell goes on below the screen, not over it.
-  platform::gotoXY(1, platform::kScreenRows);
-  returnToStartDirectory();
-  platform::endProgram(exitCode);
+  return {exitCode, platform::ScreenLeft::cursorBelow, directories().startDirectory};
 }
 
-void lockLogFiles() {
+platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault) {
+  return read == OpenRecordRead::readError ? readErrorEnding() : damagedOpenRecordEnding(fault);
+}
+
+Leave lockLogFiles() {
   LockState& state = lockState();
-  if (state.held) return;
+  if (state.held) return {};
   int error = platform::lockFile(state.lock, kLockFile);
   // Unguarded, two terminals could move one entry twice: a lock that cannot
   // be taken (a read-only disk, a directory of that name) stops the program.
   if (error && error != platform::dosError::kLockViolation) lockFailed(error);
   if (!error) {
     state.held = true;
-    return;
+    return {};
   }
   // Another terminal is at the log files: say so rather than hang silently,
   // offer the way out, and put the screen back as it was once the lock is had.
@@ -195,10 +196,7 @@ void lockLogFiles() {
          platform::dosError::kLockViolation) {
     if (platform::keyPressed()) {
       const uint8_t key = platform::readAnswerKey();
-      if (key == 'X' || key == 'x') {
-        returnToStartDirectory();
-        exitProgram();
-      }
+      if (key == 'X' || key == 'x') return quitEnding();
     }
     platform::delayMs(kLockPollMs);
   }
@@ -207,6 +205,7 @@ void lockLogFiles() {
   const uint64_t generation = platform::screen().generation;
   platform::screen() = saved;
   platform::screen().generation = generation + 1;
+  return {};
 }
 
 void unlockLogFiles() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <string_view>
 
+#include "common/leave.h"
 #include "common/records/log_record.h"
 #include "platform/dos.h"
 #include "platform/suite_table.h"
@@ -69,19 +70,23 @@ OpenRecordRead readOpenRecord(OpenRecordFile& file, int& dosError);
                                        bool& alreadyThere);
 
 // LOGS.TMP holds no whole record: the bell and the message on row 18 (under
-// no window), 2.5 s, and exit code 1, as for a damaged one. No file is
-// changed and the start directory is not made current again.
-[[noreturn]] void endWithReadError();
+// no window), 2.5 s, and the ending with exit code 1, as for a damaged one.
+// No file is changed and the start directory is not made current again.
+platform::Ending readErrorEnding();
 // LOGS.TMP is damaged: the bell, the file and the fault on row 18, exit
 // code 1. Nothing is changed: the file is kept for a person to look at.
-[[noreturn]] void endWithDamagedOpenRecord(records::LogRecordFault fault);
-// A message on row 18, the program's own ending with the exit code.
-[[noreturn]] void endWithMessage(std::string_view message, int exitCode);
+platform::Ending damagedOpenRecordEnding(records::LogRecordFault fault);
+// A message on row 18 and the program's own ending with the exit code.
+platform::Ending messageEnding(std::string_view message, int exitCode);
+// The ending for a LOGS.TMP that was found but not read as an entry
+// (readError or damaged), after the lock is given up.
+platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault);
 
 // The exclusive lock on the suite's log files; while another terminal holds
-// it, rows 17 and 18 say so until the lock is had, and "X" ends the program.
-// A lock that cannot be taken at all ends the program with its error.
-void lockLogFiles();
+// it, rows 17 and 18 say so until the lock is had, and "X" leaves the program
+// (quitEnding) without it. A lock that cannot be taken at all ends the
+// program with its error.
+[[nodiscard]] Leave lockLogFiles();
 void unlockLogFiles();
 
 }  // namespace common

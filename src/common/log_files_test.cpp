@@ -307,7 +307,7 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
     }
     close(keys[1]);
   });
-  lockLogFiles();
+  EXPECT_FALSE(lockLogFiles());
   locked = true;
   EXPECT_TRUE(released) << "the lock was had while another held it";
   holder.join();
@@ -329,8 +329,8 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
 }
 
 TEST_F(LogFilesTest, LockingTwiceInOneRunDoesNotWaitForItself) {
-  lockLogFiles();
-  lockLogFiles();
+  EXPECT_FALSE(lockLogFiles());
+  EXPECT_FALSE(lockLogFiles());
   unlockLogFiles();
   platform::FileLock probe;
   EXPECT_EQ(platform::lockFile(probe, kLockFile), 0);

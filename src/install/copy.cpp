@@ -135,7 +135,7 @@ bool configPresent() {
                              found) == 0;
 }
 
-void askKeepConfig() {
+Stop askKeepConfig() {
   openForm(windows::kUpgrade);
   writeLn("A LOGS.CNF file aleady exists");
   writeLn();
@@ -146,21 +146,22 @@ void askKeepConfig() {
   write("Any other key to continue ");
   const uint8_t key = platform::readAnswerKey();
   closeWindow();
-  if (key == 'A' || key == 'a' || key == platform::key::kEscape) abortInstall();
+  if (key == 'A' || key == 'a' || isLeave(key)) return abortInstall();
   state().keepConfig = key == 'Y' || key == 'y';
+  return {};
 }
 
-void copyFiles() {
+Stop copyFiles() {
   InstallState& s = state();
   s.installFailed = false;
   s.installErrors.clear();
   // Nothing can be copied into a directory that cannot be used: said at
   // once, before any file is tried.
   if (int error = platform::changeDirectory(s.destinationPath))
-    failInstall(" Unable to find the directory", error);
+    return failInstall(" Unable to find the directory", error);
   int error = platform::selectDrive(s.sourceDirectory[0] - 'A');
   if (error == 0) error = platform::changeDirectory(s.sourceDirectory);
-  if (error != 0) failInstall(" Unable to find the source directory", error);
+  if (error != 0) return failInstall(" Unable to find the source directory", error);
   std::vector<platform::DirectoryEntry> source, destination;
   // A listing that fails is never an empty suite copied with success.
   if (int listed = platform::listDirectory(s.sourceDirectory, source))
@@ -184,6 +185,7 @@ void copyFiles() {
   } else {
     showSuccess();
   }
+  return {};
 }
 
 }  // namespace install

@@ -25,23 +25,59 @@ bool isYes(uint8_t key) {
   return key == 'Y' || key == 'y';
 }
 
-void askDestination() {
+Stop askDestination() {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
   InstallState& s = state();
-  const std::string typed = platform::readLine(kTypedPathLength);
+  std::string typed;
+  if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall();
   s.destinationGiven = trimmed(typed);
   s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
   platform::FoundFile found;
-  if (platform::findFirst(s.destinationPath, true, search, found) == 0) {
+  // A file of that name is asked about once the path is confirmed.
+  if (platform::findFirst(s.destinationPath, true, search, found) == 0 && found.directory) {
     if (int error = platform::changeDirectory(s.destinationPath))
-      failInstall(" Unable to find the directory", error);
+      return failInstall(" Unable to find the directory", error);
   }
   closeWindow();
+  return {};
 }
 
-void ensureDestination() {
+// The path and, where the drive map puts it somewhere else than the DOS
+// path reads, the host directory it stands for.
+void showPath() {
+  const std::string& path = state().destinationPath;
+  writeLn("DRIVE/PATH: " + path);
+  const std::string host = platform::hostDirectoryOf(path);
+  std::string plain = path.size() > 2 ? path.substr(2) : std::string();
+  for (char& c : plain)
+    c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = host;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!host.empty() && lower != plain) writeLn("that is " + host);
+}
+
+// A mistyped path that names a file: said, then asked again.
+bool destinationIsAFile() {
+  platform::FileSearch search;
+  platform::FoundFile found;
+  const InstallState& s = state();
+  if (platform::findFirst(s.destinationPath, true, search, found) != 0 || found.directory ||
+      s.destinationPath.size() <= 3)
+    return false;
+  openForm(windows::kNotADirectory, s.destinationPath);
+  writeLn("That is a file, not a directory.");
+  writeLn("Enter the path of a directory.");
+  write("Press any key to continue ");
+  (void)platform::readAnswerKey();
+  closeWindow();
+  return true;
+}
+
+// confirmed false when the path is to be asked again.
+Stop ensureDestination(bool& confirmed) {
+  confirmed = false;
   if (platform::keyPressed()) (void)platform::readAnswerKey();
   InstallState& s = state();
   platform::FileSearch search;
@@ -54,7 +90,7 @@ void ensureDestination() {
     writeLn("Or you can not create a double directory");
     write("Press any key to continute");
     (void)platform::readAnswerKey();
-    abortInstall(1);
+    return abortInstall(1);
   }
   if ((error == platform::dosError::kFileNotFound || error == platform::dosError::kNoMoreFiles) &&
       !root) {
@@ -65,28 +101,32 @@ void ensureDestination() {
     write("Y/y or N/n ");
     const uint8_t key = platform::readAnswerKey();
     closeWindow();
-    if (!isYes(key)) abortInstall();
+    if (!isYes(key)) return abortInstall();
     if (int made = platform::makeDirectory(s.destinationGiven))
-      failInstall(" Unable to create the directory", made);
+      return failInstall(" Unable to create the directory", made);
+    confirmed = true;
+    return {};
   }
+  confirmed = !destinationIsAFile();
+  return {};
 }
 
 // Asked again until the answer is Y (or ESC).
-void confirmDestination() {
+Stop confirmDestination() {
   for (;;) {
-    askDestination();
+    if (Stop stop = askDestination()) return stop;
     openForm(windows::kConfirmation);
     writeLn("ESC - to exit");
-    writeLn("DRIVE/PATH: " + state().destinationPath);
+    showPath();
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
-    if (key == platform::key::kEscape) abortInstall();
+    if (isLeave(key)) return abortInstall();
+    bool confirmed = false;
     if (isYes(key)) {
-      ensureDestination();
-      closeWindow();
-      return;
+      if (Stop stop = ensureDestination(confirmed)) return stop;
     }
     closeWindow();
+    if (confirmed) return {};
   }
 }
 
@@ -113,7 +153,7 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   return path + std::string(name);
 }
 
-void getDestination() {
+Stop getDestination() {
   InstallState& s = state();
   const auto& arguments = platform::programArguments();
   if (arguments.empty()) {
@@ -122,7 +162,7 @@ void getDestination() {
     writeLn("Install does not know where to install");
     writeLn("the program files.");
     writeLn("For example C:\\LOGS");
-    askDestination();
+    if (Stop stop = askDestination()) return stop;
     closeWindow();
   } else {
     s.destinationGiven = trimmed(arguments[0]);
@@ -131,16 +171,17 @@ void getDestination() {
   openForm(windows::kConfirmation);
   writeLn("ESC to Exit");
   writeLn("Original path " + s.sourceDirectory);
-  writeLn("DRIVE/PATH: " + s.destinationPath);
+  showPath();
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
-  if (key == platform::key::kEscape) abortInstall();
+  if (isLeave(key)) return abortInstall();
+  bool confirmed = false;
   if (isYes(key)) {
-    ensureDestination();
-    closeWindow();
-  } else {
-    closeWindow();
-    confirmDestination();
+    if (Stop stop = ensureDestination(confirmed)) return stop;
+  }
+  closeWindow();
+  if (!confirmed) {
+    if (Stop stop = confirmDestination()) return stop;
   }
   // Copying a file onto itself destroys it: the same directory under
   // another name (a drive, case, a symbolic link) is refused too.
@@ -151,8 +192,9 @@ void getDestination() {
     writeLn("The files can not be copied onto themselves.");
     write("Press any key to continue ");
     (void)platform::readAnswerKey();
-    abortInstall(1);
+    return abortInstall(1);
   }
+  return {};
 }
 
 }  // namespace install

@@ -36,12 +36,12 @@ void showInstallTitle() {
 }
 
 // The person's shell goes on below the message, not after it.
-[[noreturn]] void endOnTitleRow(std::string_view message, int exitCode) {
+platform::Ending endOnTitleRow(std::string_view message, int exitCode) {
   closeAllWindows();
   platform::write(message);
   platform::clrEol();
   platform::gotoXY(1, 2);
-  platform::endProgram(exitCode);
+  return {exitCode, platform::ScreenLeft::asDrawn, {}};
 }
 
 }  // namespace
@@ -56,32 +56,34 @@ void openForm(const WindowForm& form, std::string_view titlePrefix) {
                     std::string(titlePrefix) + form.title);
 }
 
-void abortInstall(int exitCode) {
-  endOnTitleRow("Install aborted", exitCode);
+platform::Ending abortInstall(int exitCode) {
+  return endOnTitleRow("Install aborted", exitCode);
 }
 
-void failInstall(std::string_view what, int dosError) {
+platform::Ending failInstall(std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();
   showErrorSummary({std::string(what) + ": " + platform::dosErrorText(dosError) + "."});
-  abortInstall(1);
+  return abortInstall(1);
 }
 
-void runInstall() {
+platform::Ending runInstall() {
   InstallState& s = state();
   s.startAttr = platform::textAttr();
   platform::clrScr();
   showInstallTitle();
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   openForm(windows::kMain);
-  getDestination();
+  if (Stop stop = getDestination()) return *stop;
   s.configExists = configPresent();
-  if (s.configExists) askKeepConfig();
-  copyFiles();
+  if (s.configExists) {
+    if (Stop stop = askKeepConfig()) return *stop;
+  }
+  if (Stop stop = copyFiles()) return *stop;
   closeAllWindows();
   platform::textAttr(s.startAttr);
   platform::clrScr();
   // A script sees a failed install by its exit code.
-  platform::endProgram(s.installFailed ? 1 : 0);
+  return {s.installFailed ? 1 : 0, platform::ScreenLeft::asDrawn, {}};
 }
 
 }  // namespace install

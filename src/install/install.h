@@ -4,9 +4,13 @@
 // Every dialog is a window of the window stack.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/console.h"
+#include "platform/program.h"
 
 namespace install {
 
@@ -34,6 +38,7 @@ inline constexpr WindowForm kPathEntry = {20, 12, 45, 4, 4, "Enter Drive/Path"};
 inline constexpr WindowForm kConfirmation = {5, 5, 35, 8, 6, "Install Path"};
 inline constexpr WindowForm kParentMissing = {8, 6, 50, 7, 4, " not Found"};
 inline constexpr WindowForm kCreateQuestion = {10, 6, 45, 7, 4, " not Found"};
+inline constexpr WindowForm kNotADirectory = {8, 6, 50, 7, 4, " is a File"};
 inline constexpr WindowForm kSameDirectory = {8, 6, 50, 7, 12, "Install Path Error"};
 inline constexpr WindowForm kUpgrade = {10, 10, 45, 10, 12, "UPGRADE of Previous Version"};
 inline constexpr WindowForm kCopy = {15, 5, 55, 15, 2, "File Copy"};
@@ -42,6 +47,11 @@ inline constexpr WindowForm kErrorSummary = {10, 10, 55, 10, 12, "INSTALL ERROR"
 // A window of the table; the parent-missing and create windows put the path
 // before their title.
 void openForm(const WindowForm& form, std::string_view titlePrefix = {});
+
+// ESC, and Ctrl-C with it, leaves at every question and at the path prompt.
+inline bool isLeave(uint8_t key) {
+  return key == platform::key::kEscape || key == platform::key::kCtrlC;
+}
 
 // Blanks around a typed or given path dropped.
 std::string_view trimmed(std::string_view text);
@@ -52,19 +62,23 @@ std::string normalisePath(std::string_view text);
 // The destination joined with a file name by one backslash.
 std::string joinPath(std::string_view directory, std::string_view name);
 
-[[noreturn]] void runInstall();
-void getDestination();
-bool configPresent();  // LOGS.CNF in the destination
-void askKeepConfig();
-void copyFiles();
+// A step of the install goes on (empty) or gives the ending of the install.
+using Stop = std::optional<platform::Ending>;
 
-// Every window closed, "Install aborted" on the title row, exit code 0 (the
-// person's choice) or 1 (the install could not be made).
-[[noreturn]] void abortInstall(int exitCode = 0);
+// The whole run; its ending goes to platform::endProgram.
+platform::Ending runInstall();
+[[nodiscard]] Stop getDestination();
+bool configPresent();  // LOGS.CNF in the destination
+[[nodiscard]] Stop askKeepConfig();
+[[nodiscard]] Stop copyFiles();
+
+// Every window closed, "Install aborted" on the title row: the ending with
+// exit code 0 (the person's choice) or 1 (the install could not be made).
+platform::Ending abortInstall(int exitCode = 0);
 // The error summary over the main window (what failed and the DOS error's
-// meaning), one key, then the end with exit code 1: for a directory that
+// meaning), one key, then the abort with exit code 1: for a directory that
 // cannot be created or used.
-[[noreturn]] void failInstall(std::string_view what, int dosError);
+platform::Ending failInstall(std::string_view what, int dosError);
 // The error summary window with these texts, page by page until a key
 // after each; once the screen is closed, the same lines go to standard
 // error.

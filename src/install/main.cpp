@@ -57,5 +57,5 @@ int main(int argc, char** argv) {
     }
   }
   platform::startProgram(argc, argv);
-  install::runInstall();
+  return platform::endProgram(install::runInstall());
 }

@@ -15,50 +15,48 @@ namespace {
 
 constexpr int kTitleColor = 13;
 
-[[noreturn]] void endClosedElsewhere() {
-  common::endWithMessage(
+platform::Ending closedElsewhereEnding() {
+  return common::messageEnding(
       "LOGS.TMP changed meanwhile: the entry was closed elsewhere, nothing appended", 0);
 }
 
 // Under the lock: LOGS.TMP is still the file this run last read or wrote.
-// Ends the program when it is not; the lock stays held when it is.
-void lockUnchangedOpenRecord() {
+// The ending when it is not; the lock stays held when it is.
+common::Leave lockUnchangedOpenRecord() {
   LogOffState& state = logOff();
-  common::lockLogFiles();
+  if (common::Leave left = common::lockLogFiles()) return left;
   common::OpenRecordFile now;
   int error = 0;
-  switch (common::readOpenRecord(now, error)) {
+  switch (const common::OpenRecordRead read = common::readOpenRecord(now, error)) {
     case common::OpenRecordRead::ok:
-      if (now.sameAs(state.openFile)) return;
-      endClosedElsewhere();
+      if (now.sameAs(state.openFile)) return {};
+      return closedElsewhereEnding();
     case common::OpenRecordRead::notOpened:
-      endClosedElsewhere();
+      return closedElsewhereEnding();
     case common::OpenRecordRead::readError:
-      common::endWithReadError();
     case common::OpenRecordRead::damaged:
-      common::endWithDamagedOpenRecord(now.fault);
+      return common::openRecordEnding(read, now.fault);
   }
-  endClosedElsewhere();
+  return closedElsewhereEnding();
 }
 
 // LOGS.TMP read under the lock; the prompt for a missing one waits without it.
-void readOpenRecord() {
+common::Leave readOpenRecord() {
   LogOffState& state = logOff();
   for (;;) {
-    common::lockLogFiles();
+    if (common::Leave left = common::lockLogFiles()) return left;
     int error = 0;
     const common::OpenRecordRead read = common::readOpenRecord(state.openFile, error);
     common::unlockLogFiles();
     if (read == common::OpenRecordRead::ok) break;
-    if (read == common::OpenRecordRead::readError) common::endWithReadError();
-    if (read == common::OpenRecordRead::damaged) {
-      common::endWithDamagedOpenRecord(state.openFile.fault);
-    }
+    if (read != common::OpenRecordRead::notOpened)
+      return common::openRecordEnding(read, state.openFile.fault);
     common::PromptLines lines = common::fileNotFoundLines("LOGS.TMP");
-    common::askDriveAndPath(lines);
+    if (common::askDriveAndPath(lines) == common::PromptOutcome::leave) return common::quitEnding();
     common::normalColors();
   }
   state.openRecord = state.openFile.record;
+  return {};
 }
 
 // The stamp goes to LOGS.TMP before anything is shown, so that a run that
@@ -67,9 +65,9 @@ void readOpenRecord() {
 // entry its log-off time. Under the same lock LOGS.PRM cannot grow between
 // the two, so its size is the one at the stamp; when it cannot be had, the
 // stamp stays and the next LOG-OFF knows nothing of the size, as after a kill.
-void writeStampedRecord() {
+common::Leave writeStampedRecord() {
   LogOffState& state = logOff();
-  lockUnchangedOpenRecord();
+  if (common::Leave left = lockUnchangedOpenRecord()) return left;
   if (const int error = common::writeOpenRecord(state.openRecord, &state.openFile)) {
     platform::fatalError(error, "LOGS.TMP");
   }
@@ -77,6 +75,7 @@ void writeStampedRecord() {
     platform::fatalError(error, "LOGS.PRM");
   }
   common::unlockLogFiles();
+  return {};
 }
 
 }  // namespace
@@ -86,14 +85,14 @@ LogOffState& logOff() {
   return state;
 }
 
-void runLogOff() {
+platform::Ending runLogOff() {
   common::enterProgramDirectory();
   common::startDisplay(common::Program::logOff);
   showTitle();
   checkClockAtStartUp();
   common::showClockLine();
-  closeOpenRecord();
-  common::exitProgram();
+  if (common::Leave left = closeOpenRecord()) return *left;
+  return common::quitEnding();
 }
 
 void showTitle() {
@@ -107,24 +106,25 @@ void showTitle() {
   common::normalColors();
 }
 
-void closeOpenRecord() {
+common::Leave closeOpenRecord() {
   LogOffState& state = logOff();
-  common::waitForDiskSpace();
+  if (common::waitForDiskSpace() == common::PromptOutcome::leave) return common::quitEnding();
   const auto [date, time] = platform::readClock();
-  readOpenRecord();
+  if (common::Leave left = readOpenRecord()) return left;
   state.recordsBefore = -1;
   if (!records::hasLogOffStamp(state.openRecord)) {
     if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
     // Read again: a clock set in a dialog is the one stamped.
     common::stampRecord(state.openRecord, common::kLogOffStamp, platform::readClock());
-    writeStampedRecord();
+    if (common::Leave left = writeStampedRecord()) return left;
   }
   common::normalColors();
   showEntryTotal();
-  lockUnchangedOpenRecord();
+  if (common::Leave left = lockUnchangedOpenRecord()) return left;
   appendToPermanentLog();
   eraseOpenRecord();
   common::unlockLogFiles();
+  return {};
 }
 
 void appendToPermanentLog() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/leave.h"
 #include "common/log_files.h"
 #include "common/records/log_record.h"
 #include "platform/dos.h"
@@ -20,15 +21,17 @@ struct LogOffState {
 };
 LogOffState& logOff();
 
-[[noreturn]] void runLogOff();
+// The whole run; its ending goes to platform::endProgram.
+platform::Ending runLogOff();
 void showTitle();
 // The lock is held only for each step on the files, never while a dialog
 // waits: read LOGS.TMP; the clock dialogs; write the stamped entry to
 // LOGS.TMP unless it changed meanwhile; the total and the printer dialog;
 // append it to LOGS.PRM and erase LOGS.TMP unless it changed meanwhile. An
 // entry read with a log-off stamp was being closed by a run that ended
-// early: it is finished with that stamp, without the clock dialogs.
-void closeOpenRecord();
+// early: it is finished with that stamp, without the clock dialogs. Gives
+// the ending when the entry was not moved (left, changed meanwhile, damaged).
+[[nodiscard]] common::Leave closeOpenRecord();
 // The stamped entry onto LOGS.PRM, on the disk when it returns; an entry
 // that is there already (a run ended before its erase) is not added again.
 void appendToPermanentLog();

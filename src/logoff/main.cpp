@@ -36,5 +36,5 @@ See log-off(1) and tallix(5).
 int main(int argc, char** argv) {
   platform::answerHelpOrVersion(argc, argv, kInfo);
   platform::startProgram(argc, argv);
-  logoff::runLogOff();
+  return platform::endProgram(logoff::runLogOff());
 }

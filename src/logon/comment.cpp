@@ -51,7 +51,7 @@ void showComment(const std::string& text) {
 
 }  // namespace
 
-void editComment(PickFlags& flags) {
+Next editComment(PickFlags& flags) {
   flags.mouseSettle = false;
   flags.acceptPending = false;
   flags.noDesktop = false;
@@ -68,17 +68,15 @@ void editComment(PickFlags& flags) {
         flags.acceptPending = true;
         flags.noDesktop = k.code == key::kAltF10;
         s.commentText = working;
-        acceptEntry(flags.acceptPending, flags.noDesktop);
+        if (Next next = acceptEntry(flags.acceptPending, flags.noDesktop); !next.goesOn())
+          return next;
       } else if (k.code == key::kAltL) {
         flags.loadFilePending = true;
       }
       break;
     }
     if (k.code == key::kReturn) break;
-    if (k.code == key::kEscape) {
-      common::returnToStartDirectory();
-      common::exitProgram();
-    }
+    if (k.code == key::kEscape) return Next::leave(common::quitEnding());
     if (k.code == key::kBackspace) {
       if (!working.empty()) {
         platform::gotoXY(static_cast<int>(working.size()), 2);
@@ -93,19 +91,20 @@ void editComment(PickFlags& flags) {
       // Another control key leaves the field and drops this edit; the box
       // shows again what is kept.
       showComment(s.commentText);
-      return;
+      return Next::goOn();
     }
     if (working.size() >= kCommentLength) {
       s.commentText = working;
       showComment(s.commentText);
       platform::writeChar(7);
-      return;
+      return Next::goOn();
     }
     platform::writeChar(k.code);
     working += static_cast<char>(k.code);
     if (working.size() >= kWarnFrom) platform::writeChar(7);
   }
   s.commentText = working;
+  return Next::goOn();
 }
 
 }  // namespace logon

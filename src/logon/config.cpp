@@ -51,35 +51,31 @@ bool promptsForDisk(int code) {
 // Some open errors (too many files open, not enough memory) never clear by
 // themselves: the retry goes on about once a second, and "X" leaves as it
 // does in the drive prompt.
-void retryOrExit() {
+Next retryOrExit() {
   platform::gotoXY(1, 2);
   platform::write("Enter \"X\" to exit");
   for (int poll = 0; poll < kRetryPolls; ++poll) {
     if (!platform::keyPressed()) continue;
     const uint8_t key = platform::readAnswerKey();
-    if (key == 'X' || key == 'x') {
-      common::returnToStartDirectory();
-      common::exitProgram();
-    }
-    return;
+    if (key == 'X' || key == 'x') return Next::leave(common::quitEnding());
+    break;
   }
+  return Next::goOn();
 }
 
-void showOpenError(int code) {
+Next showOpenError(int code) {
   LogOnState& st = logOn();
   common::openFrame(2, 3, 31, 4, common::FrameStyle::double_);
   common::highlightColors();
   platform::write(openErrorMessage(code));
   common::normalColors();
-  if (!promptsForDisk(code)) {
-    retryOrExit();
-    return;
-  }
+  if (!promptsForDisk(code)) return retryOrExit();
   platform::writeLn();
   common::PromptLines lines = common::fileNotFoundLines(st.configFileName);
-  common::askDriveAndPath(lines);
-  common::waitForDiskSpace();
+  if (Next next = askDriveAndPath(lines); !next.goesOn()) return next;
+  if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
   checkClockAndShow();
+  return Next::goOn();
 }
 
 void resetLists(LogOnState& st) {
@@ -103,14 +99,14 @@ void takeRecord(LogOnState& st, const records::ConfigRecord& record) {
 
 }  // namespace
 
-void loadConfiguration() {
+Next loadConfiguration() {
   LogOnState& st = logOn();
   LoadProgress& progress = loadProgress();
   progress.configLoaded = false;
   for (;;) {
     platform::DosFile file;
     if (const int error = platform::openFile(file, st.configFileName, platform::OpenMode::read)) {
-      showOpenError(error);
+      if (Next next = showOpenError(error); !next.goesOn()) return next;
       continue;
     }
     resetLists(st);
@@ -125,13 +121,13 @@ void loadConfiguration() {
     const int loadsBefore = progress.loadsCompleted;
     if (record.passwordField.chars[0] == 'Y') {
       st.passwordField = record.passwordField;
-      askPassword();
+      if (Next next = askPassword(); !next.goesOn()) return next;
     }
     // A switch of file in the password prompt has loaded the other file.
     if (progress.loadsCompleted == loadsBefore) takeRecord(st, record);
     ++progress.loadsCompleted;
     progress.configLoaded = true;
-    return;
+    return Next::goOn();
   }
 }
 

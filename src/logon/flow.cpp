@@ -49,7 +49,7 @@ void stampOpenRecord(LogOnState& st) {
 
 }  // namespace
 
-void runLogIn() {
+platform::Ending runLogIn() {
   // Exit code 5 tells the calling batch file to run LOGS1.BAT; a file error
   // 5 must not.
   platform::reserveExitCode(kDesktopExitCode);
@@ -64,13 +64,15 @@ void runLogIn() {
   st.selectedName = 1;
   st.selectedUse = 1;
   st.configFileName = configFileNameFromArguments(platform::programArguments());
-  common::setLogInPromptHooks({loadNewFileFromPrompt, drawKeyLegend});
 
   showLogOnTitle();
   common::normalColors();
   checkClockAndShow();
-  checkStillLoggedOn();
-  pickSequence();
+  // One configuration file after another: each one loaded from a prompt
+  // shows its pick screen, until the run ends.
+  Next next = checkStillLoggedOn();
+  while (next.kind != Next::Kind::leave) next = pickSequence();
+  return next.ending;
 }
 
 void showLogOnTitle() {
@@ -84,53 +86,79 @@ void showLogOnTitle() {
   common::normalColors();
 }
 
-void pickSequence() {
+Next pickSequence() {
   LogOnState& st = logOn();
   checkClockAndShow();
   st.selectedName = 1;
   st.selectedUse = 1;
   drawPickScreen();
   drawKeyLegend();
-  runPickLoop();
+  return runPickLoop();
 }
 
-void loadNewFileFromPrompt() {
-  askNewConfigFile();
-  // Without a configuration there is no pick screen to show: the prompt
-  // goes on and its caller tries its file again.
-  if (loadProgress().configLoaded) pickSequence();
+Next askDriveAndPath(const common::PromptLines& lines) {
+  common::PromptOutcome outcome = common::askDriveAndPath(lines);
+  for (;;) {
+    switch (outcome) {
+      case common::PromptOutcome::leave:
+        return Next::leave(common::quitEnding());
+      case common::PromptOutcome::changeFile: {
+        const int drive = platform::currentDrive();
+        drawKeyLegend();
+        if (Next next = askNewConfigFile(); !next.goesOn()) return next;
+        if (loadProgress().configLoaded) return Next::pickAgain();
+        // Without a configuration there is no pick screen to show: the
+        // prompt goes on and its caller tries its file again.
+        outcome = common::resumeDriveAndPath(drive);
+        break;
+      }
+      case common::PromptOutcome::driveChosen:
+      case common::PromptOutcome::exit:
+        drawKeyLegend();
+        return Next::goOn();
+    }
+  }
 }
 
-void acceptEntry(bool /*acceptedInComment*/, bool noDesktop) {
-  if (!checkOtherEntries()) return;
-  writeOpenRecord();
-  if (!noDesktop && logOn().desktopCommands.chars[0] == 'Y') writeDesktopBatch();
-  common::returnToStartDirectory();
-  common::exitProgram();
+Next waitForDiskSpace() {
+  while (!common::diskHasRoom()) {
+    common::showDiskFullAlarm();
+    if (Next next = askDriveAndPath(common::diskFullLines()); !next.goesOn()) return next;
+  }
+  return Next::goOn();
 }
 
-void writeOpenRecord() {
+Next acceptEntry(bool /*acceptedInComment*/, bool noDesktop) {
+  if (!checkOtherEntries()) return Next::goOn();
+  if (Next next = writeOpenRecord(); !next.goesOn()) return next;
+  if (!noDesktop && logOn().desktopCommands.chars[0] == 'Y')
+    return Next::leave(writeDesktopBatch());
+  return Next::leave(common::quitEnding());
+}
+
+Next writeOpenRecord() {
   LogOnState& st = logOn();
   // Another terminal may have logged on since the check: its entry is not
   // replaced but offered to LOG-OFF, as at start-up.
   for (;;) {
-    common::waitForDiskSpace();
-    common::lockLogFiles();
+    if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
+    if (common::Leave left = common::lockLogFiles()) return Next::leave(*left);
     common::OpenRecordFile existing;
     int readError = 0;
     const common::OpenRecordRead read = common::readOpenRecord(existing, readError);
     if (read == common::OpenRecordRead::notOpened) break;
     common::unlockLogFiles();
-    if (read == common::OpenRecordRead::readError) common::endWithReadError();
-    if (read == common::OpenRecordRead::damaged) common::endWithDamagedOpenRecord(existing.fault);
-    offerLogOff(existing.record);
+    if (read != common::OpenRecordRead::ok)
+      return Next::leave(common::openRecordEnding(read, existing.fault));
+    if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);
   if (const int error = common::writeOpenRecord(st.openRecordOut)) platform::fatalError(error);
   common::unlockLogFiles();
+  return Next::goOn();
 }
 
-void writeDesktopBatch() {
+platform::Ending writeDesktopBatch() {
   const LogOnState& st = logOn();
   // The suite's own file: a link planted under its name is replaced.
   platform::OutputFile file;
@@ -142,8 +170,7 @@ void writeDesktopBatch() {
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::clrScr();
   platform::gotoXY(1, d.screenRows);
-  common::returnToStartDirectory();
-  platform::endProgram(kDesktopExitCode);
+  return {kDesktopExitCode, platform::ScreenLeft::asDrawn, common::directories().startDirectory};
 }
 
 }  // namespace logon

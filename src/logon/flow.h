@@ -1,23 +1,49 @@
 // LOG-IN's run from start to end: start-up, title, clock check, the
 // still-logged-on check, the configuration with its password, and the accept.
+// Each step gives back what comes next (Next); the loop over configuration
+// files is runLogIn's: another file loaded at a prompt shows the pick screen
+// again from there.
 #pragma once
+#include "common/directories.h"
+#include "platform/program.h"
 
 namespace logon {
 
-[[noreturn]] void runLogIn();
+// What a step of LOG-IN gave: go on, the pick screen again (another
+// configuration was loaded from a prompt), or the end with this ending.
+struct [[nodiscard]] Next {
+  enum class Kind { goOn, pickAgain, leave };
+  Kind kind = Kind::goOn;
+  platform::Ending ending{};
+
+  static Next goOn() { return {}; }
+  static Next pickAgain() { return {Kind::pickAgain, {}}; }
+  static Next leave(platform::Ending ending) { return {Kind::leave, std::move(ending)}; }
+  bool goesOn() const { return kind == Kind::goOn; }
+};
+
+// The whole run; its ending goes to platform::endProgram.
+platform::Ending runLogIn();
 void showLogOnTitle();
 // The clock check and the clock line.
 void checkClockAndShow();
-void checkStillLoggedOn();
-void loadConfiguration();
-// Clock check, pick screen, key legend, pick loop; never returns.
-[[noreturn]] void pickSequence();
-// Returns only when the typed-entry prompts ran; otherwise ends the program.
-void acceptEntry(bool acceptedInComment, bool noDesktop);
-void writeOpenRecord();
-[[noreturn]] void writeDesktopBatch();
-void askPassword();
+Next checkStillLoggedOn();
+Next loadConfiguration();
+// Clock check, pick screen, key legend, pick loop; gives pickAgain or leave.
+Next pickSequence();
+// Goes on only when the typed-entry prompts ran; otherwise the entry is
+// written and the run ends.
+Next acceptEntry(bool acceptedInComment, bool noDesktop);
+Next writeOpenRecord();
+platform::Ending writeDesktopBatch();
+Next askPassword();
 void playWrongPasswordTune();
-void askNewConfigFile();
+Next askNewConfigFile();
+
+// LOG-IN's form of the drive prompts: after the prompt the key legend is
+// drawn again, "X" leaves, and ALT-L loads another configuration file (the
+// pick screen again) or, when none was loaded, goes on with the prompt.
+Next askDriveAndPath(const common::PromptLines& lines);
+Next waitForDiskSpace();
 
 }  // namespace logon

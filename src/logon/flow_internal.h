@@ -7,6 +7,7 @@
 
 #include "common/records/config_record.h"
 #include "common/records/log_record.h"
+#include "logon/flow.h"
 
 namespace logon {
 
@@ -21,11 +22,8 @@ LoadProgress& loadProgress();
 enum class LogOnClockProblem { earlyYearWarning = 1, zeroHourWarning = 2, unknownProblem = 3 };
 void showLogOnClockError(LogOnClockProblem kind);
 
-// The dialog for an open entry; returns only after LOG-OFF has run.
-void offerLogOff(const records::LogRecord& record);
-
-// The ALT-L of LOG-IN's drive and path prompt.
-void loadNewFileFromPrompt();
+// The dialog for an open entry; goes on only after LOG-OFF has run.
+Next offerLogOff(const records::LogRecord& record);
 
 // A file name gets the extension unless it holds ".cnf" (case-sensitive),
 // then is cut to the capacity of configFileName.

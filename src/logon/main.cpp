@@ -38,5 +38,5 @@ See log-in(1) and tallix(5).
 int main(int argc, char** argv) {
   platform::answerHelpOrVersion(argc, argv, kInfo);
   platform::startProgram(argc, argv);
-  logon::runLogIn();
+  return platform::endProgram(logon::runLogIn());
 }

@@ -37,8 +37,9 @@ void drawPasswordPrompt() {
 
 enum class PasswordEntry { typed, switchedFile, switchDeclined };
 
-// Reads up to eight characters, showing only a "*" for each key.
-PasswordEntry readPassword(std::string& typed) {
+// Reads up to eight characters, showing only a "*" for each key. What
+// comes of a switch of file other than going on is in next.
+PasswordEntry readPassword(std::string& typed, Next& next) {
   typed.clear();
   for (;;) {
     const uint8_t key = platform::readKey();
@@ -46,7 +47,7 @@ PasswordEntry readPassword(std::string& typed) {
       const uint8_t code = platform::readKey();
       platform::clrScr();
       if (code == platform::key::kAltL) {
-        askNewConfigFile();
+        next = askNewConfigFile();
         return loadProgress().configLoaded ? PasswordEntry::switchedFile
                                            : PasswordEntry::switchDeclined;
       }
@@ -64,12 +65,14 @@ PasswordEntry readPassword(std::string& typed) {
 
 }  // namespace
 
-void askPassword() {
+Next askPassword() {
   for (;;) {
     drawPasswordPrompt();
     std::string typed;
-    const PasswordEntry entry = readPassword(typed);
-    if (entry == PasswordEntry::switchedFile) return;
+    Next next;
+    const PasswordEntry entry = readPassword(typed, next);
+    if (!next.goesOn()) return next;
+    if (entry == PasswordEntry::switchedFile) return Next::goOn();
     // An empty file name at the switch loads nothing: the locked file still
     // asks for its password.
     if (entry == PasswordEntry::switchDeclined) continue;
@@ -78,13 +81,14 @@ void askPassword() {
   }
   platform::window(9, 9, 46, 14);
   platform::clrScr();
+  return Next::goOn();
 }
 
 void playWrongPasswordTune() {
   platform::playTones(kWrongPasswordTune);
 }
 
-void askNewConfigFile() {
+Next askNewConfigFile() {
   LogOnState& st = logOn();
   common::openFrame(18, 10, 58, 16, common::FrameStyle::double_);
   platform::writeLn("You have selected to load a new file.");
@@ -102,7 +106,7 @@ void askNewConfigFile() {
       platform::window(17, 9, 59, 17);
       platform::clrScr();
     }
-    return;
+    return Next::goOn();
   }
   platform::writeLn();
   st.configFileName = withConfigExtension(name, ".CNF");
@@ -110,8 +114,9 @@ void askNewConfigFile() {
   st.selectedName = 1;
   st.nameCount = 0;
   st.useCount = 0;
-  loadConfiguration();
+  if (Next next = loadConfiguration(); !next.goesOn()) return next;
   redrawPickScreen();
+  return Next::goOn();
 }
 
 }  // namespace logon

@@ -300,15 +300,16 @@ PickKey nextInput(PickFlags& flags, PickField& field) {
   }
 }
 
-void runCommentField(PickFlags& flags) {
+Next runCommentField(PickFlags& flags) {
   platform::window(2, 18, 45, 19);
-  editComment(flags);
+  if (Next next = editComment(flags); !next.goesOn()) return next;
   dropWaitingKeys(1);
+  return Next::goOn();
 }
 
 }  // namespace
 
-void runPickLoop() {
+Next runPickLoop() {
   PickFlags flags;
   PickField field = PickField::nameField;
   lastClicked().index = 0;
@@ -316,7 +317,7 @@ void runPickLoop() {
   for (;;) {
     const PickKey k = nextInput(flags, field);
     if (k == kAltLKey) {
-      askNewConfigFile();
+      if (Next next = askNewConfigFile(); !next.goesOn()) return next;
       flags.loadFilePending = false;
     }
     const PickList list = field == PickField::useField ? PickList::uses : PickList::names;
@@ -328,20 +329,22 @@ void runPickLoop() {
       if (field == PickField::nameField) {
         field = PickField::useField;
       } else {
-        runCommentField(flags);
+        if (Next next = runCommentField(flags); !next.goesOn()) return next;
         field = PickField::nameField;
       }
     } else if (k == kUpKey) {
-      if (field == PickField::nameField) runCommentField(flags);
+      if (field == PickField::nameField) {
+        if (Next next = runCommentField(flags); !next.goesOn()) return next;
+      }
       field = PickField::nameField;
     } else if (k == kF10Key || k == kAltF10Key) {
       if (k == kAltF10Key) flags.noDesktop = true;
       field = PickField::nameField;
       enterField(field);
-      acceptEntry(flags.acceptPending, flags.noDesktop);
+      if (Next next = acceptEntry(flags.acceptPending, flags.noDesktop); !next.goesOn())
+        return next;
     } else if (k == kEscapeKey) {
-      common::returnToStartDirectory();
-      common::exitProgram();
+      return Next::leave(common::quitEnding());
     } else {
       field = PickField::nameField;
     }

@@ -1,6 +1,7 @@
 // The name and use pick screen, the typed entries that replace "Other1", and
 // the comment field.
 #pragma once
+#include "logon/flow.h"
 
 namespace logon {
 
@@ -17,7 +18,8 @@ struct PickFlags {
 void drawPickScreen();
 void redrawPickScreen();
 void drawKeyLegend();
-[[noreturn]] void runPickLoop();
+// Gives pickAgain or leave.
+Next runPickLoop();
 enum class PickList { names, uses };
 enum class PickDirection { previous, next };
 void movePickSelection(PickList list, PickDirection direction);
@@ -26,6 +28,6 @@ void movePickSelection(PickList list, PickDirection direction);
 bool checkOtherEntries();
 void askTypedName();
 void askTypedUse();
-void editComment(PickFlags& flags);
+Next editComment(PickFlags& flags);
 
 }  // namespace logon

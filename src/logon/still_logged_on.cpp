@@ -65,57 +65,55 @@ void askLogOffFirst(const records::LogRecord& record) {
   platform::gotoXY(25, 5);
 }
 
-[[noreturn]] void endAfterStartError(int code) {
+platform::Ending endAfterStartError(int code) {
   common::highlightColors();
   platform::writeLn();
   platform::writeLn(startErrorMessage(code));
   platform::writeLn("Press Return to continue");
   common::normalColors();
   (void)platform::readAnswerKey();
-  common::returnToStartDirectory();
-  common::exitProgram();
+  return common::quitEnding();
 }
 
 }  // namespace
 
-void offerLogOff(const records::LogRecord& record) {
+Next offerLogOff(const records::LogRecord& record) {
   askLogOffFirst(record);
   const uint8_t key = platform::readKey();
-  if (key != 'Y' && key != 'y') {
-    common::returnToStartDirectory();
-    common::exitProgram();
-  }
+  if (key != 'Y' && key != 'y') return Next::leave(common::quitEnding());
   const std::string logOff = platform::expandPath("") + kLogOffProgram;
   // A LOG-OFF that failed has said why on its screen: it stays until a key.
   if (const int error = platform::runProgram(logOff, {}, nullptr, kLogOffFailedPrompt)) {
-    endAfterStartError(error);
+    return Next::leave(endAfterStartError(error));
   }
   showLogOnTitle();
   checkClockAndShow();
   const common::Display& d = common::display();
   platform::window(1, 5, d.screenColumns, 18);
   platform::clrScr();
+  return Next::goOn();
 }
 
-void checkStillLoggedOn() {
+Next checkStillLoggedOn() {
   // An entry is never replaced while it is open: after LOG-OFF has run, the
   // check starts again, and asks again if LOG-OFF left the entry open.
   for (;;) {
-    common::waitForDiskSpace();
+    if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
     common::OpenRecordFile pending;
     int error = 0;
     // Held only for the read: never across a key or LOG-OFF's run.
-    common::lockLogFiles();
+    if (common::Leave left = common::lockLogFiles()) return Next::leave(*left);
     const common::OpenRecordRead read = common::readOpenRecord(pending, error);
     common::unlockLogFiles();
     if (read == common::OpenRecordRead::notOpened) break;
-    if (read == common::OpenRecordRead::readError) common::endWithReadError();
-    // LOG-OFF would refuse it as well: say so here, and change nothing.
-    if (read == common::OpenRecordRead::damaged) common::endWithDamagedOpenRecord(pending.fault);
-    loadConfiguration();
-    offerLogOff(pending.record);
+    // LOG-OFF would refuse a damaged one as well: say so here, and change
+    // nothing.
+    if (read != common::OpenRecordRead::ok)
+      return Next::leave(common::openRecordEnding(read, pending.fault));
+    if (Next next = loadConfiguration(); !next.goesOn()) return next;
+    if (Next next = offerLogOff(pending.record); !next.goesOn()) return next;
   }
-  loadConfiguration();
+  return loadConfiguration();
 }
 
 }  // namespace logon

@@ -58,8 +58,10 @@ uint8_t readAnswerKey() {
   return key;
 }
 
-std::string readLine(int maxLength) {
-  std::string line;
+namespace {
+
+bool editLine(int maxLength, bool leavable, std::string& line) {
+  line.clear();
   for (;;) {
     uint8_t c = readKey();
     if (c == 0) {  // extended keys do not edit a line
@@ -68,7 +70,11 @@ std::string readLine(int maxLength) {
     }
     if (c == key::kReturn) {
       writeLn();
-      return line;
+      return true;
+    }
+    if (leavable && (c == key::kEscape || c == key::kCtrlC)) {
+      line.clear();
+      return false;
     }
     if (c == key::kBackspace) {
       if (!line.empty()) {
@@ -81,6 +87,18 @@ std::string readLine(int maxLength) {
     line += static_cast<char>(c);
     writeChar(c);
   }
+}
+
+}  // namespace
+
+std::string readLine(int maxLength) {
+  std::string line;
+  (void)editLine(maxLength, false, line);
+  return line;
+}
+
+bool readLineOrLeave(int maxLength, std::string& line) {
+  return editLine(maxLength, true, line);
 }
 
 void playTones(std::span<const Tone> tones) {

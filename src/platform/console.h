@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace key {
-inline constexpr uint8_t kBackspace = 8, kTab = 9, kReturn = 13, kEscape = 27;
+inline constexpr uint8_t kCtrlC = 3, kBackspace = 8, kTab = 9, kReturn = 13, kEscape = 27;
 // Second codes of extended keys.
 inline constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 inline constexpr uint8_t kF10 = 68, kAltF10 = 113, kAltL = 38, kShiftTab = 15;
@@ -25,6 +25,8 @@ uint8_t readAnswerKey();
 // Reads a line with echo at the cursor: Backspace erases, Return ends (and
 // moves to the next line), at most maxLength characters are taken.
 std::string readLine(int maxLength);
+// The same, but ESC or Ctrl-C (byte 3) leaves it: false, nothing taken.
+bool readLineOrLeave(int maxLength, std::string& line);
 
 struct Tone {
   int hertz;

@@ -55,6 +55,9 @@ int selectDrive(int drive);  // 15 for an unmapped drive
 bool driveMapped(int drive);
 std::string currentDirectory(int drive);  // full form, "C:\LOGS" or "C:\"
 int changeDirectory(std::string_view path);
+// Makes a directory in full form ("C:\LOGS\", "C:\") current: its drive,
+// then its directory. 3 for a path without a drive.
+int makeCurrent(std::string_view directory);
 int makeDirectory(std::string_view path);
 // Full form of a path relative to the current drive and directory: letters
 // upper-cased, "." and ".." resolved; the empty path gives the directory with

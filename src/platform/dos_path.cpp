@@ -346,6 +346,19 @@ int changeDirectory(std::string_view dosPath) {
   return dosError::kNone;
 }
 
+int makeCurrent(std::string_view directory) {
+  const char letter = directory.empty() ? 0 : directory[0];
+  const int drive = letter >= 'a' && letter <= 'z'   ? letter - 'a'
+                    : letter >= 'A' && letter <= 'Z' ? letter - 'A'
+                                                     : -1;
+  if (drive < 0 || directory.size() < 2 || directory[1] != ':') return dosError::kPathNotFound;
+  if (const int error = selectDrive(drive)) return error;
+  std::string path(directory.substr(2));
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (path.empty()) path = "\\";
+  return changeDirectory(path);
+}
+
 int makeDirectory(std::string_view dosPath) {
   std::string host;
   if (int error = detail::hostPath(dosPath, host)) return error;

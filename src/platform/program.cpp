@@ -60,24 +60,26 @@ std::string settingsProblem() {
   return problem.empty() ? detail::drivesSettingProblem() : problem;
 }
 
-// Every way out: the terminal restored and the last screen left visible.
-// Where the program did not choose the cursor's place, the shell goes on
-// below the screen rather than over it.
-[[noreturn]] void leave(int exitCode, bool belowTheScreen, bool showScreen = true) {
-  removePendingFiles();  // std::exit runs no destructor of theirs
+// The normal way out: the terminal restored and the last screen left
+// visible as the ending says.
+int endProgram(const Ending& ending) {
+  if (!ending.returnTo.empty()) {
+    if (const int error = makeCurrent(ending.returnTo)) fatalError(error);
+  }
+  if (ending.screen == ScreenLeft::cleared) {
+    window(1, 1, kScreenColumns, kScreenRows);
+    clrScr();
+  } else if (ending.screen == ScreenLeft::cursorBelow) {
+    screen().cursorX = 1;
+    screen().cursorY = kScreenRows;
+  }
+  removePendingFiles();
   if (gStarted) {
-    if (belowTheScreen) {
-      screen().cursorX = 1;
-      screen().cursorY = kScreenRows;
-    }
-    terminal::finish(exitCode, showScreen);
+    terminal::finish(ending.exitCode, true);
+    gStarted = false;
   }
   std::fflush(stdout);
-  std::exit(exitCode);
-}
-
-void endProgram(int exitCode) {
-  leave(exitCode, false);
+  return ending.exitCode;
 }
 
 void reserveExitCode(int exitCode) {

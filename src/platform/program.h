@@ -9,8 +9,24 @@
 namespace platform {
 
 void startProgram(int argc, char** argv);
-// Restores the terminal, leaves the last screen visible, ends the program.
-[[noreturn]] void endProgram(int exitCode);
+
+// What a run leaves behind when it ends.
+enum class ScreenLeft {
+  asDrawn,      // the last screen, the cursor where the program put it
+  cursorBelow,  // the last screen; the shell goes on below it
+  cleared,      // an empty screen, the cursor at its top
+};
+struct Ending {
+  int exitCode = 0;
+  ScreenLeft screen = ScreenLeft::asDrawn;
+  // Made current again first, in DOS form ("C:\WORK\"); empty: the current
+  // directory stays. One that cannot be made current is a fatal error.
+  std::string returnTo;
+};
+// The one end of a program's run, called by its main with the ending the run
+// returned: the terminal restored and the screen left as the ending says.
+// Gives the exit code for main to return.
+[[nodiscard]] int endProgram(const Ending& ending);
 // The one-line message "Error N: meaning" after the screen, exit code N.
 // With a file, the message names it: "Error 5: access denied (LOGS.LCK)".
 [[noreturn]] void fatalError(int dosErrorCode, std::string_view file = {});

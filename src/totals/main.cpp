@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
         std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
   }
   platform::startProgram(argc, argv);
-  totals::runTallySum();
+  return platform::endProgram(totals::runTallySum());
 }

@@ -111,18 +111,15 @@ void startTotals() {
   initTotalsSettings();
 }
 
-void quitTotalsProgram() {
-  common::returnToStartDirectory();
-  platform::window(1, 1, 80, 25);
-  platform::gotoXY(1, 24);
-  common::clearFullScreen();
-  platform::endProgram(0);
+platform::Ending quitTotalsProgram() {
+  return {0, platform::ScreenLeft::cleared, common::directories().startDirectory};
 }
 
-void runTallySum() {
+platform::Ending runTallySum() {
   startTotals();
-  menu::runMainMenu();
-  quitTotalsProgram();
+  // Ctrl-Break leaves the redrawn screen and the directory as they are.
+  if (!menu::runMainMenu()) return {0, platform::ScreenLeft::asDrawn, {}};
+  return quitTotalsProgram();
 }
 
 }  // namespace totals

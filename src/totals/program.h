@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/program.h"
+
 namespace totals {
 
 // Start-up in its order: resetSearchSlots (and the mouse), the program
@@ -16,9 +18,10 @@ void showStatusPanel();
 void showDateRange();
 // Full-screen window, cleared, the status panel.
 void redrawScreen();
-// Back to the start directory, the screen cleared, exit code 0.
-[[noreturn]] void quitTotalsProgram();
-[[noreturn]] void runTallySum();
+// Back to the start directory, the screen cleared: the ending, exit code 0.
+platform::Ending quitTotalsProgram();
+// The whole run; its ending goes to platform::endProgram.
+platform::Ending runTallySum();
 
 // "01 Jan 1980" for 19800101: day and year as the digits stand.
 std::string dateDisplay(int32_t date);

@@ -75,7 +75,7 @@ void performChoice(const MenuSystem& menus, MenuPosition& at) {
   }
 }
 
-void runMainMenu() {
+bool runMainMenu() {
   MenuSystem menus;
   loadMenuText(menus, platform::getDate().year);
   showCursor();
@@ -83,9 +83,11 @@ void runMainMenu() {
   buildMenuLevels(menus);
   MenuPosition at;
   while (!at.leaving) {
-    selectFromMenu(menus, *menus.levels[static_cast<size_t>(at.level)], at.column, at.item);
+    if (!selectFromMenu(menus, *menus.levels[static_cast<size_t>(at.level)], at.column, at.item))
+      return false;
     performChoice(menus, at);
   }
+  return true;
 }
 
 }  // namespace totals::menu

@@ -7,8 +7,9 @@
 
 namespace totals::menu {
 
-// Builds the menus and runs them; returns when the user leaves.
-void runMainMenu();
+// Builds the menus and runs them until the user leaves: false when Ctrl-Break
+// ended them, and with them the program.
+[[nodiscard]] bool runMainMenu();
 // "Exit  to DOS?": true only for Y.
 bool confirmExit();
 

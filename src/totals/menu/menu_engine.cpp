@@ -191,6 +191,8 @@ struct Engine {
     }
   }
 
+  bool broken = false;  // Ctrl-Break ends the program
+
   void run() {
     drawMenuBar();
     drawDropDown(column);
@@ -207,7 +209,8 @@ struct Engine {
       if (extended && key == 0) {  // Ctrl-Break, as the BIOS reports it
         showCursor();
         redrawScreen();
-        platform::endProgram(0);
+        broken = true;
+        return;
       }
       if (extended && key < kHotKeyLimit)
         handleHotKey(key);
@@ -250,7 +253,7 @@ void showCursor() {
   platform::writeLn();
 }
 
-void selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
+bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
                     int16_t& item) {
   hideCursor();
   Engine e{menus, level, std::clamp<int>(column, 0, std::max<int>(level.lastColumn, 0)), item};
@@ -259,9 +262,11 @@ void selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& co
   // was shown chooses nothing.
   if (common::mouse().mousePresent) e.notePointer(common::readMouse());
   e.run();
+  if (e.broken) return false;
   column = static_cast<int16_t>(e.column);
   item = static_cast<int16_t>(e.item);
   showCursor();
+  return true;
 }
 
 }  // namespace totals::menu
