@@ -453,8 +453,8 @@ TEST_F(Install, AnExistingConfigurationKeptOrReplaced) {
 }
 
 TEST_F(Install, TheDataOfASuiteInUseIsNeverCopiedNorOverwritten) {
-  const std::vector<std::string> data = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT",
-                                         "logs.lck", "logs.clk", "logs.tm$"};
+  const std::vector<std::string> data = {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "logs.lck",
+                                         "logs.clk", "logs.tm$", "LOGS.RAT"};
   for (size_t i = 0; i < data.size(); ++i) suite.write(data[i], pattern(73 * (i + 1), 1));
   fs::create_directories(suite.dir / "SUB");
   suite.write("SUB/NOTE.TXT", pattern(10, 2));
@@ -465,19 +465,23 @@ TEST_F(Install, TheDataOfASuiteInUseIsNeverCopiedNorOverwritten) {
         .write(reinterpret_cast<const char*>(theirLog.data()), 73 * 4);
     std::ofstream(dest / "LOGS.TMP", std::ios::binary)
         .write(reinterpret_cast<const char*>(theirOpen.data()), 73);
+    std::ofstream(dest / "LOGS.RAT") << "rate * * 60\n";  // their own prices
   }
   const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copiedFiles(4) + "x");
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   const ScreenShot* w = r.find("copy");
   ASSERT_NE(w, nullptr) << r.last().dump();
-  for (const char* name : {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK", "LOGS.CLK", "LOGS.TM$"})
+  for (const char* name :
+       {"LOGS.TMP", "LOGS.PRM", "LOGS1.BAT", "LOGS.LCK", "LOGS.CLK", "LOGS.TM$", "LOGS.RAT"})
     EXPECT_TRUE(w->contains(std::string("Not Copying ") + name)) << name << w->dump();
   EXPECT_TRUE(w->contains("     File LOG-OFF Completed"));
   EXPECT_FALSE(w->contains("SUB"));
   EXPECT_EQ(bytesIn(dest / "LOGS.PRM"), theirLog);
   EXPECT_EQ(bytesIn(dest / "LOGS.TMP"), theirOpen);
-  EXPECT_EQ(harness::filesIn(dest), (std::set<std::string>{"LOGS.CNF", "LOGS.PRM", "LOGS.TMP",
-                                                           "install", "log-in", "log-off"}));
+  EXPECT_EQ(harness::readText(dest / "LOGS.RAT"), "rate * * 60\n");
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>{"LOGS.CNF", "LOGS.PRM", "LOGS.RAT", "LOGS.TMP", "install",
+                                   "log-in", "log-off"}));
   expectCopied(dest, kSuiteFiles);
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 enum class SuiteRole {
   program,        // copied by INSTALL
   configuration,  // copied, or kept when asked
+  rates,          // the site's own prices: never copied, the destination's kept
   openEntry,      // the data of a suite in use: never copied
   ledger,
   lock,
@@ -25,21 +26,14 @@ struct SuiteFile {
 };
 
 inline constexpr SuiteFile kSuiteFiles[] = {
-    {"log-in", SuiteRole::program},
-    {"log-off", SuiteRole::program},
-    {"tallysum", SuiteRole::program},
-    {"install", SuiteRole::program},
-    {"tallycfg", SuiteRole::program},
-    {"tallix", SuiteRole::program},
-    {"tallylog", SuiteRole::program},
-    {"logs.cnf", SuiteRole::configuration},
-    {"logs.tmp", SuiteRole::openEntry},
-    {"logs.prm", SuiteRole::ledger},
-    {"logs.lck", SuiteRole::lock},
-    {"logs.clk", SuiteRole::clock},
-    {"LOGS1.BAT", SuiteRole::desktopCommands},
-    {"logs.aud", SuiteRole::journal},
-    {"logs.tm$", SuiteRole::workFile},
+    {"log-in", SuiteRole::program},   {"log-off", SuiteRole::program},
+    {"tallysum", SuiteRole::program}, {"install", SuiteRole::program},
+    {"tallycfg", SuiteRole::program}, {"tallix", SuiteRole::program},
+    {"tallylog", SuiteRole::program}, {"logs.cnf", SuiteRole::configuration},
+    {"LOGS.RAT", SuiteRole::rates},   {"logs.tmp", SuiteRole::openEntry},
+    {"logs.prm", SuiteRole::ledger},  {"logs.lck", SuiteRole::lock},
+    {"logs.clk", SuiteRole::clock},   {"LOGS1.BAT", SuiteRole::desktopCommands},
+    {"logs.aud", SuiteRole::journal}, {"logs.tm$", SuiteRole::workFile},
 };
 
 // The name of the first file of a role.

@@ -293,7 +293,8 @@ void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8) {
   };
   const std::string currency = invoice.currency.empty() ? "" : " " + invoice.currency;
   total("Subtotal" + currency, invoice.subtotal);
-  if (invoice.hasTax) total("Tax " + formatPercent(invoice.taxBasisPoints) + "%", invoice.tax);
+  if (invoice.hasTax)
+    total("Tax " + formatPercent(invoice.taxBasisPoints) + "%" + currency, invoice.tax);
   total("Total" + currency, invoice.total);
   out += '\n';
   line = std::to_string(invoice.entries.size()) + " entries. SHA-256 of their records:";

@@ -57,6 +57,9 @@ struct Typesetter {
       w[c] = std::max(pdf.width(longest[c], kBody), pdf.width(kHeads[c], kHead)) + 1;
       used += w[c];
     }
+    // The total is set in bold: its column must hold it on one line.
+    const double total = pdf.width(money(invoice.total), kHead) + 1;
+    if (total > w[kAmount]) used += total - w[kAmount], w[kAmount] = total;
     w[kComment] = std::max(90.0, kRight - kMargin - used - kGap * (kColumns - 1));
     double at = kMargin;
     for (int c = 0; c < kColumns; ++c) {

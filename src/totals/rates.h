@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/suite_table.h"
 #include "totals/money.h"
 #include "totals/record_view.h"
 
 namespace totals {
 
-inline constexpr const char* kRatesFile = "LOGS.RAT";
+inline constexpr const char* kRatesFile = platform::suiteFileName(platform::SuiteRole::rates);
 inline constexpr int kHeadLines = 6;  // of the sender, and of each customer
 
 // A use or name as the summary groups it (code page 437, upper-cased,

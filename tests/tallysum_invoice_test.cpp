@@ -1,0 +1,357 @@
+// Billing: tallysum summary --rates and tallysum invoice, run as a user
+// runs them (the headless program in a suite directory with its LOGS.RAT),
+// the amounts against ones worked out by hand, the PDF read back with
+// poppler's pdftotext and pdfinfo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using harness::Options;
+using harness::RunResult;
+using harness::Suite;
+
+// Entries of November 2026 and of its neighbours; what each bills at an
+// increment of 6 and a minimum of 15 minutes:
+//   Ann    9009 s -> 2:36:00 x 95.50 = 248.30
+//   Bob       1 s -> 0:15:00 x 85.00 =  21.25
+//   Bob  logged off an hour before it began: 0.00, and a warning
+//   Carol    59 s -> 0:15:00 x 85.00 =  21.25   (the same log-on as the next)
+//   Ann     361 s -> 0:15:00 x 95.50 =  23.875, 23.88 half up
+//   Dave  28800 s -> 8:00:00 x 85.00 = 680.00
+//   Muller 7200 s -> 2:00:00 x 85.00 = 170.00   (into December, billed in November)
+// Subtotal 1164.68, tax 19% 221.2892 -> 221.29, total 1385.97. BUD is not
+// BUDGET: its entry is billed at * * 60.
+const char* const kComment40 =
+    "\x9A"
+    "berstunden f\x81r \"Dezember\" \x85 la carte \xF1\xAB";
+std::vector<uint8_t> officeLog() {
+  using harness::makeRecord;
+  using harness::stampedOff;
+  const records::LogRecord entries[] = {
+      stampedOff(makeRecord("Ann", "BUDGET", "ledger, \"Q4\"", 3, 11, 2026, 9, 0, 0), 3, 11, 2026,
+                 11, 30, 9),
+      stampedOff(makeRecord("Bob", "BUDGET", "", 4, 11, 2026, 14, 0, 0), 4, 11, 2026, 14, 0, 1),
+      stampedOff(makeRecord("Bob", "BUDGET", "back", 5, 11, 2026, 12, 0, 0), 5, 11, 2026, 11, 0, 0),
+      stampedOff(makeRecord("M\x81ller", "budget", kComment40, 30, 11, 2026, 23, 0, 0), 1, 12, 2026,
+                 1, 0, 0),
+      stampedOff(makeRecord("Ann", "BUD", "not budget", 6, 11, 2026, 9, 0, 0), 6, 11, 2026, 10, 0,
+                 0),
+      stampedOff(makeRecord("Carol", "BUDGET", "", 10, 11, 2026, 9, 0, 0), 10, 11, 2026, 9, 0, 59),
+      stampedOff(makeRecord("ANN", "BUDGET", "=1+2", 10, 11, 2026, 9, 0, 0), 10, 11, 2026, 9, 6, 1),
+      stampedOff(makeRecord("Dave", "BUDGET", "", 12, 11, 2026, 8, 0, 0), 12, 11, 2026, 16, 0, 0),
+      stampedOff(makeRecord("ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0), 1, 12, 2026, 10, 0, 0),
+      stampedOff(makeRecord("CAROL", "Letters", "", 31, 10, 2026, 9, 0, 0), 31, 10, 2026, 9, 15, 0),
+  };
+  std::vector<uint8_t> log;
+  for (const records::LogRecord& r : entries) {
+    const std::vector<uint8_t> b = harness::bytesOf(r);
+    log.insert(log.end(), b.begin(), b.end());
+  }
+  return log;
+}
+
+const char* const kRates =
+    "# The office's rates\n"
+    "currency EUR\n"
+    "increment 6\n"
+    "minimum 15\n"
+    "tax 19%\n"
+    "from Tallix Consulting\n"
+    "from Hauptstra\xC3\x9F"
+    "e 1, 10115 Berlin\n"
+    "to BUDGET \"Budget Office GmbH\"\n"
+    "to BUDGET Attn. Accounts\n"
+    "rate * * 60\n"
+    "rate BUDGET * 85.00\n"
+    "rate BUDGET Ann 95.50\n";
+
+std::vector<uint8_t> bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+class InvoiceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    suite.write("LOGS.PRM", officeLog());
+    suite.write("LOGS.RAT", bytes(kRates));
+  }
+  RunResult tallysum(std::vector<std::string> args) {
+    Options o;
+    o.args = std::move(args);
+    o.clock = "2026-12-20 10:00:00";
+    o.env = {{"LC_ALL", "C.UTF-8"}};
+    return suite.run("tallysum", "", o);
+  }
+  std::string file(const std::string& name) {
+    const std::vector<uint8_t> b = suite.read(name);
+    return std::string(b.begin(), b.end());
+  }
+  // A command's standard output, or the test fails.
+  std::string shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+      ADD_FAILURE() << command;
+      return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    return out;
+  }
+  std::string path(const std::string& name) {
+    return harness::shellQuoted((suite.dir / name).string());
+  }
+
+  Suite suite;
+};
+
+std::vector<std::string> november(std::vector<std::string> args) {
+  for (const char* a : {"--from", "2026-11-01", "--to", "2026-11-30"}) args.push_back(a);
+  return args;
+}
+
+TEST_F(InvoiceTest, ASummaryWithRatesSumsTheRoundedEntries) {
+  RunResult r = tallysum(november({"summary", "--by", "use,name", "--rates"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "USE     NAME    ENTRIES      TIME  HOURS  % OF ALL    BILLED  AMOUNT EUR\n"
+            "BUD     ANN           1   1:00:00   1.00    6.7252   1:00:00       60.00\n"
+            "BUDGET  ANN           2   2:36:10   2.60   17.5042   2:51:00      272.18\n"
+            "BUDGET  BOB           2   0:00:01   0.00    0.0019   0:15:00       21.25\n"
+            "BUDGET  CAROL         1   0:00:59   0.02    0.1102   0:15:00       21.25\n"
+            "BUDGET  DAVE          1   8:00:00   8.00   53.8016   8:00:00      680.00\n"
+            "BUDGET  M\u00DCLLER        1   2:00:00   2.00   13.4504   2:00:00      170.00\n"
+            "TOTAL                 8  13:37:10  13.62   91.5935  14:21:00     1224.68\n");
+
+  // Without a line for * *, BUD's entry is unpriced: counted, in no amount.
+  suite.write("other.rat", bytes("rate BUDGET * 85.00\nrate BUDGET ANN 95.50\nincrement 6\n"
+                                 "minimum 15\n"));
+  r = tallysum(november({"summary", "--by", "use", "--rates-file",
+                         (suite.dir / "other.rat").string(), "--format", "csv"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "use,entries,time,hours,share_percent,billed_time,amount,unpriced\r\n"
+            "BUD,1,1:00:00,1.00,6.7252,1:00:00,0.00,1\r\n"
+            "BUDGET,7,12:37:10,12.62,84.8683,13:21:00,1164.68,0\r\n");
+}
+
+// The invoice of November's BUDGET: the entries by log-on (Carol before
+// Ann: the same stamp, Carol first in the log), BUD's entry and December's
+// left out, the month-end entry in, each rounded and priced as worked out
+// above; the tax once on the subtotal.
+TEST_F(InvoiceTest, TheTextInvoiceOfAMonth) {
+  const RunResult r =
+      tallysum(november({"invoice", "--use", "budget", "--rates", "--number", "2026-041"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string text = r.output.substr(r.output.find('\n') + 1);  // after the warning
+  EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1),
+            "tallysum: invoice: warning: Bob logged off at 2026-11-05 11:00:00, before logging "
+            "on at 2026-11-05 12:00:00: listed, billed as zero\n");
+  const std::string head =
+      "Tallix Consulting\n"
+      "Hauptstra\u00DFe 1, 10115 Berlin\n"
+      "\n"
+      "    Budget Office GmbH\n"
+      "    Attn. Accounts\n"
+      "\n"
+      "INVOICE 2026-041                                                Date: 2026-12-20\n"
+      "Use: BUDGET   Period: 2026-11-01 to 2026-11-30\n"
+      "\n"
+      "DATE       NAME     COMMENT                         WORKED  BILLED  RATE  AMOUNT\n"
+      "2026-11-03 Ann      ledger, \"Q4\"                   2:30:09 2:36:00 95.50  248.30\n"
+      "2026-11-04 Bob                                     0:00:01 0:15:00 85.00   21.25\n"
+      "2026-11-05 Bob      back                           0:00:00 0:00:00 85.00    0.00\n"
+      "2026-11-10 Carol                                   0:00:59 0:15:00 85.00   21.25\n"
+      "2026-11-10 ANN      =1+2                           0:06:01 0:15:00 95.50   23.88\n"
+      "2026-11-12 Dave                                    8:00:00 8:00:00 85.00  680.00\n"
+      "2026-11-30 M\u00FCller   \u00DCberstunden f\u00FCr \"Dezember\" \u00E0 l 2:00:00 2:00:00 "
+      "85.00  "
+      "170.00\n"
+      "                    a carte \u00B1\u00BD\n"
+      "\n"
+      "                                                            Subtotal EUR 1164.68\n"
+      "                                                             Tax 19% EUR  221.29\n"
+      "                                                               Total EUR 1385.97\n"
+      "\n"
+      "7 entries. SHA-256 of their records:\n";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  const std::string hex = text.substr(head.size());
+  ASSERT_EQ(hex.size(), 65u) << hex;
+  // --digest gives the same for the same selection, without the rates.
+  const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
+  ASSERT_EQ(d.exitCode, 0) << d.output;
+  EXPECT_EQ(d.output, hex);
+}
+
+// The digest covers exactly the listed records: a change to another use's
+// entry leaves it, a change to a listed one (even one billed as zero)
+// shows.
+TEST_F(InvoiceTest, TheDigestFindsAChangeToExactlyTheListedEntries) {
+  const auto digest = [&] {
+    const RunResult r = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+  };
+  const std::string before = digest();
+  ASSERT_EQ(before.size(), 65u);
+  std::vector<uint8_t> log = officeLog();
+  log[4 * 73 + 33] ^= 1;  // the comment of BUD's entry
+  log[9 * 73 + 33] ^= 1;  // of October's
+  suite.write("LOGS.PRM", log);
+  EXPECT_EQ(digest(), before);
+  log[2 * 73 + 33] ^= 1;  // Bob's entry of no time
+  suite.write("LOGS.PRM", log);
+  EXPECT_NE(digest(), before);
+}
+
+TEST_F(InvoiceTest, CsvRowsForAnAccountingProgram) {
+  const RunResult r = tallysum(november({"invoice", "--use", "BUDGET", "--name", "ann", "--name",
+                                         "M\u00FCller", "--rates", "-o", "bill.CSV"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(file("bill.CSV"),
+            "invoice,date,use,name,comment,worked,billed,rate,amount,currency\r\n"
+            ",2026-11-03,BUDGET,Ann,\"ledger, \"\"Q4\"\"\",2:30:09,2:36:00,95.50,248.30,EUR\r\n"
+            ",2026-11-10,BUDGET,ANN,'=1+2,0:06:01,0:15:00,95.50,23.88,EUR\r\n"
+            ",2026-11-30,BUDGET,M\u00FCller,\"\u00DCberstunden f\u00FCr \"\"Dezember\"\" \u00E0 la "
+            "carte \u00B1\u00BD\",2:00:00,2:00:00,85.00,170.00,EUR\r\n");
+}
+
+// What a user gets wrong: each a one-line error, exit 1 or 2, and no file.
+TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
+  suite.write("broken.rat", bytes("currency EUR\nrate BUDGET * -85\n"));
+  suite.write("unpriced.rat", bytes("rate GAMES * 10\n"));
+  const std::string broken = (suite.dir / "broken.rat").string();
+  const std::string unpriced = (suite.dir / "unpriced.rat").string();
+  const std::string missing = (suite.dir / "missing.rat").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {november({"invoice", "--use", "BUD", "--name", "Bob", "--rates"}), 1,
+       "tallysum: invoice: no entries of BUD by those names with a log-on from 2026-11-01 to "
+       "2026-11-30; no invoice written\n"},
+      {november({"invoice", "--use", "BUDGETS", "--rates"}), 1,
+       "tallysum: invoice: no entries of BUDGETS with a log-on from 2026-11-01 to 2026-11-30; no "
+       "invoice written\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates-file", broken}), 1,
+       "tallysum: " + broken +
+           ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates-file", missing}), 1,
+       "tallysum: " + missing + ": File not found\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates-file", unpriced}), 1,
+       "tallysum: invoice: no rate prices Ann's entry of 2026-11-03 09:00:00 (a rate line for "
+       "its use and name, its use, its name or * *)\n"},
+      {november({"invoice", "--use", "BUDGET"}), 2,
+       "tallysum: invoice: --rates or --rates-file FILE is needed: what an hour costs\n"},
+      {november({"invoice", "--rates"}), 2,
+       "tallysum: invoice: --use USE is needed, once: the customer's use\n"},
+      {{"invoice", "--use", "BUDGET", "--rates", "--from", "2026-11-01"},
+       2,
+       "tallysum: invoice: --from DATE and --to DATE are needed: the period\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates", "--comment", "x"}), 2,
+       "tallysum: invoice: an invoice selects by --use and --name alone\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates", "--rates-file", broken}), 2,
+       "tallysum: invoice: --rates or --rates-file, not both\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates", "--format", "dif"}), 2,
+       "tallysum: invoice: unknown --format 'dif' (text, pdf, csv)\n"},
+      {november({"invoice", "--use", "BUDGET", "--rates", "-o", "LOGS.RAT"}), 2,
+       "tallysum: LOGS.RAT: is one of TALLIX's own files; not written over\n"},
+      {november({"summary", "--by", "use", "--rates-file", broken}), 1,
+       "tallysum: " + broken +
+           ":2: a rate is above 0 and at most 1000000 with at most 2 decimals, not '-85'\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (std::find(args.begin(), args.end(), "-o") == args.end()) {
+      args.push_back("-o");
+      args.push_back("out.pdf");
+    }
+    const RunResult r = tallysum(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << args[2] << ": " << r.output;
+    EXPECT_EQ(r.output, c.message);
+    EXPECT_FALSE(suite.exists("out.pdf")) << r.output;
+  }
+  EXPECT_EQ(file("LOGS.RAT"), kRates);
+}
+
+// A thousand entries go on over pages, the heads repeated on each, and
+// pdftotext finds every entry, the totals and the digest.
+TEST_F(InvoiceTest, APdfOfAThousandEntriesContinuesOverPages) {
+  std::vector<uint8_t> log;
+  for (int i = 0; i < 1000; ++i) {
+    const int day = i % 30 + 1, minute = i % 60;
+    const std::string name = "N" + std::to_string(i);
+    const std::vector<uint8_t> b = harness::bytesOf(
+        harness::stampedOff(harness::makeRecord(name, "BUDGET", i % 7 == 0 ? kComment40 : "pass",
+                                                day, 11, 2026, 9, minute, 0),
+                            day, 11, 2026, 10, minute, 0));
+    log.insert(log.end(), b.begin(), b.end());
+  }
+  suite.write("LOGS.PRM", log);
+  const RunResult r = tallysum(november(
+      {"invoice", "--use", "BUDGET", "--rates", "--number", "2026-042", "-o", "invoice.pdf"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  const std::string info = shell("pdfinfo " + path("invoice.pdf"));
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  const int pages = std::atoi(info.c_str() + at + 6);
+  EXPECT_GE(pages, 15) << info;
+  EXPECT_NE(info.find("Page size:       595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+
+  const std::string text = shell("pdftotext -layout " + path("invoice.pdf") + " -");
+  int heads = 0, pageNumbers = 0;
+  std::vector<bool> seen(1000, false);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.find("Date") == 0 && line.find("Amount") != std::string::npos) ++heads;
+    if (line.find("Invoice 2026-042 \u00B7 Page " + std::to_string(pageNumbers + 1)) !=
+        std::string::npos)
+      ++pageNumbers;
+    if (line.rfind("2026-11-", 0) == 0) {
+      const size_t n = line.find(" N");
+      ASSERT_NE(n, std::string::npos) << line;
+      const int i = std::atoi(line.c_str() + n + 2);
+      ASSERT_TRUE(i >= 0 && i < 1000) << line;
+      EXPECT_FALSE(seen[size_t(i)]) << line;
+      seen[size_t(i)] = true;
+      // 1 h at 85.00 each.
+      std::string words;  // the cells, one blank apart
+      for (char ch : line)
+        if (ch != ' ' || (!words.empty() && words.back() != ' ')) words += ch;
+      const std::string figures = " 1:00:00 1:00:00 85.00 85.00";
+      EXPECT_EQ(words.substr(words.size() - std::min(words.size(), figures.size())), figures)
+          << line;
+    }
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 1000);
+  EXPECT_EQ(heads, pages);
+  EXPECT_EQ(pageNumbers, pages);
+  // Each total on one line with its label, none cut.
+  const auto onOneLine = [&](const std::string& label, const std::string& amount) {
+    const size_t at = text.find(label);
+    return at != std::string::npos && text.find(amount, at) < text.find('\n', at);
+  };
+  EXPECT_TRUE(onOneLine("Subtotal EUR", " 85000.00\n"));
+  EXPECT_TRUE(onOneLine("Tax 19% EUR", " 16150.00\n"));
+  EXPECT_TRUE(onOneLine("Total EUR", " 101150.00\n"));
+  const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
+  EXPECT_NE(text.find(d.output), std::string::npos) << d.output;
+}
+
+}  // namespace
