@@ -145,7 +145,7 @@ TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
   o.clock = "1990-03-05 10:00:00";
   // Password, the dialog, LOG-OFF, the password again, the pick screen.
   const RunResult r =
-      suite.logIn("abc\n{snap dialog}Y{snap again}abc\n{snap pick}{F10}" + kStep, o);
+      suite.logIn("abc\n{snap dialog}Y" + kStep + "{snap again}abc\n{snap pick}{F10}" + kStep, o);
   EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   ASSERT_NE(r.find("dialog"), nullptr);
   EXPECT_TRUE(r.find("dialog")->contains("is already"));
@@ -165,6 +165,26 @@ TEST_F(LogInLoggedOn, YesRunsLogOffThenTheLogOnGoesOnWithThePassword) {
             harness::bytesOf(harness::stampedOff(kTom, 5, 3, 1990, 10, 0, 0)));
   EXPECT_EQ(suite.read("logs.tmp"),
             harness::bytesOf(harness::makeRecord("Ann", "Mail", "", 5, 3, 1990, 10, 0, 0)));
+}
+
+// LOG-OFF's total stays on the terminal after it ends, until a key (which
+// goes no further) or 10 s.
+TEST_F(LogInLoggedOn, LogOffsTotalStaysUntilAKeyOrTenSeconds) {
+  long waited[2] = {0, 0};
+  const std::string afterLogOff[2] = {kStep, "x"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(afterLogOff[i]);
+    for (const std::string file : {"logs.tmp", "logs.prm", "LOGS.PRM"})
+      fs::remove(suite.dir / file);
+    suite.write("LOGS.TMP", harness::bytesOf(kTom));
+    const RunResult r = suite.logIn("{snap dialog}Y" + afterLogOff[i] + "{snap pick}{F10}" + kStep,
+                                    {.clock = "1990-03-05 10:00:00"});
+    EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    ASSERT_TRUE(r.find("dialog") && r.find("pick")) << r.last().dump();
+    waited[i] = r.find("pick")->pausedMs - r.find("dialog")->pausedMs;
+    EXPECT_EQ(harness::readLog(suite.read("logs.tmp")).at(0).name.str(), "Tom     ");
+  }
+  EXPECT_EQ(waited[0] - waited[1], 10000);
 }
 
 TEST_F(LogInLoggedOn, AnEntryLeftStampedIsFinishedByLogOffWithItsStamp) {

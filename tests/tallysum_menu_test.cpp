@@ -3,6 +3,7 @@
 // log file choice and listing, the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -620,7 +621,7 @@ TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
            std::string("{AltR}{Down}\n") + toFile + "menu.txt\n{idle}x",
        {"--from", "2022-01-01", "--to", "2025-06-15"},
        "menu.txt"},
-      {name + "john\n" + back + option + "1\n" + toDif + "EXPORT\n",
+      {name + "john\n" + back + option + "1\n" + toDif + "EXPORT\n{idle}x",
        {"--format", "dif", "--name", "john", "--option", "1"},
        "EXPORT.DIF"},
   };
@@ -638,6 +639,37 @@ TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
               std::string(fromBatch.begin(), fromBatch.end()))
         << c.keys;
   }
+}
+
+// When a report file or a DIF file is complete, the row that said it was
+// being written says how many entries it holds and its full name, until a
+// key.
+TEST_F(TallySumMenu, AFileWrittenSaysHowManyEntriesItHoldsAndWhere) {
+  suite.write("LOGS.PRM", officeLog());
+  const RunResult r = run(
+      "{AltP}{Down}{Down}\n{idle}menu.txt\n{idle}{snap file}x{AltP}{Up}{Up}\n{idle}EXPORT\n{idle}"
+      "{snap dif}x{snap menu}{Esc}",
+      {.clock = "2026-12-20 10:00:00"});
+  ASSERT_TRUE(r.find("file") && r.find("dif") && r.find("menu")) << r.last().dump();
+  const std::string report = harness::readText(suite.dir / "menu.txt");
+  const long lines = std::count(report.begin(), report.end(), '\n');
+  ASSERT_GT(lines, 2);
+  const ScreenShot& file = *r.find("file");
+  EXPECT_EQ(
+      file.row(1),
+      harness::padded(std::to_string(lines - 1) + " entries written to C:\\LOGS\\MENU.TXT", 80))
+      << file.dump();
+  EXPECT_TRUE(file.contains("Press any key to continue"));
+  const std::string dif = harness::readText(suite.dir / "EXPORT.DIF");
+  const size_t tuples = dif.find("TUPLES\r\n0,");
+  ASSERT_NE(tuples, std::string::npos) << dif;
+  const std::string rows = dif.substr(tuples + 10, dif.find('\r', tuples + 10) - tuples - 10);
+  const ScreenShot& difShot = *r.find("dif");
+  EXPECT_EQ(difShot.row(1), harness::padded(rows + " entries written to C:\\LOGS\\EXPORT.DIF", 80))
+      << difShot.dump();
+  EXPECT_EQ(difShot.text(1, 2, 25), "Press any key to continue");
+  EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 4, 6, "DIF Output"));
+  EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST_F(TallySumMenu, OutputChoicesAndADifExportWithoutAName) {

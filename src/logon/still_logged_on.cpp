@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t kBellCharacter = 7;
 // LOG-OFF lies beside LOG-IN; on this system its file has no extension.
 constexpr const char* kLogOffProgram = "log-off";
+constexpr int kReadTotalMs = 10000;
 constexpr const char* kLogOffFailedPrompt =
     "LOG-OFF did not finish: the entry is still open. Press a key for LOG-IN";
 
@@ -83,7 +84,9 @@ Next offerLogOff(const records::LogRecord& record) {
   if (key != 'Y' && key != 'y') return Next::leave(common::quitEnding());
   const std::string logOff = platform::expandPath("") + kLogOffProgram;
   // A LOG-OFF that failed has said why on its screen: it stays until a key.
-  if (const int error = platform::runProgram(logOff, {}, nullptr, kLogOffFailedPrompt)) {
+  // The total of one that ended well stays for reading, until a key or 10 s.
+  if (const int error =
+          platform::runProgram(logOff, {}, nullptr, kLogOffFailedPrompt, kReadTotalMs)) {
     return Next::leave(endAfterStartError(error));
   }
   showLogOnTitle();

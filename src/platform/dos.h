@@ -148,9 +148,11 @@ std::string environmentValue(std::string_view name);  // empty when unset
 // given, receives the program's exit code (-1 when a signal ended it). With
 // a failurePrompt, a program that ran and ended with another code than 0
 // leaves its last screen standing: the prompt is written below it and a key
-// is waited for before the caller's screen comes back.
+// is waited for before the caller's screen comes back. With successWaitMs, a
+// program that ended with 0 leaves its last screen standing until a key or
+// for that long.
 int runProgram(std::string_view path, const std::vector<std::string>& arguments,
-               int* exitCode = nullptr, std::string_view failurePrompt = {});
+               int* exitCode = nullptr, std::string_view failurePrompt = {}, int successWaitMs = 0);
 
 // ---- Printer 0 (LPT1): TALLIX_PRINTER, TALLIX_PRINTER_STATUS, or the spooler.
 int printerStatusByte();

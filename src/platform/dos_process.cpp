@@ -86,7 +86,7 @@ pid_t spawn(const std::vector<std::string>& words, int& execErrno) {
 }  // namespace
 
 int runProgram(std::string_view path, const std::vector<std::string>& arguments, int* exitCode,
-               std::string_view failurePrompt) {
+               std::string_view failurePrompt, int successWaitMs) {
   std::string host;
   if (int error = detail::hostPath(path, host)) return error;
   struct stat st;
@@ -111,6 +111,8 @@ int runProgram(std::string_view path, const std::vector<std::string>& arguments,
   if (exitCode) *exitCode = status;
   if (pid > 0 && status != 0 && !failurePrompt.empty())
     terminal::waitForKeyOverChildScreen(failurePrompt);
+  else if (pid > 0 && status == 0 && successWaitMs > 0)
+    terminal::waitForKeyOverChildScreen({}, successWaitMs);
   terminal::reclaimAfterChild();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -24,8 +24,9 @@ void setMouseReference(uint16_t x, uint16_t y);
 void releaseForChild();  // the child program gets the terminal
 void reclaimAfterChild();
 // Between the two: the prompt written after the child's last screen, which
-// stays standing until a key is pressed.
-void waitForKeyOverChildScreen(std::string_view prompt);
+// stays standing until a key is pressed, or at most timeoutMs when it is
+// not negative.
+void waitForKeyOverChildScreen(std::string_view prompt, int timeoutMs = -1);
 
 // The headless terminal only, for unit tests that share one process: its
 // counters, script and mouse as at a program's start.

@@ -285,12 +285,24 @@ void reclaimAfterChild() {
   gEndOfScript = false;
 }
 
-void waitForKeyOverChildScreen(std::string_view) {
+void waitForKeyOverChildScreen(std::string_view, int timeoutMs) {
   gEndOfScript = false;
-  std::optional<uint8_t> key;
-  while (!(key = pollKey(0))) {
+  for (;;) {
+    // With a limit, anything but a key next (a pause, the end) is the time
+    // running out.
+    if (timeoutMs >= 0) {
+      applyCommands(false);
+      if (!peekToken() || gLookahead.kind != TokenKind::keys) {
+        if (gLookahead.kind == TokenKind::idle) gLookahead = Token{};
+        gPausedMs += timeoutMs;
+        return;
+      }
+    }
+    if (const std::optional<uint8_t> key = pollKey(0)) {
+      if (*key == 0) (void)pollKey(0);  // an extended key's second byte
+      return;
+    }
   }
-  if (*key == 0) (void)pollKey(0);  // an extended key's second byte
 }
 
 void resetForTests() {

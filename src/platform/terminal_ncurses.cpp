@@ -431,7 +431,7 @@ void releaseForChild() {
   endwin();
 }
 
-void waitForKeyOverChildScreen(std::string_view prompt) {
+void waitForKeyOverChildScreen(std::string_view prompt, int timeoutMs) {
   if (!gActive) return;
   std::fwrite(prompt.data(), 1, prompt.size(), stdout);
   std::fflush(stdout);
@@ -443,8 +443,8 @@ void waitForKeyOverChildScreen(std::string_view prompt) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(0, TCSANOW, &raw);
   pollfd in = {0, POLLIN, 0};
-  while (!stopRequested() && poll(&in, 1, 100) == 0) {
-  }
+  for (int waited = 0; !stopRequested() && (timeoutMs < 0 || waited < timeoutMs); waited += 100)
+    if (poll(&in, 1, 100) != 0) break;
   // The rest of a key's sequence (an arrow is three bytes) goes with it.
   napms(30);
   tcflush(0, TCIFLUSH);

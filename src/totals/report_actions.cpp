@@ -1,5 +1,9 @@
 #include "totals/report_actions.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "common/directories.h"
 #include "common/frames.h"
 #include "common/mouse.h"
@@ -83,15 +87,20 @@ int screenBlock(void* context, const ScanBlock& block) {
 struct Outcome {
   int error = 0;
   bool readError = false;
+  uint64_t entries = 0;  // written to the channel
+  int lineRow = 0;       // the screen row of the line shown during the scan
 };
 
-// The scan of an open log to an open channel, up to the TOTAL line.
-Outcome runTotals(RecordSource& source, ReportChannel& channel) {
+// The scan of an open log to an open channel, up to the TOTAL line. The
+// line (if any) stays on the redrawn screen while the scan runs.
+Outcome runTotals(RecordSource& source, ReportChannel& channel, std::string_view line = {}) {
   const TotalsSettings& s = totalsSettings();
   ScreenReport report;
   report.writer = {&channel, s.outputType, s.outputToPrinter, 0};
   report.settings = &s;
   redrawScreen();
+  const int lineRow = platform::whereY();
+  if (!line.empty()) platform::writeLn(line);
   BlockSink sink = reportBlockSink(report.writer);
   sink.write = screenBlock;
   sink.context = &report;
@@ -105,7 +114,20 @@ Outcome runTotals(RecordSource& source, ReportChannel& channel) {
     if (out.error == 0) out.error = channel.flush();
   }
   totalsSettings().difRecordCount = report.writer.difRecordCount;
+  out.entries = s.outputType == OutputType::dif ? report.writer.difRecordCount : totals.selected;
+  out.lineRow = lineRow;
   return out;
+}
+
+// When a file is complete, the row that said it was being written says how
+// many entries it holds and its full name.
+void showFileWritten(uint64_t entries, const std::string& name, int row) {
+  const int x = platform::whereX(), y = platform::whereY();
+  platform::gotoXY(1, row);
+  platform::clrEol();
+  platform::write(std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+                  " written to " + name);
+  platform::gotoXY(x, y);
 }
 
 void waitAtTheEnd() {
@@ -148,12 +170,12 @@ void reportToNamedFile(const std::string& name) {
     platform::DosFile device;
     if (const int error = platform::createFile(device, name))
       return showFileError(name, errorText(error));
-    platform::writeLn("Writing information to " + name);
     ReportChannel channel(writeToDosFile, &device);
-    const Outcome out = runTotals(source, channel);
+    const Outcome out = runTotals(source, channel, "Writing information to " + name);
     endOnReadError(out, nullptr);
     const int closed = platform::closeFile(device);
     if (out.error || closed) return showFileError(name, errorText(out.error ? out.error : closed));
+    showFileWritten(out.entries, name, out.lineRow);
     return waitAtTheEnd();
   }
   std::string host;
@@ -163,15 +185,15 @@ void reportToNamedFile(const std::string& name) {
     const std::string fifo = fifoWithoutReader(host, error);
     return showFileError(name, fifo.empty() ? errorText(error) : fifo);
   }
-  platform::writeLn("Writing information to " + name);
   ReportChannel channel(writeToOutputFile, &file);
-  const Outcome out = runTotals(source, channel);
+  const Outcome out = runTotals(source, channel, "Writing information to " + name);
   endOnReadError(out, &file);
   const int error = out.error ? out.error : file.commit();
   if (error) {
     file.discard();
     return showFileError(name, errorText(error));
   }
+  showFileWritten(out.entries, platform::expandPath(name), out.lineRow);
   waitAtTheEnd();
 }
 
@@ -319,9 +341,8 @@ void difExportTo(const DifNames& names) {
   platform::DosFile temp;
   if (const int error = platform::createFile(temp, names.temp))
     return showFileError(names.temp, errorText(error));
-  platform::writeLn("Writing information to " + names.temp);
   ReportChannel channel(writeToDosFile, &temp);
-  const Outcome out = runTotals(source, channel);
+  const Outcome out = runTotals(source, channel, "Writing information to " + names.temp);
   const int closed = platform::closeFile(temp);
   if (out.readError) {
     (void)platform::eraseFile(names.temp);
@@ -330,7 +351,12 @@ void difExportTo(const DifNames& names) {
   int error = out.error ? out.error : closed;
   if (error == 0) error = convertTempToDifFile(names.temp, difHost);
   (void)platform::eraseFile(names.temp);
-  if (error) showFileError(names.dif, errorText(error));
+  if (error) return showFileError(names.dif, errorText(error));
+  // On the row of "Converting to DIF Format now", with a wait to read it.
+  platform::gotoXY(1, 2);
+  showFileWritten(out.entries, platform::expandPath(names.dif), 1);
+  platform::write("Press any key to continue ");
+  common::waitForKeyOrClick();
 }
 
 }  // namespace

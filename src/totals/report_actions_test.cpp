@@ -146,13 +146,14 @@ TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
   writeLog({entry("ANN", 5),
             entry("BOB", 6),
             {"NOTIME", "U", "", 7, 3, 2026, 9, 0, 0, 7, 3, 2026, 8, 0, 0}});
-  const test_child::Run r = run(kIdle + "REPORT.TXT\n" + kIdle + "SECOND\n", [] {
-    exportDif();
-    EXPECT_EQ(totalsSettings().outputType, OutputType::shortReport);
-    totalsSettings().searchNames[0] = "bob";
-    totalsSettings().searchOption = 1;
-    exportDif();
-  });
+  const test_child::Run r =
+      run(kIdle + "REPORT.TXT\n" + kIdle + "x" + kIdle + "SECOND\n" + kIdle + "x", [] {
+        exportDif();
+        EXPECT_EQ(totalsSettings().outputType, OutputType::shortReport);
+        totalsSettings().searchNames[0] = "bob";
+        totalsSettings().searchOption = 1;
+        exportDif();
+      });
   EXPECT_NE(read("REPORT.DIF").find("TUPLES\r\n0,2\r\n"), std::string::npos);
   EXPECT_EQ(read("REPORT.DIF").find("NOTIME"), std::string::npos);
   EXPECT_NE(read("SECOND.DIF").find("TUPLES\r\n0,1\r\n"), std::string::npos);

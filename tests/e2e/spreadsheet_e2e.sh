@@ -113,6 +113,8 @@ wait_for "Enter a file name"
 raw 'MENU'
 keys Enter
 wait_until 10 test -s "$SUITE/MENU.DIF" || fail "no DIF file from the menus"
+wait_for "entries written to"
+keys x
 wait_for "Print Totals"
 keys Escape
 wait_for "[exit 0]"

@@ -107,6 +107,7 @@ wait_for "Enter a file name"
 raw 'WEEK.TXT'
 keys Enter
 wait_for "Press any key to continue"
+shows "entries written to C:\\TALLIX\\WEEK.TXT" || fail "no word of the file written"
 keys x
 wait_for "Print Totals"
 keys M-p
@@ -118,6 +119,8 @@ wait_for "Enter a file name"
 raw 'WEEK.DIF'
 keys Enter
 wait_until 10 test -s "$SUITE/WEEK.DIF" || fail "no DIF file"
+wait_for "entries written to C:\\TALLIX\\WEEK.DIF"
+keys x
 wait_for "Print Totals"
 keys Escape
 wait_for "[exit 0]"
