@@ -76,7 +76,16 @@ class LineProgress {
   bool shown_ = false;
 };
 
-void copyOne(const PlannedFile& file) {
+// Where the destination's file system does not tell case apart, two names
+// are one file: a second source file would overwrite the first, and the
+// name that gives way would be the copy itself.
+bool sameFileAs(const std::string& name, const std::vector<std::string>& others) {
+  for (const std::string& other : others)
+    if (platform::sameEntryIn(state().destinationPath, name, other)) return true;
+  return false;
+}
+
+void copyOne(const PlannedFile& file, std::vector<std::string>& written) {
   InstallState& s = state();
   if (file.step == PlannedFile::Step::pass) {
     writeLn("Not Copying " + file.shown);
@@ -87,13 +96,19 @@ void copyOne(const PlannedFile& file) {
     fail("  " + file.shown + " not copied: " + file.refusal + ".");
     return;
   }
+  if (sameFileAs(file.target, written)) {
+    writeLn("Not Copying " + file.shown + ", the same file there as another");
+    fail("  " + file.shown + " not copied: the destination holds it as another file.");
+    return;
+  }
   write("Copying " + file.shown + " to " + joinPath(s.destinationPath, file.shown));
   LineProgress progress(file.size);
   // The line stands on the screen while its file is copied.
   (void)platform::keyPressed();
-  const int error =
-      platform::copyFileInto(s.sourceDirectory, file.hostName, s.destinationPath, file.target,
-                             [&progress](long long copied) { progress(copied); });
+  platform::CopyProgress told;
+  if (s.showProgress) told = [&progress](long long copied) { progress(copied); };
+  const int error = platform::copyFileInto(s.sourceDirectory, file.hostName, s.destinationPath,
+                                           file.target, told);
   if (error == 0) progress.finish();
   writeLn();
   if (error != 0) {
@@ -102,7 +117,9 @@ void copyOne(const PlannedFile& file) {
     return;
   }
   writeLn("     File " + file.shown + " Completed");
+  written.push_back(file.target);
   for (const std::string& old : file.givesWay) {
+    if (sameFileAs(old, {file.target})) continue;
     if (int removed = platform::removeFileIn(s.destinationPath, old))
       fail("  " + platform::shownName(old) + " (now " + file.shown +
            ") not removed: " + platform::dosErrorText(removed) + ".");
@@ -174,7 +191,8 @@ Stop copyFiles() {
       spaceNeeded(plan, platform::directoryBlockSize(s.destinationPath)))
     fail("  Not enough space on destination drive.");
   openForm(windows::kCopy);
-  for (const PlannedFile& file : plan) copyOne(file);
+  std::vector<std::string> written;
+  for (const PlannedFile& file : plan) copyOne(file, written);
   // The finished window stands until the copy window closes.
   (void)platform::keyPressed();
   closeWindow();

@@ -21,6 +21,7 @@ struct InstallState {
   bool configExists = false;
   bool keepConfig = false;
   bool installFailed = false;
+  bool showProgress = true;  // how far a long copy is; off only to measure what it costs
   std::vector<std::string> installErrors;  // the summary's texts, one a line
   uint8_t startAttr = 7;
 };

@@ -182,6 +182,14 @@ int removeFileIn(std::string_view directory, std::string_view name) {
   return detail::syncDirectory(detail::directoryOf(host));
 }
 
+bool sameEntryIn(std::string_view directory, std::string_view a, std::string_view b) {
+  std::string hostA, hostB;
+  struct stat stA, stB;
+  return hostPathIn(directory, a, hostA) == 0 && hostPathIn(directory, b, hostB) == 0 &&
+         lstat(hostA.c_str(), &stA) == 0 && lstat(hostB.c_str(), &stB) == 0 &&
+         stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+}
+
 std::string shownName(std::string_view hostName) {
   return detail::dosName(hostName);
 }

@@ -43,6 +43,10 @@ using CopyProgress = std::function<void(long long copied)>;
 // directory or any other kind of entry is left: error 5.
 [[nodiscard]] int removeFileIn(std::string_view directory, std::string_view name);
 
+// True when the two host names of a directory are one existing entry, as on
+// a file system that does not tell case apart.
+bool sameEntryIn(std::string_view directory, std::string_view a, std::string_view b);
+
 // How a host name is shown: its DOS form.
 std::string shownName(std::string_view hostName);
 

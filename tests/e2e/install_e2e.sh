@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # INSTALL in a real terminal: the built suite installed into a new directory,
 # the installed suite logging on and off from there and totalling the log,
-# installed again over it keeping its configuration and log, and a typed path
-# left with ESC.
+# installed again over it keeping its configuration and log, a typed path
+# left with ESC, and a slow copy that shows how far it is.
 BIN=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
 
@@ -79,4 +79,23 @@ wait_for "[exit 0]"
 screen_text | head -1 | grep -qF "Install aborted" || fail "abort message on the title row"
 screen_text | sed -n 2p | grep -qF "[exit 0]" || fail "the shell goes on below the message"
 [ -e "$ROOT/OTHER" ] && fail "ESC created the directory"
+
+# A copy held back to 4 MB a second: the big file's line stands while it is
+# copied, with how far it is at its end, and the question before it is gone.
+mkdir -p "$ROOT/SRC"
+cp "$BIN/install" "$ROOT/SRC/"
+head -c 16000000 /dev/urandom >"$ROOT/SRC/BIG"
+start_pane "TALLIX_COPY_PACE=4000000" -- "'$ROOT/SRC/install'" "'C:\\PACED'"
+wait_for "Is this correct? Y/N"
+keys y
+wait_for "Created?"
+keys y
+wait_for "Copying BIG to C:\\PACED\\BIG"
+shows "Created?" && fail "the question stayed during the copy"
+part_way() { screen_text | grep -qE 'C:\\PACED\\BIG +[0-9]{1,2}%'; }
+wait_until 10 part_way || fail "no progress on the big file's line"
+wait_for "All files are successfully copied to C:\\PACED" 20
+keys Enter
+wait_for "[exit 0]"
+cmp -s "$ROOT/SRC/BIG" "$ROOT/PACED/BIG" || fail "the big file differs"
 exit 0

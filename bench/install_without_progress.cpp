@@ -1,0 +1,10 @@
+// INSTALL as built, but with no progress shown while it copies: the other
+// half of install_bench.sh, which times the two side by side.
+#include "install/install.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv) {
+  platform::startProgram(argc, argv);
+  install::state().showProgress = false;
+  install::runInstall();
+}
