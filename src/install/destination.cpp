@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
+#include "platform/host_names.h"
 #include "platform/program.h"
 #include "platform/screen.h"
 
@@ -55,7 +56,7 @@ void showPath() {
     c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string lower = host;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!host.empty() && lower != plain) writeLn("that is " + host);
+  if (!host.empty() && lower != plain) writeLn("that is " + platform::dosTextOfHostName(host));
 }
 
 // A mistyped path that names a file: said, then asked again.
@@ -165,8 +166,10 @@ Stop getDestination() {
     if (Stop stop = askDestination()) return stop;
     closeWindow();
   } else {
-    s.destinationGiven = trimmed(arguments[0]);
-    s.destinationPath = normalisePath(arguments[0]);
+    // The argument is a host name, the screen's and the typed path DOS text.
+    const std::string given = platform::dosTextOfHostName(arguments[0]);
+    s.destinationGiven = trimmed(given);
+    s.destinationPath = normalisePath(given);
   }
   openForm(windows::kConfirmation);
   writeLn("ESC to Exit");

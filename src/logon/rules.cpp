@@ -6,6 +6,7 @@
 #include "common/clock_line.h"
 #include "common/records/scramble.h"
 #include "logon/flow_internal.h"
+#include "platform/host_names.h"
 
 namespace logon {
 
@@ -22,7 +23,8 @@ std::string withConfigExtension(std::string_view name, std::string_view extensio
 
 std::string configFileNameFromArguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return "logs.cnf";
-  return withConfigExtension(arguments.front(), ".cnf");
+  // A host name: the program's names are DOS text.
+  return withConfigExtension(platform::dosTextOfHostName(arguments.front()), ".cnf");
 }
 
 std::string lastLogOnText(const records::LogRecord& record) {

@@ -13,19 +13,16 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/host_names.h"
 #include "platform/screen.h"
 
 namespace platform {
 namespace detail {
 namespace {
 
+// In the DOS upper case, letters of code page 437 included.
 bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  return a.size() == b.size() && dosUpperText(a) == dosUpperText(b);
 }
 
 bool globMatch(std::string_view p, std::string_view n) {
@@ -81,7 +78,7 @@ int findFirst(std::string_view pattern, bool withDirectories, FileSearch& search
   while (dirent* e = readdir(dir)) {
     std::string hostName = e->d_name;
     if (hostName == "." || hostName == "..") continue;
-    if (!detail::wildcardMatch(name, hostName)) continue;
+    if (!detail::wildcardMatch(name, dosTextOfHostName(hostName))) continue;
     struct stat st;
     if (stat((host + "/" + hostName).c_str(), &st) != 0) continue;
     FoundFile f;

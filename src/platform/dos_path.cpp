@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/host_names.h"
 
 namespace platform {
 namespace detail {
@@ -20,7 +21,7 @@ namespace {
 
 struct Drive {
   std::string root;                  // host directory; empty when unmapped
-  std::vector<std::string> current;  // names below the root, host spelling
+  std::vector<std::string> current;  // names below the root, the host's spelling as DOS text
 };
 
 struct DriveState {
@@ -36,9 +37,7 @@ DriveState& state() {
 }
 
 std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+  return dosUpperText(text);
 }
 
 std::string trimmed(std::string_view text) {
@@ -54,7 +53,7 @@ std::vector<std::string> splitHost(std::string_view rest) {
   while (i < rest.size()) {
     size_t j = rest.find('/', i);
     if (j == std::string_view::npos) j = rest.size();
-    if (j > i) parts.emplace_back(rest.substr(i, j - i));
+    if (j > i) parts.push_back(dosTextOfHostName(rest.substr(i, j - i)));
     i = j + 1;
   }
   return parts;
@@ -174,20 +173,22 @@ std::string joinHost(const std::string& root, const std::string& name) {
   return root.back() == '/' ? root + name : root + "/" + name;
 }
 
-// An existing entry of directory for name: the exact spelling first, else
-// the first in byte order that differs only in case.
+// The host entry of directory for a name in DOS text: the exact spelling
+// first, else the first in byte order whose DOS form is the same in the DOS
+// upper case; a new name is spelt as given, in the host's encoding.
 std::string lookUp(const std::string& directory, const std::string& name) {
+  const std::string spelt = hostNameOfDosText(name);
   struct stat st;
-  if (lstat(joinHost(directory, name).c_str(), &st) == 0) return name;
+  if (lstat(joinHost(directory, spelt).c_str(), &st) == 0) return spelt;
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return name;
+  if (dir == nullptr) return spelt;
+  const std::string wanted = dosUpperText(name);
   std::string found;
   while (dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || found > e->d_name))
-      found = e->d_name;
+    if (dosName(e->d_name) == wanted && (found.empty() || found > e->d_name)) found = e->d_name;
   }
   closedir(dir);
-  return found.empty() ? name : found;
+  return found.empty() ? spelt : found;
 }
 
 std::vector<std::string> hostSpelled(const ResolvedPath& path) {
@@ -257,7 +258,7 @@ std::string dosFormOf(const ResolvedPath& path) {
 }
 
 std::string dosName(std::string_view hostName) {
-  return upper(hostName);
+  return dosUpperText(dosTextOfHostName(hostName));
 }
 
 std::string driveRoot(int drive) {
@@ -341,7 +342,9 @@ int changeDirectory(std::string_view dosPath) {
   if (access(host.c_str(), X_OK) != 0) return dosError::kAccessDenied;
   // Keep the host's spelling, so later lookups need no search.
   detail::DriveState& s = detail::drives();
-  s.drives[path.drive].current = detail::hostSpelled(path);
+  std::vector<std::string> spelt = detail::hostSpelled(path);
+  for (std::string& name : spelt) name = dosTextOfHostName(name);
+  s.drives[path.drive].current = std::move(spelt);
   if (path.drive == s.current) detail::syncProcessDirectory();
   return dosError::kNone;
 }

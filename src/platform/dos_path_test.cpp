@@ -274,3 +274,53 @@ TEST_F(DosPathTest, ProgramFileInDosForm) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// One name, typed (code page 437) or found in a directory (UTF-8 on the
+// host), reaches one file; the listing shows it in code page 437, and a new
+// directory is made in UTF-8.
+TEST_F(DosPathTest, NamesInCodePage437ReachTheirUtf8Files) {
+  touch(c + "/Logs/caf\xC3\xA9.prm");
+  fs::create_directories(c +
+                         "/\xC3\x9C"
+                         "ber2");
+  std::string host;
+  for (const char* typed : {"caf\x82.prm", "CAF\x90.PRM", "Caf\x82.Prm"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(detail::hostPath(typed, host), 0);
+    EXPECT_EQ(host, c + "/Logs/caf\xC3\xA9.prm");
+    EXPECT_TRUE(fileExists(typed));
+  }
+  FileSearch search;
+  FoundFile found;
+  ASSERT_EQ(findFirst("*.PRM", false, search, found), 0);
+  EXPECT_EQ(found.name, "CAF\x90.PRM");
+  ASSERT_EQ(findFirst("CAF\x82.*", false, search, found), 0);
+  EXPECT_EQ(found.name, "CAF\x90.PRM");
+  // The directory by its lower and its upper case, and its DOS form.
+  for (const char* typed : {"\\\x9A"
+                            "ber2",
+                            "\\\x81"
+                            "BER2"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_EQ(changeDirectory(typed), 0);
+    EXPECT_EQ(currentDirectory(kC),
+              "C:\\\x9A"
+              "BER2");
+    EXPECT_EQ(cwd(), c + "/\xC3\x9C"
+                         "ber2");
+  }
+  ASSERT_EQ(makeDirectory("\\\x99l"), 0);  // Öl
+  EXPECT_TRUE(fs::is_directory(c + "/\xC3\x96l"));
+  // A name that is no UTF-8 is reached as it is and listed with a stand-in.
+  touch(c + "/Logs/old\xE9.prm");
+  ASSERT_EQ(findFirst("C:\\LOGS\\OLD*", false, search, found), 0);
+  EXPECT_EQ(found.name, "OLD\x1A\xE9.PRM");
+  EXPECT_EQ(detail::hostPath("C:\\LOGS\\" + found.name, host), 0);
+  EXPECT_EQ(host, c + "/Logs/old\xE9.prm");
+}
+
+}  // namespace
+}  // namespace platform

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,18 +153,24 @@ int LedgerRewrite::copyFrom(const LedgerFile& old, long long offset, long long c
 }
 
 void removeLedgerWorkFiles(const std::string& ledgerHostPath) {
-  // OutputFile's work names: "." + name + "." + six characters.
+  // OutputFile's work files of this ledger; one still locked is being
+  // written and stays.
   const std::string directory = directoryOf(ledgerHostPath);
   const std::string prefix = "." + baseNameOf(ledgerHostPath) + ".";
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
+  const int at = ::dirfd(dir);
+  bool removed = false;
   while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-      ::unlink((directory + "/" + name).c_str());
+    if (!isWorkFileName(e->d_name) || ::strncasecmp(e->d_name, prefix.c_str(), prefix.size()) != 0)
+      continue;
+    const int fd = ::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(at, e->d_name, 0) == 0) removed = true;
+    ::close(fd);
   }
   ::closedir(dir);
-  (void)detail::syncDirectory(directory);
+  if (removed) (void)detail::syncDirectory(directory);
 }
 
 JournalFile::~JournalFile() {

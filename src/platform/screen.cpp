@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/host_names.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -123,7 +124,15 @@ void writeChar(uint8_t c) {
 }
 
 void write(std::string_view text) {
-  for (char c : text) writeChar(static_cast<uint8_t>(c));
+  for (size_t at = 0; at < text.size(); ++at) {
+    // A host byte kept in a name is shown as the stand-in.
+    if (text[at] == kRawByte && at + 1 < text.size()) {
+      writeChar(static_cast<uint8_t>(kStandIn));
+      ++at;
+      continue;
+    }
+    writeChar(static_cast<uint8_t>(text[at]));
+  }
 }
 
 void writeLn(std::string_view text) {

@@ -215,8 +215,12 @@ int readEntry(const Paths& paths, const char* command, long long number, Entry& 
               bool mustExist) {
   platform::LedgerFile ledger;
   platform::LedgerRefusal refusal;
-  if (const int error = ledger.open(paths.ledger, false, refusal))
+  if (const int error = ledger.open(paths.ledger, true, refusal)) {
+    if (refusal != platform::LedgerRefusal::none)
+      return fail(kFailed, paths.ledgerName + " cannot be changed: " +
+                               platform::ledgerRefusalText(refusal) + ": nothing changed");
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+  }
   entry.whole = ledger.exists() ? ledger.size() / kRecordBytes : 0;
   if (!mustExist) return kOk;
   if (number > entry.whole)

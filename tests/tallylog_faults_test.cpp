@@ -1,0 +1,235 @@
+// tallylog against what goes wrong around it: a full disk, a read-only
+// suite directory, another tallylog holding the lock, a ledger that is a
+// link, a journal that is missing, damaged or edited.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = harness::fs;
+using harness::makeRecord;
+using harness::stampedOff;
+
+const std::string kClock = "2026-12-20 18:00:00";
+
+std::vector<uint8_t> ledgerOf(long long count) {
+  std::vector<uint8_t> out;
+  for (long long i = 0; i < count; ++i) {
+    const std::vector<uint8_t> b =
+        harness::bytesOf(stampedOff(makeRecord("Tom", "Games", "e" + std::to_string(i),
+                                               1 + static_cast<int>(i % 28), 12, 2026, 9, 0, 0),
+                                    1 + static_cast<int>(i % 28), 12, 2026, 10, 0, 0));
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+class TallylogFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(fs::path(TALLIX_BIN_DIR) / "tallylog", suite.dir / "tallylog");
+    suite.write("LOGS.PRM", ledgerOf(3));
+  }
+  harness::RunResult run(std::vector<std::string> args) const {
+    harness::Options o;
+    o.args = std::move(args);
+    o.clock = kClock;
+    return suite.run("tallylog", "", o);
+  }
+  std::string journal() const { return harness::readText(suite.dir / "LOGS.AUD"); }
+  void writeJournal(const std::string& text) const {
+    suite.write("LOGS.AUD", std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  harness::Suite suite;
+};
+
+TEST_F(TallylogFaults, ALinkedLedgerIsNotRewrittenAndModeAndGroupAreKept) {
+  fs::rename(suite.dir / "LOGS.PRM", suite.root / "real.prm");
+  fs::create_symlink(suite.root / "real.prm", suite.dir / "LOGS.PRM");
+  harness::RunResult r = run({"amend", "1", "--comment", "x"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_EQ(r.output,
+            "tallylog: LOGS.PRM cannot be changed: it is a symbolic link: nothing changed\n");
+  fs::remove(suite.dir / "LOGS.PRM");
+  fs::create_hard_link(suite.root / "real.prm", suite.dir / "LOGS.PRM");
+  r = run({"delete", "1"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("it has other hard links: nothing changed"), std::string::npos);
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 3u);
+
+  fs::remove(suite.root / "real.prm");
+  ASSERT_EQ(chmod((suite.dir / "LOGS.PRM").c_str(), 0640), 0);
+  ASSERT_EQ(chown((suite.dir / "LOGS.PRM").c_str(), static_cast<uid_t>(-1), 1), 0);
+  r = run({"delete", "1"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  struct stat st;
+  ASSERT_EQ(stat((suite.dir / "LOGS.PRM").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_gid, 1u);
+}
+
+TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
+  // Close-on-exec: the lock must not go on in the program started.
+  const int lock = open((suite.dir / "logs.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const fs::path err = suite.root / "stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
+    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl((suite.dir / "tallylog").c_str(), "tallylog", "delete", "1", nullptr);
+    _exit(96);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(harness::readText(err),
+            "tallylog: waiting for another program to finish with the log files\n");
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 3u);
+  close(lock);
+  EXPECT_EQ(harness::waitExit(pid), 0) << harness::readText(err);
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 2u);
+}
+
+TEST_F(TallylogFaults, AMissingDamagedOrEditedJournalIsFound) {
+  harness::RunResult r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("LOGS.AUD is missing"), std::string::npos) << r.output;
+  ASSERT_EQ(run({"amend", "1", "--comment", "one"}).exitCode, 0);
+  ASSERT_EQ(run({"amend", "2", "--comment", "two"}).exitCode, 0);
+  const std::string good = journal();
+
+  fs::remove(suite.dir / "LOGS.AUD");
+  r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("LOGS.AUD is missing"), std::string::npos) << r.output;
+
+  // Line 2 made no entry at all.
+  const size_t line2 = good.find('\n') + 1;
+  writeJournal(good.substr(0, line2) + "garbage\n" + good.substr(good.find('\n', line2) + 1));
+  r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("LOGS.AUD line 2 is damaged"), std::string::npos) << r.output;
+  const std::vector<uint8_t> ledger = suite.read("LOGS.PRM");
+  r = run({"amend", "3", "--comment", "three"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("LOGS.AUD line 2 is damaged"), std::string::npos) << r.output;
+  EXPECT_EQ(suite.read("LOGS.PRM"), ledger);
+
+  // Line 2 edited into another entry that still reads: line 3 names the old one.
+  std::string edited = good;
+  const size_t comment = edited.find("036f6e65", line2);  // "one", the new comment
+  ASSERT_NE(comment, std::string::npos);
+  edited.replace(comment, 8, "036f6e66");
+  writeJournal(edited);
+  r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("LOGS.AUD line 3: the chain is broken"), std::string::npos) << r.output;
+
+  // The journal whole again, the ledger edited by hand without a seal.
+  writeJournal(good);
+  EXPECT_EQ(run({"verify"}).exitCode, 0);
+  std::vector<uint8_t> bytes = ledger;
+  bytes[73 + 40] ^= 1;
+  suite.write("LOGS.PRM", bytes);
+  r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("was edited outside the suite after #"), std::string::npos) << r.output;
+}
+
+// The suite directory on a small tmpfs of its own (the runs' output stays
+// outside it).
+class TallylogOwnDisk : public TallylogFaults {
+ protected:
+  bool mounted = false;
+  void SetUp() override {
+    if (mount("tmpfs", suite.dir.c_str(), "tmpfs", 0, "size=16m") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                   << "): the full-disk tests need root";
+    mounted = true;
+    fs::copy_file(fs::path(TALLIX_BIN_DIR) / "tallylog", suite.dir / "tallylog");
+  }
+  void TearDown() override {
+    if (mounted) umount2(suite.dir.c_str(), MNT_DETACH);
+  }
+  long long freeBytes() const {
+    struct statvfs vfs;
+    return statvfs(suite.dir.c_str(), &vfs) == 0
+               ? static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize)
+               : -1;
+  }
+  // Leaves exactly `left` bytes free.
+  void fillTo(long long left) const {
+    const long long fill = freeBytes() - left;
+    ASSERT_GE(fill, 0);
+    std::FILE* f = std::fopen((suite.dir / "filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> block(4096, 'f');
+    for (long long done = 0; done < fill; done += 4096)
+      ASSERT_EQ(std::fwrite(block.data(), 1, 4096, f), 4096u);
+    std::fclose(f);
+    ASSERT_EQ(freeBytes(), left);
+  }
+};
+
+TEST_F(TallylogOwnDisk, AFullDiskChangesNothingAndNamesTheFile) {
+  // 56 pages of records: the new ledger needs as many again.
+  const long long records = 56 * 4096 / 73;
+  suite.write("LOGS.PRM", ledgerOf(records));
+  const std::vector<uint8_t> before = suite.read("LOGS.PRM");
+  const long long pages = (records * 73 + 4095) / 4096;
+  fillTo((pages - 1) * 4096);
+  harness::RunResult r = run({"amend", "1", "--comment", "full"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("tallylog: LOGS.PRM: writing the new ledger: "), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(": nothing changed"), std::string::npos) << r.output;
+  EXPECT_EQ(suite.read("LOGS.PRM"), before);
+  EXPECT_FALSE(fs::exists(suite.dir / "LOGS.AUD")) << journal();
+  fs::remove(suite.dir / "filler");
+
+  // Room for the new ledger, none for the journal's first page.
+  fillTo(pages * 4096);
+  r = run({"amend", "1", "--comment", "full"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("tallylog: LOGS.AUD: "), std::string::npos) << r.output;
+  EXPECT_EQ(suite.read("LOGS.PRM"), before);
+  EXPECT_EQ(journal(), "") << "nothing of the line stays";
+  for (const std::string& name : harness::filesIn(suite.dir))
+    EXPECT_NE(name.rfind(".LOGS.PRM.", 0), 0u) << "a work file left: " << name;
+  fs::remove(suite.dir / "filler");
+  r = run({"amend", "1", "--comment", "room"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(run({"verify"}).exitCode, 0);
+}
+
+TEST_F(TallylogOwnDisk, AReadOnlySuiteDirectoryRefusesChangesAndStillLists) {
+  suite.write("LOGS.PRM", ledgerOf(3));
+  ASSERT_EQ(mount(nullptr, suite.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  harness::RunResult r = run({"delete", "1"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("tallylog: cannot lock the log files (logs.lck: "), std::string::npos)
+      << r.output;
+  r = run({"list"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("      3  2026-12-03 09:00:00"), std::string::npos) << r.output;
+}
+
+}  // namespace
