@@ -63,9 +63,10 @@ void checkInputs(const std::vector<TerminalInput>& inputs, std::span<const uint8
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  for (bool utf8 : {true, false}) {
+  for (const platform::TextEncoding encoding :
+       {platform::TextEncoding::utf8, platform::TextEncoding::locale}) {
     std::vector<TerminalInput> whole;
-    FUZZ_CHECK(platform::decodeTerminalInput(bytes, false, utf8, whole) == size);
+    FUZZ_CHECK(platform::decodeTerminalInput(bytes, false, encoding, whole) == size);
     checkInputs(whole, bytes);
 
     // The mouse driver's view of the reports: the two buttons, whole cells.
@@ -87,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> pending;
     for (uint8_t b : bytes) {
       pending.push_back(b);
-      const size_t used = platform::decodeTerminalInput(pending, true, utf8, pieces);
+      const size_t used = platform::decodeTerminalInput(pending, true, encoding, pieces);
       FUZZ_CHECK(used <= pending.size());
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
     }
-    FUZZ_CHECK(platform::decodeTerminalInput(pending, false, utf8, pieces) == pending.size());
+    FUZZ_CHECK(platform::decodeTerminalInput(pending, false, encoding, pieces) == pending.size());
     FUZZ_CHECK(pieces.size() == whole.size());
     for (size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(same(pieces[i], whole[i]));
   }

@@ -1,9 +1,12 @@
 #include "platform/keys.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform/console.h"
@@ -102,7 +105,8 @@ constexpr char kAltDigits[] = "1234567890-=";  // ALT with them: 120 to 131
 
 struct Decoder {
   std::span<const uint8_t> in;
-  bool moreMayCome, utf8;
+  bool moreMayCome;
+  TextEncoding encoding;
   std::vector<TerminalInput>& out;
 
   void ordinary(uint8_t code) {
@@ -153,10 +157,7 @@ struct Decoder {
       u = b;
       return 1;
     }
-    if (!utf8) {
-      u = b;
-      return 1;
-    }
+    if (encoding == TextEncoding::locale) return localeCharacter(in.subspan(at), u);
     const int length = b >= 0xC2 && b <= 0xDF   ? 2
                        : b >= 0xE0 && b <= 0xEF ? 3
                        : b >= 0xF0 && b <= 0xF4 ? 4
@@ -357,9 +358,26 @@ struct Decoder {
 };
 }  // namespace
 
-size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, bool utf8,
+TextEncoding localeTextEncoding() {
+  const std::string_view codeset = nl_langinfo(CODESET);
+  return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" ? TextEncoding::utf8
+                                                           : TextEncoding::locale;
+}
+
+int localeCharacter(std::span<const uint8_t> bytes, char32_t& u) {
+  std::mbstate_t state{};
+  wchar_t w = 0;
+  const size_t n =
+      std::mbrtowc(&w, reinterpret_cast<const char*>(bytes.data()), bytes.size(), &state);
+  if (n == static_cast<size_t>(-2)) return 0;
+  if (n == static_cast<size_t>(-1)) return -1;
+  u = static_cast<char32_t>(w);
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, TextEncoding encoding,
                            std::vector<TerminalInput>& out) {
-  Decoder d{bytes, moreMayCome, utf8, out};
+  Decoder d{bytes, moreMayCome, encoding, out};
   return d.run();
 }
 

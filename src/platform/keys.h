@@ -31,15 +31,24 @@ struct TerminalInput {
   MouseReport mouse;
 };
 
+// How the terminal's text is encoded: UTF-8, or the encoding of the locale
+// (LC_CTYPE) the program runs in.
+enum class TextEncoding : uint8_t { utf8, locale };
+// The encoding a terminal of this locale sends: the locale's own, and UTF-8
+// under C and POSIX, whose ASCII no terminal of today keeps to.
+TextEncoding localeTextEncoding();
+// One character of the locale's encoding from the bytes: its length, 0 when
+// it is cut off at the end, -1 when the bytes are no character.
+int localeCharacter(std::span<const uint8_t> bytes, char32_t& u);
+
 // Turns the bytes a terminal sent into PC keys and mouse reports, whatever
 // TERM says: the xterm CSI and SS3 forms of the cursor and function keys,
-// ESC and a key for ALT, text as UTF-8 (or Latin-1 when utf8 is false) in
-// code page 437. An ESC that begins a sequence is never the Escape key; ALT
-// chords the PC has no code for, unknown sequences and characters outside
-// code page 437 give nothing. With moreMayCome, a sequence cut off at the end
-// is left for the next call; otherwise it is taken as it stands (a lone ESC
-// is Escape, a cut-off sequence is dropped). Returns the bytes used.
-size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, bool utf8,
+// ESC and a key for ALT, text in the encoding given, in code page 437. An ESC that begins a
+// sequence is never the Escape key; ALT chords the PC has no code for, unknown sequences and
+// characters outside code page 437 give nothing. With moreMayCome, a sequence cut off at the end is
+// left for the next call; otherwise it is taken as it stands (a lone ESC is Escape, a cut-off
+// sequence is dropped). Returns the bytes used.
+size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, TextEncoding encoding,
                            std::vector<TerminalInput>& out);
 
 // The mouse driver's view kept from the terminal's reports: the position in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
 #include <iterator>
 #include <span>
 #include <string>
@@ -120,9 +121,9 @@ std::span<const uint8_t> bytesOf(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-std::string decodeAll(std::string_view s, bool utf8 = true) {
+std::string decodeAll(std::string_view s, TextEncoding encoding = TextEncoding::utf8) {
   std::vector<TerminalInput> out;
-  EXPECT_EQ(decodeTerminalInput(bytesOf(s), false, utf8, out), s.size());
+  EXPECT_EQ(decodeTerminalInput(bytesOf(s), false, encoding, out), s.size());
   return render(out);
 }
 
@@ -132,10 +133,10 @@ std::string decodeByteByByte(std::string_view s) {
   std::vector<uint8_t> pending;
   for (char c : s) {
     pending.push_back(static_cast<uint8_t>(c));
-    const size_t used = decodeTerminalInput(pending, true, true, out);
+    const size_t used = decodeTerminalInput(pending, true, TextEncoding::utf8, out);
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
   }
-  EXPECT_EQ(decodeTerminalInput(pending, false, true, out), pending.size());
+  EXPECT_EQ(decodeTerminalInput(pending, false, TextEncoding::utf8, out), pending.size());
   return render(out);
 }
 
@@ -345,19 +346,34 @@ TEST(DecodeTerminalInput, ASequenceCutOffWaitsWhileMoreMayCome) {
   for (const Waiting& c : kWaiting) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     std::vector<TerminalInput> out;
-    const size_t used = decodeTerminalInput(bytesOf(c.bytes), true, true, out);
+    const size_t used = decodeTerminalInput(bytesOf(c.bytes), true, TextEncoding::utf8, out);
     EXPECT_EQ(render(out), c.decoded);
     EXPECT_EQ(c.bytes.substr(used), c.kept);
   }
 }
 
-TEST(DecodeTerminalInput, Latin1WhenTheLocaleIsNotUtf8) {
-  EXPECT_EQ(decodeAll("\xe9", false), "130");
-  EXPECT_EQ(decodeAll("\x85", false), "");
-  EXPECT_EQ(decodeAll("\033\xe9"
-                      "a",
-                      false),
-            "97");
+// The locale's encoding is read through the C library in the current
+// locale (Latin-1 and ISO-8859-15 terminals are tried end to end, under
+// locales the test builds); C and POSIX mean UTF-8.
+TEST(DecodeTerminalInput, TextInTheLocalesEncoding) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  EXPECT_EQ(localeTextEncoding(), TextEncoding::utf8);
+  EXPECT_EQ(decodeAll("a\xe9"
+                      "b",
+                      TextEncoding::locale),
+            "97 98");  // no character in ASCII
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
+    EXPECT_EQ(localeTextEncoding(), TextEncoding::utf8);
+    EXPECT_EQ(decodeAll("\xc3\xa9\xc2\xbd", TextEncoding::locale), "130 171");
+    EXPECT_EQ(decodeAll("\033\xc3\xa9"
+                        "a",
+                        TextEncoding::locale),
+              "97");
+    std::vector<TerminalInput> out;
+    EXPECT_EQ(decodeTerminalInput(bytesOf("a\xc3"), true, TextEncoding::locale, out), 1u);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace decoder

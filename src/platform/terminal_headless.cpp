@@ -177,7 +177,7 @@ void takeMouseToken() {
   } else {
     const std::vector<uint8_t> bytes(gLookahead.bytes.begin(), gLookahead.bytes.end());
     std::vector<TerminalInput> inputs;
-    (void)decodeTerminalInput(bytes, false, true, inputs);
+    (void)decodeTerminalInput(bytes, false, TextEncoding::utf8, inputs);
     for (const TerminalInput& i : inputs)
       if (i.isMouse) gTracker.apply(i.mouse);
     gFromReports = true;

@@ -3,17 +3,18 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
-#include <langinfo.h>
 #include <ncurses.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
 constexpr int kPcToSgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool gActive = false;
-bool gUtf8 = false;
+TextEncoding gEncoding = TextEncoding::utf8;
 bool gColour = false;
 bool gMouse = false;
 bool gTooSmall = false;
@@ -154,19 +155,42 @@ chtype acsFor(uint8_t ch) {
   }
 }
 
+// How a character of code page 437 is shown: as itself where the locale's
+// encoding has it, else from the terminal's line-drawing set, else as the
+// nearest ASCII. The live screen and the one left in the shell use the same.
+struct Glyph {
+  wchar_t wide = 0;  // 0: acs
+  chtype acs = 0;
+};
+Glyph gGlyphs[256];
+
+void chooseGlyphs() {
+  for (int c = 0; c < 256; ++c) {
+    const char32_t u = cp437ToUnicode(static_cast<uint8_t>(c));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    Glyph& g = gGlyphs[c];
+    g = Glyph{};
+    if (u < 0x80 || std::wcrtomb(bytes, static_cast<wchar_t>(u), &state) != static_cast<size_t>(-1))
+      g.wide = static_cast<wchar_t>(u);
+    else if ((g.acs = acsFor(static_cast<uint8_t>(c))) == 0)
+      g.wide = static_cast<unsigned char>(cp437ToAscii(static_cast<uint8_t>(c)));
+    if (g.wide == 0 && g.acs == 0) g.wide = L' ';
+  }
+}
+
 void drawCell(int row, int col, const Cell& c) {
   short pair;
   attr_t a = cellAttributes(c.attr, pair);
-  if (gUtf8) {
-    wchar_t w[2] = {static_cast<wchar_t>(cp437ToUnicode(c.ch)), 0};
-    cchar_t cc;
-    setcchar(&cc, w, a, pair, nullptr);
-    mvadd_wch(row, col, &cc);
+  const Glyph& g = gGlyphs[c.ch];
+  if (g.wide == 0) {
+    mvaddch(row, col, g.acs | a | COLOR_PAIR(pair));
     return;
   }
-  chtype ch = acsFor(c.ch);
-  if (ch == 0) ch = static_cast<unsigned char>(cp437ToAscii(c.ch));
-  mvaddch(row, col, ch | a | COLOR_PAIR(pair));
+  wchar_t w[2] = {g.wide, 0};
+  cchar_t cc;
+  setcchar(&cc, w, a, pair, nullptr);
+  mvadd_wch(row, col, &cc);
 }
 
 bool tooSmall() {
@@ -246,7 +270,7 @@ void decodeInput() {
   while (!gInput.empty()) {
     if (gInput.size() >= kMaxUndecoded) more = false;
     std::vector<TerminalInput> inputs;
-    const size_t used = decodeTerminalInput(gInput, more, gUtf8, inputs);
+    const size_t used = decodeTerminalInput(gInput, more, gEncoding, inputs);
     gInput.erase(gInput.begin(), gInput.begin() + static_cast<long>(used));
     for (const TerminalInput& t : inputs) {
       if (t.isMouse) {
@@ -266,12 +290,24 @@ bool blank(const Screen& s) {
   return true;
 }
 
-// The last screen again, on the terminal's normal screen. A blank one is not
-// printed: the terminal is cleared in its own colours.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? std::string() : std::string(s);
+}
+
+// The last screen again, on the terminal's normal screen, in the characters
+// the live screen used. A blank one is not printed: the terminal is cleared
+// in its own colours.
 void printScreenAfterEnd() {
   const Screen& s = screen();
+  const std::string enterAcs = capability("smacs"), leaveAcs = capability("rmacs");
   std::string out = "\033[0m\033[H\033[2J";
   int last = -1;
+  bool inAcs = false;
+  auto acsMode = [&](bool on) {
+    if (on != inAcs) out += on ? enterAcs : leaveAcs;
+    inAcs = on;
+  };
   for (int r = 0; r < kScreenRows && !blank(s); ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       const Cell& cell = s.cells[r][c];
@@ -289,13 +325,19 @@ void printScreenAfterEnd() {
         out += "m";
         last = cell.attr;
       }
-      if (gUtf8) {
-        appendUtf8(out, cp437ToUnicode(cell.ch));
+      const Glyph& g = gGlyphs[cell.ch];
+      if (g.wide == 0) {
+        acsMode((g.acs & A_ALTCHARSET) != 0);
+        out += static_cast<char>(g.acs & A_CHARTEXT);
       } else {
-        char a = cp437ToAscii(cell.ch);
-        out += a;
+        acsMode(false);
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = std::wcrtomb(bytes, g.wide, &state);
+        if (n != static_cast<size_t>(-1)) out.append(bytes, n);
       }
     }
+    acsMode(false);
     if (r + 1 < kScreenRows) {
       out += "\033[0m\r\n";
       last = -1;
@@ -348,6 +390,7 @@ void startCurses() {
   // Terminals that describe a mouse report it in the xterm way.
   const char* mouseKey = tigetstr("kmous");
   gMouse = mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) && *mouseKey != 0;
+  chooseGlyphs();
   setModes(true);
   gActive = true;
   gForceRedraw = true;
@@ -358,7 +401,7 @@ void startCurses() {
 
 void start() {
   std::setlocale(LC_ALL, "");
-  gUtf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  gEncoding = localeTextEncoding();
   if (!isatty(0) || !isatty(1)) {
     std::fputs("TALLIX programs need a terminal.\n", stderr);
     std::exit(1);
