@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -93,37 +94,71 @@ int64_t numberIn(std::string_view text) {
   return value;
 }
 
-// The lines of one group as they are read, each cut to kLongestLine.
-struct Group {
-  char text[kLinesPerGroup][kLongestLine];
-  size_t length[kLinesPerGroup] = {};
-  std::string_view lineAt(size_t i) const { return {text[i], length[i]}; }
-};
+using Lines = std::array<std::string_view, kLinesPerGroup>;
 
 constexpr size_t kTexts[] = {0, 1, 2, 7};  // name, use, date, comment
 constexpr size_t kNumbers[] = {4, 5, 6};   // hours, minutes, seconds
 constexpr size_t kNumberRoom = 2 + 20 + 5;
 
 // One data row; the room it needs at most.
-size_t rowRoom(const Group& g, const Encoding& e) {
+size_t rowRoom(const Lines& lines, const Encoding& e) {
   size_t room = 11 + 3 * kNumberRoom;
-  for (size_t i : kTexts) room += 11 + e.widest * g.length[i];
+  for (size_t i : kTexts) room += 11 + e.widest * lines[i].size();
   return room;
 }
 
-char* putRow(char* at, const Group& g, const Encoding& e, uint64_t& replaced) {
-  at = put(at, "-1,0\r\nBOT\r\n");
-  for (size_t i : {kTexts[0], kTexts[1], kTexts[2]})
-    at = putString(at, g.text[i], g.length[i], e, replaced);
-  for (size_t i : kNumbers) {
-    at = put(at, "0,");
-    at = putNumber(at, numberIn(g.lineAt(i)));
-    at = put(at, "\r\nV\r\n");
-  }
-  return putString(at, g.text[7], g.length[7], e, replaced);
+// A number line as a DIF number: the digits as they stand when the line is
+// one plainly (our own "98" or " 2"), else read and written again.
+char* putCount(char* at, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const size_t digits = text.size() - i;
+  bool plain = digits > 0 && digits < 19 && (text[i] != '0' || digits == 1);
+  for (size_t k = i; plain && k < text.size(); ++k) plain = text[k] >= '0' && text[k] <= '9';
+  if (plain) return put(at, text.substr(i));
+  return putNumber(at, numberIn(text));
 }
 
-// Writes the rows of the groups of a temporary file as its blocks come.
+char* putRow(char* at, const Lines& lines, const Encoding& e, uint64_t& replaced) {
+  at = put(at, "-1,0\r\nBOT\r\n");
+  for (size_t i : {kTexts[0], kTexts[1], kTexts[2]})
+    at = putString(at, lines[i].data(), lines[i].size(), e, replaced);
+  for (size_t i : kNumbers) {
+    at = put(at, "0,");
+    at = putCount(at, lines[i]);
+    at = put(at, "\r\nV\r\n");
+  }
+  return putString(at, lines[7].data(), lines[7].size(), e, replaced);
+}
+
+// The next line feed from `at`, eight bytes at a time: the lines of a group
+// are short, and a call per line would cost more than the search.
+const char* findLineFeed(const char* at, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    for (; end - at >= 8; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      const uint64_t x = word ^ (kOnes * '\n');
+      // The lowest byte flagged is the first line feed (the higher flags may
+      // be false).
+      const uint64_t found = (x - kOnes) & ~x & kHigh;
+      if (found != 0) return at + std::countr_zero(found) / 8;
+    }
+  }
+  return static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+}
+
+// A line of the temporary file without its line end, cut to kLongestLine.
+std::string_view lineText(const char* from, const char* lineFeed) {
+  size_t n = static_cast<size_t>(lineFeed - from);
+  if (n > 0 && from[n - 1] == '\r') --n;
+  return {from, std::min(n, kLongestLine)};
+}
+
+// Writes the rows of the groups of a temporary file as its blocks come: a
+// group that lies whole in a block is read where it lies, the one across
+// the end of a block gathered line by line.
 class RowWriter {
  public:
   RowWriter(ReportChannel& dif, const Encoding& e, uint64_t& replaced)
@@ -132,12 +167,27 @@ class RowWriter {
   // The bytes of the next block; 0 or the channel's error.
   int take(const char* at, const char* end) {
     while (at < end) {
-      const auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
-      const char* stop = lineEnd ? lineEnd : end;
-      addToLine(at, static_cast<size_t>(stop - at));
-      if (lineEnd == nullptr) break;
+      if (line_ == 0 && seen_ == 0) {
+        Lines lines;
+        const char* from = at;
+        size_t found = 0;
+        for (; found < kLinesPerGroup; ++found) {
+          const char* lineFeed = findLineFeed(from, end);
+          if (lineFeed == nullptr) break;
+          lines[found] = lineText(from, lineFeed);
+          from = lineFeed + 1;
+        }
+        if (found == kLinesPerGroup) {
+          if (const int error = writeRow(lines)) return error;
+          at = from;
+          continue;
+        }
+      }
+      const char* lineFeed = findLineFeed(at, end);
+      addToLine(at, static_cast<size_t>((lineFeed ? lineFeed : end) - at));
+      if (lineFeed == nullptr) break;
       if (const int error = endLine()) return error;
-      at = lineEnd + 1;
+      at = lineFeed + 1;
     }
     return 0;
   }
@@ -146,31 +196,35 @@ class RowWriter {
   void addToLine(const char* from, size_t n) {
     if (n == 0) return;
     const size_t kept = std::min(seen_, kLongestLine);
-    std::memcpy(group_.text[line_] + kept, from, std::min(n, kLongestLine - kept));
+    std::memcpy(text_[line_] + kept, from, std::min(n, kLongestLine - kept));
     seen_ += n;
     endsInCarriageReturn_ = from[n - 1] == '\r';
   }
   int endLine() {
     // The carriage return before the line feed is no part of the text.
     const size_t length = seen_ - (endsInCarriageReturn_ ? 1 : 0);
-    group_.length[line_] = std::min(length, kLongestLine);
+    gathered_[line_] = std::string_view(text_[line_], std::min(length, kLongestLine));
     seen_ = 0;
     endsInCarriageReturn_ = false;
     if (++line_ < kLinesPerGroup) return 0;
     line_ = 0;
-    const size_t room = rowRoom(group_, encoding_);
+    return writeRow(gathered_);
+  }
+  int writeRow(const Lines& lines) {
+    const size_t room = rowRoom(lines, encoding_);
     if (room <= ReportChannel::kLongestPiece)
-      return dif_.done(putRow(dif_.room(), group_, encoding_, replaced_));
+      return dif_.done(putRow(dif_.room(), lines, encoding_, replaced_));
     // Long lines of a foreign file: through a buffer of their own.
     wide_.resize(room);
-    char* rowEnd = putRow(wide_.data(), group_, encoding_, replaced_);
+    char* rowEnd = putRow(wide_.data(), lines, encoding_, replaced_);
     return dif_.append(std::string_view(wide_.data(), static_cast<size_t>(rowEnd - wide_.data())));
   }
 
   ReportChannel& dif_;
   const Encoding& encoding_;
   uint64_t& replaced_;
-  Group group_;
+  char text_[kLinesPerGroup][kLongestLine];  // the group across two blocks
+  Lines gathered_;
   size_t line_ = 0, seen_ = 0;
   bool endsInCarriageReturn_ = false;
   std::string wide_;

@@ -262,8 +262,10 @@ struct Matcher {
 
 [[gnu::always_inline]] inline bool selectsRecord(Matcher& m, RecordView r) {
   unsigned bits = 0;
-  if (m.needs & kName) bits |= m.names.hit(r.name()) ? kName : 0;
-  if (m.needs & kUse) bits |= m.uses.hit(r.use()) ? kUse : 0;
+  // Over all eight positions, as the report shows the field, whatever its
+  // length byte says: a foreign record's shown text is found.
+  if (m.needs & kName) bits |= m.names.hit(r.nameColumn()) ? kName : 0;
+  if (m.needs & kUse) bits |= m.uses.hit(r.useColumn()) ? kUse : 0;
   if (m.needs & kComment) bits |= occurs(m.s.comment, r.comment()) ? kComment : 0;
   return (m.truth >> bits) & 1;
 }
