@@ -27,6 +27,8 @@ RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
     left_ = other.left_;
     identity_ = other.identity_;
     host_ = std::move(other.host_);
+    seen_ = std::exchange(other.seen_, nullptr);
+    seenContext_ = std::exchange(other.seenContext_, nullptr);
   }
   return *this;
 }
@@ -96,6 +98,7 @@ int RecordReader::readRecords(void* buffer, size_t capacity, size_t& got) {
   } else if (got < want) {
     left_ = 0;
   }
+  if (seen_ != nullptr && got > 0) seen_(seenContext_, buffer, got);
   return dosError::kNone;
 }
 

@@ -136,6 +136,7 @@ struct SummaryResult {
   std::string currency;
   int64_t billed = 0, amount = 0, unpriced = 0;
   bool overLimit = false;
+  std::vector<std::string> seals;  // --seal: COUNT:HASH32 of each log read
 };
 SummaryResult finishSummary(const SummaryTable& table, int64_t allTime);
 
