@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -99,6 +100,26 @@ int RecordReader::readRecords(void* buffer, size_t capacity, size_t& got) {
     left_ = 0;
   }
   if (seen_ != nullptr && got > 0) seen_(seenContext_, buffer, got);
+  return dosError::kNone;
+}
+
+int RecordReader::readRecordsAt(long long first, size_t count, void* buffer, size_t& got) const {
+  got = 0;
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (first < 0 || first >= records_) return dosError::kNone;
+  count = static_cast<size_t>(std::min<long long>(static_cast<long long>(count), records_ - first));
+  const size_t want = count * recordSize_;
+  const off_t at = static_cast<off_t>(first) * static_cast<off_t>(recordSize_);
+  auto* into = static_cast<char*>(buffer);
+  size_t bytes = 0;
+  while (bytes < want) {
+    const ssize_t n = ::pread(fd_, into + bytes, want - bytes, at + static_cast<off_t>(bytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return detail::dosErrorFromErrno(errno, detail::Op::read);
+    if (n == 0) break;  // the file was cut shorter since it was opened
+    bytes += static_cast<size_t>(n);
+  }
+  got = bytes / recordSize_;
   return dosError::kNone;
 }
 

@@ -41,7 +41,6 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
   SummaryTable table(keys);
   if (run.request.prepared != nullptr)
     table.price(*static_cast<const Rates*>(run.request.prepared));
-  ScanSink sink = summarySink(table);
   ScanTotals totals;
   std::vector<std::unique_ptr<LogSeal>> seals;
   if (extraValue(run.request, "seal") != nullptr)
@@ -49,7 +48,13 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
       seals.push_back(std::make_unique<LogSeal>());
       log.watch(sealSeen, seals.back().get());
     }
-  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+  // A seal hashes each log's records in the file's order, as the scan in
+  // one thread reads them; without one, every processor scans.
+  ScanSink sink = summarySink(table);
+  if (const int error =
+          seals.empty() ? runSummaryScan(run.request.settings, run.source, planScan(run.source),
+                                         table, totals, &run.readError)
+                        : runScan(run.request.settings, run.source, sink, totals, &run.readError))
     return error;
   result = finishSummary(table, totals.allTime);
   for (const std::unique_ptr<LogSeal>& seal : seals)
