@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "totals/csv.h"
@@ -217,6 +218,10 @@ inline SummaryGroup& SummaryTable::addRaw(const RawKey& raw, const uint8_t* name
 void SummaryTable::bill(SummaryGroup& group, RecordView record, int64_t seconds) {
   const int64_t billed = billedSeconds(seconds, rates_->rules);
   group.billed += billed;
+  if (seconds < 0)
+    if (std::string w = backwardsEntryWarning(record, seconds); !w.empty()) {
+      if (warningCount_++ < 100) warnings_.push_back(std::move(w));
+    }
   const FieldKey use = useKeyOf(record), name = nameKeyOf(record);
   const PricedPair* pair = nullptr;
   for (const PricedPair& p : priced_)
@@ -296,6 +301,41 @@ ScanSink summarySink(SummaryTable& table) {
   };
   sink.dateRule = DateRule::logOnStamp;
   return sink;
+}
+
+void SummaryTable::addGroups(const SummaryTable& other) {
+  for (const SummaryGroup& g : other.groups_) {
+    SummaryGroup& mine = groups_[groupOf(g.key)];
+    mine.entries += g.entries;
+    mine.seconds += g.seconds;
+    mine.billed += g.billed;
+    mine.unpriced += g.unpriced;
+    if (!addMoney(mine.amount, g.amount)) overLimit_ = true;
+  }
+  if (other.overLimit_) overLimit_ = true;
+  for (const std::string& w : other.warnings_)
+    if (warnings_.size() < 100) warnings_.push_back(w);
+  warningCount_ += other.warningCount_;
+}
+
+int runSummaryScan(const TotalsSettings& settings, RecordSource& source, const ScanPlan& plan,
+                   SummaryTable& table, ScanTotals& totals, bool* readError) {
+  std::vector<std::unique_ptr<SummaryTable>> others;
+  std::vector<void*> parts{&table};
+  for (int i = 1; i < plan.threads; ++i) {
+    others.push_back(std::make_unique<SummaryTable>(table.keys()));
+    if (table.rates() != nullptr) others.back()->price(*table.rates());
+    parts.push_back(others.back().get());
+  }
+  BlockSink sink;
+  sink.add = [](void* part, RecordView record, int64_t seconds) {
+    static_cast<SummaryTable*>(part)->add(record, seconds);
+  };
+  sink.parts = parts.data();
+  sink.dateRule = DateRule::logOnStamp;
+  if (const int error = runBlockScan(settings, source, plan, sink, totals, readError)) return error;
+  for (const std::unique_ptr<SummaryTable>& other : others) table.addGroups(*other);
+  return 0;
 }
 
 void SummaryTable::grow() {
