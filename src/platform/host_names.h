@@ -26,6 +26,13 @@ std::string dosUpperText(std::string_view dos);
 // How DOS text is shown: a kept host byte as the stand-in.
 std::string shownDosText(std::string_view dos);
 
+// Text typed at a terminal comes in the same encoding, a piece at a time:
+// whether it is UTF-8, and one character of the locale's own encoding at
+// the start of bytes (its length, 0 when it is cut off at the end, -1 when
+// the bytes are no character).
+bool hostTextIsUtf8();
+int hostCharacter(std::string_view bytes, char32_t& u);
+
 // For tests: the host's encoding taken afresh from the locale.
 void resetHostEncodingForTests();
 
