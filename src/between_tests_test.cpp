@@ -4,6 +4,7 @@
 
 #include "common/directories.h"
 #include "common/frames.h"
+#include "common/log_files.h"
 #include "common/mouse.h"
 #include "install/install.h"
 #include "install/video.h"
@@ -14,6 +15,8 @@
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "totals/menu/editors.h"
+#include "totals/settings.h"
 
 namespace {
 
@@ -23,15 +26,19 @@ class FreshState : public testing::EmptyTestEventListener {
     platform::terminal::resetForTests();
     platform::detail::resetConsoleForTests();
     platform::detail::resetDosStateForTests();
+    platform::detail::resetProgramForTests();
     platform::screen() = platform::Screen{};
     common::display() = common::Display{};
     common::directories() = common::Directories{};
     common::mouse() = common::MouseState{};
+    common::unlockLogFiles();  // a lock a test left held
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
     logoff::logOff() = logoff::LogOffState{};
     install::state() = install::InstallState{};
     install::snowCheck() = false;
+    totals::totalsSettings() = totals::TotalsSettings{};
+    totals::menu::setFirstMenuYear(totals::menu::kFirstMenuYearAtStart);
   }
 };
 

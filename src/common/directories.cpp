@@ -57,20 +57,18 @@ void openPromptFrame() {
   openFrame(r.x1, r.y1, r.x2, r.y2, form().promptStyle);
 }
 
-// A typed path made current, as far as it can be: its full form without
-// the drive letter is kept in programDirectory.
+// A typed path made current, as far as it can be, in its full form.
 void changeToTypedPath(std::string typed) {
   if (form().typedPathFromRoot) typed = withLeadingBackslash(typed);
   const std::string full = platform::expandPath(typed);
-  Directories& dirs = directories();
-  dirs.programDirectory = full.size() > 2 ? full.substr(2) : std::string("\\");
   // A directory that cannot be made current is ignored: the caller's retry
   // fails again and the prompt comes back.
-  (void)platform::changeDirectory(dirs.programDirectory);
+  (void)platform::changeDirectory(full.size() > 2 ? full.substr(2) : std::string("\\"));
 }
 
-std::string askPathLine(int drive) {
-  writeDriveAndPath(drive, directories().programDirectory);
+// shown: the path the prompt showed first, that of the drive current then.
+std::string askPathLine(int drive, const std::string& shown) {
+  writeDriveAndPath(drive, shown);
   platform::writeLn();
   platform::writeLn("Enter new Path -- Return to keep the same path");
   platform::writeLn();
@@ -79,7 +77,7 @@ std::string askPathLine(int drive) {
 
 // The rest of the prompt once the drive is known: the drive selected, then
 // (LOG-IN, LOG-OFF) the path, and the prompt's clean-up.
-PromptOutcome askPathOnDrive(int driveIndex) {
+PromptOutcome askPathOnDrive(int driveIndex, const std::string& shown) {
   const ProgramForm& f = form();
   // An unmapped drive is not selected; the prompt then shows the drive that
   // stays current.
@@ -88,7 +86,7 @@ PromptOutcome askPathOnDrive(int driveIndex) {
   if (!f.promptAsksPath) return PromptOutcome::driveChosen;
 
   platform::clrScr();
-  const std::string typed = askPathLine(driveIndex);
+  const std::string typed = askPathLine(driveIndex, shown);
   if (!typed.empty()) changeToTypedPath(typed);
   platform::window(f.promptCleanUp.x1, f.promptCleanUp.y1, f.promptCleanUp.x2, f.promptCleanUp.y2);
   platform::clrScr();
@@ -142,12 +140,11 @@ PromptOutcome waitForDiskSpace() {
 
 PromptOutcome askDriveAndPath(const PromptLines& lines) {
   const ProgramForm& f = form();
-  Directories& dirs = directories();
   int driveIndex = platform::currentDrive();
   openPromptFrame();
   playCall();
-  dirs.programDirectory = pathOfDrive(driveIndex);
-  writeDriveAndPath(driveIndex, dirs.programDirectory);
+  const std::string shown = pathOfDrive(driveIndex);
+  writeDriveAndPath(driveIndex, shown);
   writeAt(3, lines[0]);
   writeAt(5, lines[1]);
   writeAt(6, lines[2]);
@@ -185,20 +182,19 @@ PromptOutcome askDriveAndPath(const PromptLines& lines) {
     const int typed = driveOfLetter(static_cast<char>(key));
     if (typed >= 0) driveIndex = typed;
   }
-  return askPathOnDrive(driveIndex);
+  return askPathOnDrive(driveIndex, shown);
 }
 
 PromptOutcome resumeDriveAndPath(int drive) {
   // The clear at ALT-L took the frame away.
   openPromptFrame();
-  return askPathOnDrive(drive);
+  return askPathOnDrive(drive, pathOfDrive(drive));
 }
 
 bool askNewPath() {
   openPromptFrame();
   const int drive = platform::currentDrive();
-  directories().programDirectory = pathOfDrive(drive);
-  const std::string typed = askPathLine(drive);
+  const std::string typed = askPathLine(drive, pathOfDrive(drive));
   if (typed.empty()) return false;
   changeToTypedPath(typed);
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);

@@ -9,7 +9,7 @@ namespace common {
 
 struct Directories {
   std::string startDirectory;    // "C:\WORK\" (final backslash)
-  std::string programDirectory;  // "C:\LOGS\"; reused by the prompts
+  std::string programDirectory;  // "C:\LOGS\": the program's own, where its files are
 };
 Directories& directories();
 

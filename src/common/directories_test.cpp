@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "common/frames.h"
 #include "common/test_support.h"
@@ -87,6 +88,59 @@ TEST(DiskSpaceTest, EnoughSpaceShowsNoPrompt) {
     EXPECT_EQ(waitForDiskSpace(), PromptOutcome::driveChosen);
     EXPECT_EQ(std::memcmp(platform::screen().cells, before.cells, sizeof before.cells), 0);
   }
+}
+
+// The drive prompt answers its caller in every program's form: "X" is the
+// end of LOG-IN and LOG-OFF and TALLYSUM's giving up, ALT-L is LOG-IN's
+// change of file, and a drive goes on to the path (LOG-IN, LOG-OFF). Run in
+// this process: nothing in the prompt ends the program.
+TEST(DrivePromptTest, GivesItsOutcomeBack) {
+  struct Case {
+    Program program;
+    const char* keys;
+    PromptOutcome outcome;
+  };
+  const Case cases[] = {
+      {Program::logIn, "x", PromptOutcome::leave},
+      {Program::logOff, "X", PromptOutcome::leave},
+      {Program::tallySum, "x", PromptOutcome::exit},
+      {Program::logIn, "{AltL}", PromptOutcome::changeFile},
+      {Program::logOff, "{AltL}\n", PromptOutcome::driveChosen},  // no ALT-L there
+      {Program::logIn, "\n\n", PromptOutcome::driveChosen},
+      {Program::tallySum, "\n", PromptOutcome::driveChosen},
+  };
+  test_support::TempSuiteDirectory suite;
+  ASSERT_EQ(suite.enter(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    platform::screen().videoMode = 3;
+    startDisplay(c.program);
+    const platform::test_support::ScriptedKeys keys(c.keys);
+    EXPECT_EQ(askDriveAndPath(fileNotFoundLines("LOGS.TMP")), c.outcome);
+  }
+}
+
+// After a change of file that loaded nothing, the prompt goes on in its
+// frame with the path of the drive it showed; a typed path is made current
+// and the program's directory keeps its meaning.
+TEST(DrivePromptTest, ResumesAfterAChangeOfFile) {
+  test_support::TempSuiteDirectory suite;
+  ASSERT_EQ(suite.enter("logs"), 0);
+  std::filesystem::create_directories(suite.host() / "other");
+  platform::screen().videoMode = 3;
+  startDisplay(Program::logIn);
+  directories().programDirectory = "C:\\LOGS\\";
+  const int drive = platform::currentDrive();
+  const std::string base = suite.dos().substr(2);
+  {
+    const platform::test_support::ScriptedKeys keys("{AltL}");
+    ASSERT_EQ(askDriveAndPath(fileNotFoundLines("LOGS.CNF")), PromptOutcome::changeFile);
+  }
+  const platform::test_support::ScriptedKeys keys(base + "\\OTHER\n");
+  EXPECT_EQ(resumeDriveAndPath(drive), PromptOutcome::driveChosen);
+  EXPECT_EQ(test_support::upper(platform::currentDirectory(drive)),
+            test_support::upper(suite.dos()) + "\\OTHER");
+  EXPECT_EQ(directories().programDirectory, "C:\\LOGS\\");
 }
 
 }  // namespace

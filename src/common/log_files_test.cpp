@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "common/directories.h"
+#include "common/frames.h"
 #include "common/test_support.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
@@ -326,6 +328,25 @@ TEST_F(LogFilesTest, TheLockWaitsForAnotherHolderAndLeavesTheScreenAsItWas) {
   unlockLogFiles();
   EXPECT_EQ(platform::lockFile(probe, kLockFile), 0);
   platform::unlockFile(probe);
+}
+
+// "X" while another terminal holds the lock leaves the program: the lock
+// gives the leave's ending back, without the lock.
+TEST_F(LogFilesTest, XWhileTheLockIsHeldElsewhereIsTheLeave) {
+  platform::setVideoMode(3);
+  startDisplay(Program::logOff);
+  directories().startDirectory = "C:\\";
+  platform::FileLock other;
+  ASSERT_EQ(platform::lockFile(other, kLockFile), 0);
+  const platform::test_support::ScriptedKeys keys("x");
+  const Leave left = lockLogFiles();
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->exitCode, 0);
+  EXPECT_EQ(left->returnTo, "C:\\");
+  EXPECT_EQ(left->screen, platform::ScreenLeft::cursorBelow);
+  platform::unlockFile(other);
+  platform::FileLock probe;
+  EXPECT_EQ(platform::lockFile(probe, kLockFile), 0) << "this run does not hold it";
 }
 
 TEST_F(LogFilesTest, LockingTwiceInOneRunDoesNotWaitForItself) {

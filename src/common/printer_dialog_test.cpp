@@ -80,28 +80,7 @@ TEST(PrinterDialogTest, AReadyPrinterShowsNoDialog) {
   }
 }
 
-// Keys for the dialog on standard input, where the headless terminal reads
-// them, for the life of the object.
-class ScriptedKeys {
- public:
-  explicit ScriptedKeys(const std::string& keys) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    if (write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
-    close(fds[1]);
-    saved_ = dup(0);
-    dup2(fds[0], 0);
-    close(fds[0]);
-  }
-  ~ScriptedKeys() {
-    if (saved_ < 0) return;
-    dup2(saved_, 0);
-    close(saved_);
-  }
-
- private:
-  int saved_ = -1;
-};
+using platform::test_support::ScriptedKeys;
 
 TEST(PrinterDialogTest, XGivesUpAndAnyOtherKeyAsksAgainInEveryProgram) {
   // The caller decides what giving up means: the dialog only answers.

@@ -26,6 +26,7 @@ struct DateTimeErrorText {
 
 constexpr const char* kTriedToLogOff = "You have tried to log-off with a system";
 constexpr const char* kChangeDate = "Do you want to Change the system date? ";
+constexpr const char* kPressAnyKey = "Press any key to continue";
 
 constexpr DateTimeErrorText kTexts[] = {
     {{kTriedToLogOff, "date earlier than 1989", kChangeDate, nullptr}, 3, AnswerKind::key},
@@ -34,7 +35,7 @@ constexpr DateTimeErrorText kTexts[] = {
      4,
      AnswerKind::line},
     {{"You have recorded negative time on the", "SYSTEM.  The time is recorded but",
-      "it will not count in the total time", "Press any key to continue"},
+      "it will not count in the total time", kPressAnyKey},
      4,
      AnswerKind::key},
     {{kTriedToLogOff, "DATE LATER than the one you logged", "on with --- ", kChangeDate},
@@ -70,7 +71,9 @@ void showDateTimeError(DateTimeErrorCode code) {
   showDateTimeError(static_cast<int>(code));
 }
 
-void showDateTimeError(int code) {
+namespace {
+
+void showDateTimeDialog(int code, bool offerClock) {
   common::openAlertFrame(18, 6, 58, 16);
   common::playAlarm();
   common::highlightColors();
@@ -79,12 +82,28 @@ void showDateTimeError(int code) {
   const DateTimeErrorText& text = dateTimeErrorText(code);
   for (int i = 0; i < text.lineCount; ++i) {
     platform::gotoXY(1, 3 + 2 * i);
-    platform::write(text.lines[i]);
+    // A warning keeps the text and asks nothing: the clock is not its cause.
+    const bool question = i == text.lineCount - 1;
+    platform::write(question && !offerClock ? kPressAnyKey : text.lines[i]);
+  }
+  if (!offerClock) {
+    platform::readAnswerKey();
+    return;
   }
   const uint8_t answer =
       text.answer == AnswerKind::line ? readAnswerLine() : platform::readAnswerKey();
   if (code == static_cast<int>(DateTimeErrorCode::notPositiveTime)) return;
   if (answer == 'Y' || answer == 'y') common::enterSystemDateTime();
+}
+
+}  // namespace
+
+void showDateTimeError(int code) {
+  showDateTimeDialog(code, true);
+}
+
+void showDateTimeWarning(int code) {
+  showDateTimeDialog(code, false);
 }
 
 void checkClockAtStartUp() {

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "common/clock_line.h"
 #include "common/directories.h"
 #include "common/frames.h"
@@ -14,6 +16,7 @@ namespace logoff {
 namespace {
 
 constexpr int kTitleColor = 13;
+constexpr int kAtNoteRow = 17;  // under no window
 
 platform::Ending closedElsewhereEnding() {
   return common::messageEnding(
@@ -112,11 +115,27 @@ common::Leave closeOpenRecord() {
   const auto [date, time] = platform::readClock();
   if (common::Leave left = readOpenRecord()) return left;
   state.recordsBefore = -1;
-  if (!records::hasLogOffStamp(state.openRecord)) {
+  const AtRequest& at = atRequest();
+  if (!records::hasLogOffStamp(state.openRecord) && at.given) {
+    // The time given is judged instead of the clock, and only warned of.
+    records::StampValue stamp;
+    std::string refused;
+    if (!atStampFor(state.openRecord, stamp, refused)) return common::messageEnding(refused, 2);
+    const platform::DosClock given = clockOf(stamp);
+    if (const int code = recordCheckCode(state.openRecord, given.date, given.time))
+      showDateTimeWarning(code);
+    common::stampRecord(state.openRecord, common::kLogOffStamp, given);
+    if (common::Leave left = writeStampedRecord()) return left;
+  } else if (!records::hasLogOffStamp(state.openRecord)) {
     if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
     // Read again: a clock set in a dialog is the one stamped.
     common::stampRecord(state.openRecord, common::kLogOffStamp, platform::readClock());
     if (common::Leave left = writeStampedRecord()) return left;
+  } else if (at.given) {
+    // An interrupted log-off keeps the stamp it showed.
+    platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+    platform::gotoXY(1, kAtNoteRow);
+    platform::write("--at " + at.text + " is ignored: this entry's log-off was stamped already");
   }
   common::normalColors();
   showEntryTotal();

@@ -10,6 +10,7 @@
 #include "common/leave.h"
 #include "common/log_files.h"
 #include "common/records/log_record.h"
+#include "common/records/stamp_text.h"
 #include "platform/dos.h"
 
 namespace logoff {
@@ -38,6 +39,27 @@ void appendToPermanentLog();
 // LOGS.TMP erased, which ends the entry's move.
 void eraseOpenRecord();
 
+// ---- --at TIME: the log-off stamp given on the command line.
+struct AtRequest {
+  bool given = false;
+  std::string text;
+  bool timeOfDay = false;  // HH:MM of the log-on's day
+  int hour = 0, minute = 0;
+  records::StampValue stamp;  // otherwise the whole stamp
+};
+AtRequest& atRequest();
+// Takes --at TIME (or --at=TIME) out of the arguments, wherever it stands,
+// so that the print request may come before or after it; false with a
+// one-line error for a TIME that is none.
+bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& error);
+// The log-off stamp --at gives a record; false with the error when it lies
+// before the log-on or after now.
+bool atStampFor(const records::LogRecord& record, records::StampValue& stamp, std::string& error);
+// The same for the open entry of the program's own directory, before the
+// screen opens; true when there is none to judge there.
+bool checkAtBeforeScreen(std::string& error);
+platform::DosClock clockOf(const records::StampValue& stamp);
+
 // ---- Clock checks.
 enum class DateTimeErrorCode : int16_t {
   yearBefore1989 = 1,
@@ -49,6 +71,9 @@ enum class DateTimeErrorCode : int16_t {
 };
 void showDateTimeError(DateTimeErrorCode code);
 void showDateTimeError(int code);
+// The same dialog as a warning only: the question becomes "Press any key to
+// continue" and the clock is not offered.
+void showDateTimeWarning(int code);
 
 // Hour 0, then a year before 1989, each offering to set the clock.
 void checkClockAtStartUp();

@@ -1,16 +1,25 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "logoff/logoff.h"
 #include "platform/cli.h"
 #include "platform/program.h"
 
 namespace {
 
-constexpr platform::CommandInfo kInfo = {"log-off", R"(Usage: log-off [P]
+constexpr platform::CommandInfo kInfo = {"log-off", R"(Usage: log-off [P] [--at TIME]
        log-off --help | --version
 
 Closes the open entry of the suite's directory (the directory of this
 program): stamps LOGS.TMP with the log-off time, shows the entry's total,
 appends the entry to the permanent log LOGS.PRM and erases LOGS.TMP. With
 "p", "P" or "/P" as its first argument it also prints the total.
+
+  --at TIME  close the entry at TIME instead of now, for a forgotten
+             log-off: 2026-12-20 17:30:00 (or with T), or HH:MM of the
+             log-on's day; not before the log-on, not after now. An entry
+             whose log-off was begun already keeps its stamp.
 
 Settings (environment variables):
   TALLIX_DRIVES          drive letters mapped to directories, as
@@ -31,10 +40,25 @@ Exit codes:
 See log-off(1) and tallix(5).
 )"};
 
+// One line on standard error before the screen opens, exit code 2.
+int badArgument(const std::string& message) {
+  std::fprintf(stderr, "log-off: %s\n", message.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::answerHelpOrVersion(argc, argv, kInfo);
-  platform::startProgram(argc, argv);
+  std::vector<char*> arguments;
+  std::string error;
+  if (!logoff::takeAtOption(argc, argv, arguments, error)) return badArgument(error);
+  if (logoff::atRequest().given) {
+    if (const std::string problem = platform::settingsProblem(); !problem.empty())
+      return badArgument(problem);
+    if (!logoff::checkAtBeforeScreen(error)) return badArgument(error);
+  }
+  arguments.push_back(nullptr);
+  platform::startProgram(static_cast<int>(arguments.size() - 1), arguments.data());
   return platform::endProgram(logoff::runLogOff());
 }

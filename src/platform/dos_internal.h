@@ -46,6 +46,9 @@ void setSuiteDirectoryForTests(const std::string& directory);
 
 // Every program-wide state of the DOS services back to its first-use form.
 void resetDosStateForTests();
+// The arguments, the reserved exit code and the started mark of
+// startProgram, as before it ran.
+void resetProgramForTests();
 // The parts of a "C=value;D=value" setting; drive -1 for a part not of
 // that form.
 struct DrivePart {

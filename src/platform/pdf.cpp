@@ -41,6 +41,10 @@ namespace {
   X(pango_font_description_set_family) \
   X(pango_font_description_set_weight) \
   X(pango_font_description_set_absolute_size) \
+  X(pango_tab_array_new) \
+  X(pango_tab_array_set_tab) \
+  X(pango_tab_array_free) \
+  X(pango_layout_set_tabs) \
   X(g_object_unref)
 // clang-format on
 
@@ -125,10 +129,15 @@ bool PdfDocument::open(double width, double height, Sink sink, void* context, st
 
 void PdfDocument::layOut(double width, std::string_view utf8, const PdfFont& font, PdfAlign align) {
   const Library& l = library();
-  auto* f = static_cast<PangoFontDescription*>(fonts_[(font.mono ? 2 : 0) + (font.bold ? 1 : 0)]);
-  l.pango_font_description_set_absolute_size(f, font.size * PANGO_SCALE);
   PangoLayout* layout = asLayout(layout_);
-  l.pango_layout_set_font_description(layout, f);
+  // A new font makes pango look it up again: only when it changes.
+  if (!haveFont_ || font.size != font_.size || font.bold != font_.bold || font.mono != font_.mono) {
+    auto* f = static_cast<PangoFontDescription*>(fonts_[(font.mono ? 2 : 0) + (font.bold ? 1 : 0)]);
+    l.pango_font_description_set_absolute_size(f, font.size * PANGO_SCALE);
+    l.pango_layout_set_font_description(layout, f);
+    font_ = font;
+    haveFont_ = true;
+  }
   l.pango_layout_set_width(layout, width > 0 ? static_cast<int>(width * PANGO_SCALE) : -1);
   l.pango_layout_set_alignment(layout,
                                align == PdfAlign::right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
@@ -159,6 +168,23 @@ double PdfDocument::text(double x, double y, double width, std::string_view utf8
   int w = 0, h = 0;
   l.pango_layout_get_size(asLayout(layout_), &w, &h);
   return static_cast<double>(h) / PANGO_SCALE;
+}
+
+void PdfDocument::tabbed(double x, double y, std::string_view utf8, std::span<const PdfTab> tabs,
+                         const PdfFont& font) {
+  const Library& l = library();
+  PangoTabArray* stops = l.pango_tab_array_new(static_cast<int>(tabs.size()), FALSE);
+  for (size_t i = 0; i < tabs.size(); ++i)
+    l.pango_tab_array_set_tab(stops, static_cast<int>(i),
+                              tabs[i].align == PdfAlign::right ? PANGO_TAB_RIGHT : PANGO_TAB_LEFT,
+                              static_cast<int>(tabs[i].at * PANGO_SCALE));
+  layOut(0, utf8, font, PdfAlign::left);
+  l.pango_layout_set_tabs(asLayout(layout_), stops);
+  l.cairo_move_to(asCairo(cairo_), x, y);
+  l.pango_cairo_show_layout(asCairo(cairo_), asLayout(layout_));
+  l.pango_layout_set_tabs(asLayout(layout_), nullptr);
+  l.pango_tab_array_free(stops);
+  pageEmpty_ = false;
 }
 
 void PdfDocument::line(double x1, double y1, double x2, double y2, double thickness) {

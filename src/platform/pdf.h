@@ -3,6 +3,7 @@
 // places are in points from the top left corner of a page.
 #pragma once
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ struct PdfFont {
   bool mono = false;  // DejaVu Sans Mono, else DejaVu Sans
 };
 enum class PdfAlign { left, right };
+// A tab stop, from the x of the text: its column's left edge, or the right
+// edge a figure ends at.
+struct PdfTab {
+  double at = 0;
+  PdfAlign align = PdfAlign::left;
+};
 
 class PdfDocument {
  public:
@@ -33,6 +40,10 @@ class PdfDocument {
   double text(double x, double y, double width, std::string_view utf8, const PdfFont& font,
               PdfAlign align = PdfAlign::left);
   double measure(double width, std::string_view utf8, const PdfFont& font);
+  // One line of cells separated by tabs, at these stops: a table's row in
+  // one piece of text, which pango shapes at once.
+  void tabbed(double x, double y, std::string_view utf8, std::span<const PdfTab> tabs,
+              const PdfFont& font);
   // How wide the text is on one line.
   double width(std::string_view utf8, const PdfFont& font);
   void line(double x1, double y1, double x2, double y2, double thickness);
@@ -54,6 +65,8 @@ class PdfDocument {
   void* context_ = nullptr;
   int sinkError_ = 0;
   bool pageEmpty_ = true;
+  PdfFont font_;  // the layout's font
+  bool haveFont_ = false;
 };
 
 }  // namespace platform

@@ -28,6 +28,12 @@ void putTerminalBack(int exitCode, bool showScreen) {
 }
 }  // namespace
 
+void detail::resetProgramForTests() {
+  gArguments.clear();
+  gStarted = false;
+  gReservedExitCode = -1;
+}
+
 const std::vector<std::string>& programArguments() {
   return gArguments;
 }

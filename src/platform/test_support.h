@@ -87,4 +87,31 @@ class TempDirectoryTest : public ::testing::Test {
   std::deque<ScopedSetting> settings_;
 };
 
+// Keys for the headless terminal on standard input, where it reads them,
+// for the life of the object. A flow run in the test's own process must
+// end before they do: when the script runs out the terminal ends the
+// process.
+class ScriptedKeys {
+ public:
+  explicit ScriptedKeys(const std::string& keys) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    if (::write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+    ::close(fds[1]);
+    saved_ = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+  }
+  ~ScriptedKeys() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 0);
+    ::close(saved_);
+  }
+  ScriptedKeys(const ScriptedKeys&) = delete;
+  ScriptedKeys& operator=(const ScriptedKeys&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace platform::test_support

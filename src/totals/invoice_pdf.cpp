@@ -1,6 +1,7 @@
 #include "totals/invoice_pdf.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/pdf.h"
 #include "totals/csv.h"
@@ -44,8 +45,13 @@ struct Typesetter {
 
   // The columns: figures as wide as their widest text, the comment the rest.
   void measureColumns() {
-    std::string longest[kColumns] = {"0000-00-00", "WWWWWW", "", "", "", "", money(invoice.total)};
+    std::string longest[kColumns] = {"0000-00-00", "", "", "", "", "", money(invoice.total)};
+    double nameWidth = 0;
+    std::unordered_map<std::string, bool> names;
     for (const InvoiceEntry& e : invoice.entries) {
+      // A name is never wrapped: its column holds the widest.
+      if (names.emplace(e.name, true).second)
+        nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name), kBody));
       const std::string cells[] = {formatHms(e.worked), formatHms(e.billed), money(e.perHour),
                                    money(e.amount)};
       for (int c = kWorked; c <= kAmount; ++c)
@@ -55,6 +61,7 @@ struct Typesetter {
     for (int c = 0; c < kColumns; ++c) {
       if (c == kComment) continue;
       w[c] = std::max(pdf.width(longest[c], kBody), pdf.width(kHeads[c], kHead)) + 1;
+      if (c == kName) w[c] = std::max(w[c], nameWidth + 1);
       used += w[c];
     }
     // The total is set in bold: its column must hold it on one line.
@@ -119,24 +126,33 @@ struct Typesetter {
     y = address + 28;
   }
 
+  // Each row as one line of tabbed cells and, apart, its comment, which may
+  // take more lines; the heights of comments met before are remembered.
   void rows() {
     const double lineHeight = pdf.measure(0, "Ag", kBody);
+    platform::PdfTab tabs[5];
+    tabs[0] = {x[kName] - kMargin, platform::PdfAlign::left};
+    for (int c = kWorked; c <= kAmount; ++c)
+      tabs[c - kWorked + 1] = {x[c] + w[c] - kMargin, platform::PdfAlign::right};
+    std::unordered_map<std::string, double> heights;
+    std::string line;
     for (const InvoiceEntry& e : invoice.entries) {
-      const std::string name = utf8Of(e.name), comment = utf8Of(e.comment);
-      const double height = std::max({lineHeight, pdf.measure(w[kName], name, kBody),
-                                      pdf.measure(w[kComment], comment, kBody)}) +
-                            2;
+      const std::string comment = utf8Of(e.comment);
+      double height = lineHeight;
+      if (!comment.empty()) {
+        auto [at, fresh] = heights.emplace(comment, 0.0);
+        if (fresh) at->second = pdf.measure(w[kComment], comment, kBody);
+        height = std::max(height, at->second);
+      }
+      height += 2;
       if (y + height > kBottom) {
         newPage();
         columnHeads();
       }
-      const std::string cells[kColumns] = {
-          dayText(e.logOn), name,           comment, formatHms(e.worked), formatHms(e.billed),
-          money(e.perHour), money(e.amount)};
-      for (int c = 0; c < kColumns; ++c)
-        if (!cells[c].empty())
-          pdf.text(x[c], y, w[c], cells[c], kBody,
-                   kFigure[c] ? platform::PdfAlign::right : platform::PdfAlign::left);
+      line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + formatHms(e.worked) + "\t" +
+             formatHms(e.billed) + "\t" + money(e.perHour) + "\t" + money(e.amount);
+      pdf.tabbed(kMargin, y, line, tabs, kBody);
+      if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
       y += height;
     }
   }

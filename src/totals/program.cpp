@@ -88,7 +88,6 @@ void resetSearchSlots() {
   s.searchNames[1] = s.searchNames[2] = std::string(kFreeSlot);
   s.searchUses[1] = s.searchUses[2] = std::string(kFreeSlot);
   s.outputType = OutputType::shortReport;
-  s.difRecordCount = 0;
   // Whether there is a mouse; its position is read once here too.
   common::initMouse();
 }

@@ -26,11 +26,15 @@ namespace {
 
 constexpr int kAtSign = 64;
 
+// Where one report goes: only a report to the screen pauses between pages,
+// and one to the printer is laid out for paper.
+enum class ReportTo { screen, printer, file };
+
 // One report in the interactive program: the writer and the screen's part
 // (page pauses, the printer's and the temporary file's messages).
 struct ScreenReport {
   ReportWriter writer;
-  const TotalsSettings* settings = nullptr;
+  ReportTo target = ReportTo::file;
   int linesSincePause = 0;
   bool noMorePauses = false;
 };
@@ -52,7 +56,7 @@ int screenEntry(void* context, RecordView record, int64_t seconds) {
 // The page pause of a screen report: "@" lets the rest run through.
 int pauseReportPage(void* context) {
   auto& r = *static_cast<ScreenReport*>(context);
-  if (!r.settings->outputToScreen || r.noMorePauses) return 0;
+  if (r.target != ReportTo::screen || r.noMorePauses) return 0;
   const int limit = r.writer.type == OutputType::shortReport  ? 15
                     : r.writer.type == OutputType::longReport ? 5
                                                               : -1;
@@ -75,17 +79,19 @@ int pauseReportPage(void* context) {
 struct Outcome {
   int error = 0;
   bool readError = false;
-  uint64_t entries = 0;  // written to the channel
-  int lineRow = 0;       // the screen row of the line shown during the scan
+  uint64_t difRecords = 0;  // the groups a DIF export's temporary file holds
+  uint64_t entries = 0;     // written to the channel
+  int lineRow = 0;          // the screen row of the line shown during the scan
 };
 
 // The scan of an open log to an open channel, up to the TOTAL line. The
 // line (if any) stays on the redrawn screen while the scan runs.
-Outcome runTotals(RecordSource& source, ReportChannel& channel, std::string_view line = {}) {
+Outcome runTotals(RecordSource& source, ReportChannel& channel, ReportTo target,
+                  std::string_view line = {}) {
   const TotalsSettings& s = totalsSettings();
   ScreenReport report;
-  report.writer = {&channel, s.outputType, s.outputToPrinter, 0};
-  report.settings = &s;
+  report.writer = {&channel, s.outputType, target == ReportTo::printer, 0};
+  report.target = target;
   redrawScreen();
   const int lineRow = platform::whereY();
   if (!line.empty()) platform::writeLn(line);
@@ -98,7 +104,7 @@ Outcome runTotals(RecordSource& source, ReportChannel& channel, std::string_view
     out.error = writeTotalLine(channel, totals);
     if (out.error == 0) out.error = channel.flush();
   }
-  totalsSettings().difRecordCount = report.writer.difRecordCount;
+  out.difRecords = report.writer.difRecordCount;
   out.entries = s.outputType == OutputType::dif ? report.writer.difRecordCount : totals.selected;
   out.lineRow = lineRow;
   return out;
@@ -156,7 +162,8 @@ void reportToNamedFile(const std::string& name) {
     if (const int error = platform::createFile(device, name))
       return showFileError(name, errorText(error));
     ReportChannel channel(writeToDosFile, &device);
-    const Outcome out = runTotals(source, channel, "Writing information to " + name);
+    const Outcome out =
+        runTotals(source, channel, ReportTo::file, "Writing information to " + name);
     endOnReadError(out, nullptr);
     const int closed = platform::closeFile(device);
     if (out.error || closed) return showFileError(name, errorText(out.error ? out.error : closed));
@@ -171,7 +178,7 @@ void reportToNamedFile(const std::string& name) {
     return showFileError(name, fifo.empty() ? errorText(error) : fifo);
   }
   ReportChannel channel(writeToOutputFile, &file);
-  const Outcome out = runTotals(source, channel, "Writing information to " + name);
+  const Outcome out = runTotals(source, channel, ReportTo::file, "Writing information to " + name);
   endOnReadError(out, &file);
   const int error = out.error ? out.error : file.commit();
   if (error) {
@@ -232,24 +239,19 @@ std::string askOutputFileName() {
 }
 
 void reportToScreen() {
-  TotalsSettings& s = totalsSettings();
-  s.outputToScreen = true;
   RecordSource source;
   if (!openLogFile(source)) return;
   platform::DosFile console;
   (void)platform::openFile(console, "CON", platform::OpenMode::readWrite);
   // Each piece goes on at once, so that a page is whole at its pause.
   ReportChannel channel(writeToDosFile, &console, 0);
-  const Outcome out = runTotals(source, channel);
+  const Outcome out = runTotals(source, channel, ReportTo::screen);
   endOnReadError(out, nullptr);
   (void)platform::closeFile(console);
   waitAtTheEnd();
 }
 
 void reportToPrinter() {
-  TotalsSettings& s = totalsSettings();
-  s.outputToPrinter = true;
-  s.outputToScreen = false;
   // A job the spooler refused brings the printer dialog back.
   bool again = true;
   while (again && common::awaitPrinter()) {
@@ -261,7 +263,7 @@ void reportToPrinter() {
         showFileError("LPT1", errorText(error));
       } else {
         ReportChannel channel(writeToDosFile, &printer);
-        const Outcome out = runTotals(source, channel);
+        const Outcome out = runTotals(source, channel, ReportTo::printer);
         endOnReadError(out, nullptr);
         const int closed = platform::closeFile(printer);
         if (!out.error && closed == platform::dosError::kPrinterRefused) {
@@ -274,15 +276,12 @@ void reportToPrinter() {
       }
     }
   }
-  s.outputToPrinter = false;
 }
 
 void reportToFile() {
-  TotalsSettings& s = totalsSettings();
-  s.outputToScreen = false;
-  s.outputFileName = askOutputFileName();
-  if (s.outputFileName.empty()) return redrawScreen();
-  reportToNamedFile(s.outputFileName);
+  const std::string name = askOutputFileName();
+  if (name.empty()) return redrawScreen();
+  reportToNamedFile(name);
 }
 
 void chooseShort() {
@@ -296,7 +295,8 @@ namespace {
 
 // The temporary file read back into the DIF file, which is written beside
 // its name and put in place when whole.
-int convertTempToDifFile(const std::string& tempName, const std::string& difHost) {
+int convertTempToDifFile(const std::string& tempName, uint64_t difRecords,
+                         const std::string& difHost) {
   common::clearFullScreen();
   showStatusPanel();
   platform::gotoXY(1, 1);
@@ -307,13 +307,12 @@ int convertTempToDifFile(const std::string& tempName, const std::string& difHost
   if (const int error = dif.createHost(difHost)) return error;
   ReportChannel channel(writeToOutputFile, &dif);
   bool readError = false;
-  int error = convertTempToDif(temp, totalsSettings().difRecordCount, channel, &readError);
+  int error = convertTempToDif(temp, difRecords, channel, &readError);
   if (error == 0) error = dif.commit();
   return error;
 }
 
 void difExportTo(const DifNames& names) {
-  TotalsSettings& s = totalsSettings();
   RecordSource source;
   if (!openLogFile(source)) return;
   if (platform::isDeviceName(names.temp) || platform::isDeviceName(names.dif))
@@ -321,20 +320,19 @@ void difExportTo(const DifNames& names) {
   std::string tempHost, difHost;
   if (!writableTarget(names.temp, source, tempHost) || !writableTarget(names.dif, source, difHost))
     return;
-  s.outputFileName = names.temp;
-  s.difRecordCount = 0;
   platform::DosFile temp;
   if (const int error = platform::createFile(temp, names.temp))
     return showFileError(names.temp, errorText(error));
   ReportChannel channel(writeToDosFile, &temp);
-  const Outcome out = runTotals(source, channel, "Writing information to " + names.temp);
+  const Outcome out =
+      runTotals(source, channel, ReportTo::file, "Writing information to " + names.temp);
   const int closed = platform::closeFile(temp);
   if (out.readError) {
     (void)platform::eraseFile(names.temp);
     platform::fatalError(out.error);
   }
   int error = out.error ? out.error : closed;
-  if (error == 0) error = convertTempToDifFile(names.temp, difHost);
+  if (error == 0) error = convertTempToDifFile(names.temp, out.difRecords, difHost);
   (void)platform::eraseFile(names.temp);
   if (error) return showFileError(names.dif, errorText(error));
   // On the row of "Converting to DIF Format now", with a wait to read it.
@@ -349,12 +347,11 @@ void difExportTo(const DifNames& names) {
 void exportDif() {
   TotalsSettings& s = totalsSettings();
   s.outputType = OutputType::dif;
-  s.outputToScreen = false;
-  s.outputFileName = askOutputFileName();
-  if (s.outputFileName.empty()) {
+  const std::string name = askOutputFileName();
+  if (name.empty()) {
     redrawScreen();
   } else {
-    difExportTo(difNames(s.outputFileName));
+    difExportTo(difNames(name));
   }
   // A DIF export never stays selected.
   s.outputType = OutputType::shortReport;

@@ -8,7 +8,7 @@
 #include "common/directories.h"
 #include "platform/test_support.h"
 #include "totals/program.h"
-#include "totals/test_child.h"
+#include "totals/test_action.h"
 #include "totals/test_records.h"
 
 namespace totals {
@@ -47,16 +47,16 @@ class ReportActions : public platform::test_support::TempDirectoryTest {
       names.insert(e.path().filename().string());
     return names;
   }
-  test_child::Run run(const std::string& keys, const std::function<void()>& action,
-                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    test_child::Run r = test_child::runAction(base, keys, action, env);
+  test_action::Run run(const std::string& keys, const std::function<void()>& action,
+                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    test_action::Run r = test_action::runAction(base, keys, action, env);
     EXPECT_TRUE(r.find("done") != nullptr) << "the action did not end where the keys did";
     return r;
   }
 };
 
 // Screen rows as text (code page 437 bytes).
-std::string row(const test_child::Screen& s, int y) {
+std::string row(const test_action::Screen& s, int y) {
   return s.rows[static_cast<size_t>(y - 1)];
 }
 
@@ -64,18 +64,18 @@ TEST_F(ReportActions, AScreenReportPausesEverySixteenEntriesAndAtSignRunsThrough
   std::vector<Entry> entries;
   for (int i = 1; i <= 40; ++i) entries.push_back(entry("N" + std::to_string(i), 1 + i % 28));
   writeLog(entries);
-  const test_child::Run r = run("{snap page1} {snap page2}@{snap rest}x", reportToScreen);
-  const test_child::Screen* page1 = r.find("page1");
+  const test_action::Run r = run("{snap page1} {snap page2}@{snap rest}x", reportToScreen);
+  const test_action::Screen* page1 = r.find("page1");
   ASSERT_NE(page1, nullptr);
   EXPECT_EQ(row(*page1, 1).substr(0, 8), "N1      ");
   EXPECT_EQ(row(*page1, 16).substr(0, 8), "N16     ");
   EXPECT_EQ(row(*page1, 17).substr(0, 27), "Press any key to continue  ");
   EXPECT_EQ(row(*page1, 21).substr(0, 19), "Search Name: 1st - ") << page1->dump();
-  const test_child::Screen* page2 = r.find("page2");
+  const test_action::Screen* page2 = r.find("page2");
   ASSERT_NE(page2, nullptr);
   EXPECT_EQ(row(*page2, 1).substr(0, 8), "N17     ") << page2->dump();
   // After "@": no pause and no status panel; the TOTAL line and the wait.
-  const test_child::Screen* rest = r.find("rest");
+  const test_action::Screen* rest = r.find("rest");
   ASSERT_NE(rest, nullptr);
   EXPECT_TRUE(rest->contains("N40     | BUDGET")) << rest->dump();
   EXPECT_TRUE(rest->contains("TOTAL:  Hours: 20  Minutes: 0  Seconds: 0   100.0000"));
@@ -88,7 +88,7 @@ TEST_F(ReportActions, AFileReportIsTheBatchReportAndReplacesAnOlderOne) {
   std::ofstream(suite() / "REPORT.TXT")
       << "old contents, longer than the new report will be......."
          ".........................................................";
-  const test_child::Run r = run(kIdle + "report.txt\n{snap end}x", reportToFile);
+  const test_action::Run r = run(kIdle + "report.txt\n{snap end}x", reportToFile);
   EXPECT_EQ(read("REPORT.TXT"),
             "ANN     | BUDGET  | 05 Mar 26 | Total  0:30: 0 | first\r\n"
             "BOB     | BUDGET  | 06 Mar 26 | Total  0:30: 0 | \r\n"
@@ -100,12 +100,12 @@ TEST_F(ReportActions, ExitAtTheLogPromptWritesNothing) {
   std::ofstream(suite() / "REPORT.TXT") << "kept";
   std::ofstream(suite() / "REPORT.DIF") << "kept too";
   for (auto* action : {reportToFile, exportDif}) {
-    const test_child::Run r = run(kIdle + "REPORT\n{snap prompt}x", action);
-    const test_child::Screen* prompt = r.find("prompt");
+    const test_action::Run r = run(kIdle + "REPORT\n{snap prompt}x", action);
+    const test_action::Screen* prompt = r.find("prompt");
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(prompt->contains("LOGS.PRM File Not found.")) << prompt->dump();
   }
-  const test_child::Run r = run(kIdle + "REPORT.TXT\nx", reportToFile);
+  const test_action::Run r = run(kIdle + "REPORT.TXT\nx", reportToFile);
   EXPECT_EQ(read("REPORT.TXT"), "kept");
   EXPECT_EQ(read("REPORT.DIF"), "kept too");
   EXPECT_EQ(files(), (std::set<std::string>{"REPORT.DIF", "REPORT.TXT"}));
@@ -115,7 +115,7 @@ TEST_F(ReportActions, TheLogIsFoundAfterANewPath) {
   fs::create_directories(suite() / "OLD");
   writeLog({entry("ANN", 5)}, "OLD/LOGS.PRM");
   // RETURN keeps the drive; then the path of the log.
-  const test_child::Run r = run(kIdle + "OUT.TXT\n\nOLD\nx", reportToFile);
+  const test_action::Run r = run(kIdle + "OUT.TXT\n\nOLD\nx", reportToFile);
   EXPECT_NE(read("OLD/OUT.TXT").find("ANN     | BUDGET  | 05 Mar 26"), std::string::npos);
 }
 
@@ -129,13 +129,13 @@ TEST_F(ReportActions, TheSuitesFilesAreRefusedInAFrame) {
       {"LOGS1.BAT", "is one of TALLIX's own files"},
   };
   for (const auto& [name, reason] : kRefused) {
-    const test_child::Run r = run(kIdle + name + "\n{snap refused}x", reportToFile);
-    const test_child::Screen* refused = r.find("refused");
+    const test_action::Run r = run(kIdle + name + "\n{snap refused}x", reportToFile);
+    const test_action::Screen* refused = r.find("refused");
     ASSERT_NE(refused, nullptr) << name;
     EXPECT_TRUE(refused->contains(reason)) << refused->dump();
   }
   // The DIF base name "logs" would make logs.tmp, the open entry.
-  const test_child::Run dif = run(kIdle + "logs\n{snap refused}x", exportDif);
+  const test_action::Run dif = run(kIdle + "logs\n{snap refused}x", exportDif);
   ASSERT_NE(dif.find("refused"), nullptr);
   EXPECT_TRUE(dif.find("refused")->contains("logs.tmp"));
   EXPECT_EQ(read("LOGS.PRM"), log);
@@ -146,7 +146,7 @@ TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
   writeLog({entry("ANN", 5),
             entry("BOB", 6),
             {"NOTIME", "U", "", 7, 3, 2026, 9, 0, 0, 7, 3, 2026, 8, 0, 0}});
-  const test_child::Run r =
+  const test_action::Run r =
       run(kIdle + "REPORT.TXT\n" + kIdle + "x" + kIdle + "SECOND\n" + kIdle + "x", [] {
         exportDif();
         EXPECT_EQ(totalsSettings().outputType, OutputType::shortReport);
@@ -163,7 +163,8 @@ TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
 TEST_F(ReportActions, APrinterReportHasTheWholeComment) {
   writeLog({entry("ANN", 5, "a comment of more than thirty characters")});
   const std::string printer = (suite() / "printer.out").string();
-  const test_child::Run r = run("{snap printing}x", reportToPrinter, {{"TALLIX_PRINTER", printer}});
+  const test_action::Run r =
+      run("{snap printing}x", reportToPrinter, {{"TALLIX_PRINTER", printer}});
   EXPECT_EQ(
       read("printer.out"),
       "ANN     | BUDGET  | 05 Mar 26 | Total  0:30: 0|a comment of more than thirty characters\r\n"
@@ -174,19 +175,19 @@ TEST_F(ReportActions, APrinterReportHasTheWholeComment) {
 
 TEST_F(ReportActions, AFileThatCannotBeCreatedIsAnErrorInAFrame) {
   writeLog({entry("ANN", 5)});
-  const test_child::Run r = run(kIdle + "NOWHERE\\R.TXT\n{snap error}x", reportToFile);
+  const test_action::Run r = run(kIdle + "NOWHERE\\R.TXT\n{snap error}x", reportToFile);
   ASSERT_NE(r.find("error"), nullptr);
   EXPECT_TRUE(r.find("error")->contains("Error 3: Path not found")) << r.find("error")->dump();
   EXPECT_EQ(files(), (std::set<std::string>{"LOGS.PRM"}));
 }
 
 TEST_F(ReportActions, TheStatusPanel) {
-  const test_child::Run r = run("{snap panel}", [] {
+  const test_action::Run r = run("{snap panel}", [] {
     totalsSettings().searchNames[0] = "A name longer than eight";
     totalsSettings().searchOption = 12;
     redrawScreen();
   });
-  const test_child::Screen* p = r.find("panel");
+  const test_action::Screen* p = r.find("panel");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(row(*p, 21),
             "Search Name: 1st - A name l 2nd - None     3rd - None    " + std::string(23, ' '));
@@ -223,15 +224,15 @@ TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
       {"{F10}", common::PromptOutcome::driveChosen, false},
   };
   for (const Case& c : kCases) {
-    const test_child::Run r = run(c.keys + "{snap after}", [&] {
+    const test_action::Run r = run(c.keys + "{snap after}", [&] {
       EXPECT_EQ(common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM")), c.outcome)
           << c.keys;
     });
-    const test_child::Screen* after = r.find("after");
+    const test_action::Screen* after = r.find("after");
     ASSERT_NE(after, nullptr) << c.keys;
     EXPECT_EQ(after->contains("LOGS.PRM File Not found."), !c.cleared) << c.keys << after->dump();
   }
-  const test_child::Run path = run("\n{snap kept}", [] { EXPECT_FALSE(common::askNewPath()); });
+  const test_action::Run path = run("\n{snap kept}", [] { EXPECT_FALSE(common::askNewPath()); });
   ASSERT_NE(path.find("kept"), nullptr);
   EXPECT_TRUE(path.find("kept")->contains("Enter new Path -- Return to keep the same"));  // wraps
 }

@@ -1,5 +1,7 @@
 // TALLYSUM's search and output settings: what a scan selects and how its
 // report is laid out. Every run starts from the defaults; nothing is saved.
+// Where one report goes is no setting: each report action gives it to its
+// own run.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -30,10 +32,6 @@ struct TotalsSettings {
   int32_t startDate = kDefaultStartDate;  // YYYYMMDD
   int32_t stopDate = 0;                   // YYYYMMDD; defaultSettings sets 31 December
   OutputType outputType = OutputType::shortReport;
-  bool outputToScreen = false;  // only then does a report pause between pages
-  bool outputToPrinter = false;
-  uint64_t difRecordCount = 0;  // groups of the running DIF export
-  std::string outputFileName;
   char listDrive = 'C';
 };
 

@@ -18,7 +18,7 @@ constexpr int kLineLength = 255;
 constexpr size_t kCommentLength = 40;
 
 int& firstMenuYear() {
-  static int year = 1989;
+  static int year = kFirstMenuYearAtStart;
   return year;
 }
 

@@ -20,6 +20,7 @@ void pickSearchOption();
 // year items start at the year set by setFirstMenuYear.
 void setStartYearMonth(int code);
 void setStopYearMonth(int code);
+inline constexpr int kFirstMenuYearAtStart = 1989;
 void setFirstMenuYear(int year);
 void editSearchDays();
 

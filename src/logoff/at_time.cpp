@@ -1,0 +1,110 @@
+// log-off --at TIME: the entry closed at a time given instead of the
+// clock's, for the person who forgot to log off.
+#include <cstring>
+#include <string>
+
+#include "common/records/stamp_text.h"
+#include "logoff/logoff.h"
+#include "platform/ledger_file.h"
+#include "platform/report_file.h"
+
+namespace logoff {
+
+namespace {
+
+records::StampValue nowValue() {
+  const platform::DosClock now = platform::readClock();
+  return {now.date.year, now.date.month,  now.date.day,
+          now.time.hour, now.time.minute, now.time.second};
+}
+
+// "09:30": hours and minutes of a day.
+bool parseTimeOfDay(const std::string& t, int& hour, int& minute) {
+  if (t.size() != 5 || t[2] != ':') return false;
+  for (size_t i : {0, 1, 3, 4})
+    if (t[i] < '0' || t[i] > '9') return false;
+  hour = (t[0] - '0') * 10 + (t[1] - '0');
+  minute = (t[3] - '0') * 10 + (t[4] - '0');
+  return hour < 24 && minute < 60;
+}
+
+}  // namespace
+
+AtRequest& atRequest() {
+  static AtRequest request;
+  return request;
+}
+
+bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& error) {
+  AtRequest& at = atRequest();
+  at = AtRequest{};
+  rest.assign(argv, argv + argc);
+  for (size_t i = 1; i < rest.size(); ++i) {
+    const std::string word = rest[i];
+    std::string value;
+    size_t words = 1;
+    if (word == "--at") {
+      if (i + 1 >= rest.size()) return error = "--at needs a time", false;
+      value = rest[i + 1];
+      words = 2;
+    } else if (word.rfind("--at=", 0) == 0) {
+      value = word.substr(5);
+    } else {
+      continue;
+    }
+    if (at.given) return error = "--at given twice", false;
+    at.given = true;
+    at.text = value;
+    if (parseTimeOfDay(value, at.hour, at.minute)) {
+      at.timeOfDay = true;
+    } else if (!records::parseStampText(value, at.stamp)) {
+      return error =
+                 "--at takes a date and time as 2026-12-20 17:30:00, or HH:MM of the log-on's "
+                 "day, not '" +
+                 value + "'",
+             false;
+    }
+    rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i + words));
+    --i;
+  }
+  return true;
+}
+
+bool atStampFor(const records::LogRecord& record, records::StampValue& stamp, std::string& error) {
+  const AtRequest& at = atRequest();
+  const records::StampValue on = records::logOnValue(record);
+  stamp = at.timeOfDay ? records::StampValue{on.year, on.month, on.day, at.hour, at.minute, 0}
+                       : at.stamp;
+  if (stamp < on)
+    return error = "--at " + records::stampText(stamp) + " is before the log-on " +
+                   records::stampText(on) + ": nothing changed",
+           false;
+  if (stamp > nowValue())
+    return error = "--at " + records::stampText(stamp) + " is after now: nothing changed", false;
+  return true;
+}
+
+bool checkAtBeforeScreen(std::string& error) {
+  if (!atRequest().given) return true;
+  // Only an open entry in the program's own directory can be judged now;
+  // one found elsewhere through the drive prompt is judged on the screen.
+  platform::LedgerFile open;
+  platform::LedgerRefusal refusal;
+  const std::string path = platform::entryIn(platform::suiteHostDirectory(), "logs.tmp");
+  records::LogRecordBytes bytes{};
+  if (open.open(path, false, refusal) != 0 || !open.exists() ||
+      open.size() < static_cast<long long>(bytes.size()) ||
+      open.readAt(0, bytes.data(), bytes.size()) != 0 ||
+      records::logRecordFault(bytes.data()) != records::LogRecordFault::none)
+    return true;
+  const records::LogRecord record = records::decodeLogRecord(bytes.data());
+  if (records::hasLogOffStamp(record)) return true;
+  records::StampValue stamp;
+  return atStampFor(record, stamp, error);
+}
+
+platform::DosClock clockOf(const records::StampValue& s) {
+  return {{s.year, s.month, s.day, 0}, {s.hour, s.minute, s.second, 0}};
+}
+
+}  // namespace logoff
