@@ -6,5 +6,5 @@
 int main(int argc, char** argv) {
   platform::startProgram(argc, argv);
   install::state().showProgress = false;
-  install::runInstall();
+  return platform::endProgram(install::runInstall());
 }

@@ -1,23 +1,23 @@
-// The totals scan against the time of reading the log alone (the page-cache
-// floor), side by side in one run, over logs of 1 M and 10 M records:
-//   - floor: the log read in the scan's blocks, nothing else done;
-//   - scan:  tallysum report with a name and a date filter that select no
-//            entry, so that nothing but the TOTAL line is written;
-//   - short: tallysum report of every entry, Short, to a file (about ten
-//            times the log's size);
-//   - summary: tallysum summary --by name,use over the range of the scan,
-//            every entry selected and grouped, against the scan.
-// Each is the whole program as a user runs it, started in turns (floor, scan,
-// short, floor, ...) so that a drift of the machine moves all three. Prints
-// the median times, the median of each run's ratio to its floor, and the
-// peak memory of each program.
+// The totals scan against its yardsticks, each pair run in turns (A B A B
+// ...) so that a drift of the machine moves both, over logs of 10 M and 30 M
+// records (warm in the page cache), with the processors limited to 1, 2, 4
+// and all that this process may use (the scan takes as many threads):
+//   - scan against `cat LOG`: tallysum report with a name and a date range
+//     that select no entry, so that nothing but the TOTAL line is written;
+//   - short against short_scanner: the Short report of every entry to a
+//     file, against a plain C program writing the same bytes and putting its
+//     file in place as the report does (synced; the bytes are compared);
+//   - summary against scan: tallysum summary --by name,use over the range.
+// Prints for each the median time of A and of B, the median of the ratios
+// A/B pair by pair, the goal, and A's peak memory.
 //
-//   totals_bench TALLYSUM [DIR] [RUNS]
-//   totals_bench --read LOG        (the floor, run by the benchmark itself)
+//   totals_bench TALLYSUM SHORT_SCANNER [DIR] [RUNS] [MILLIONS...]
 //
 // DIR keeps the generated logs (default /tmp/tallix-bench); they are made
-// once and reused when their size is right.
+// once and reused when their size is right. RUNS defaults to 9, the logs to
+// 10 and 30 million records.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,12 +30,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/records/log_record.h"
-#include "platform/record_reader.h"
 
 extern char** environ;
 
@@ -46,7 +46,6 @@ constexpr const char* kNames[] = {"Ann",   "Bob",  "Carol", "Dave", "Erik", "Fay
                                   "Quinn", "Rosa", "Sam",   "Tom",  "Uwe",  "Vera", "Walt", "Xia"};
 constexpr const char* kUses[] = {"BUDGET",   "Games", "LETTERS", "Payroll", "TAXES",
                                  "Research", "WEB",   "Mail",    "CAD",     "Backup"};
-// The scan's block: 575 groups of 25 records, as the scan reads.
 constexpr size_t kBlockBytes = 73 * 25 * 575;
 
 uint64_t nextRandom(uint64_t& state) {
@@ -99,21 +98,6 @@ bool makeLog(const std::string& path, long long count) {
   return std::fclose(f) == 0;
 }
 
-// The floor: the log read through the scan's reader in the scan's blocks.
-int readAlone(const char* path) {
-  platform::RecordReader reader;
-  if (reader.openHost(path, records::kLogRecordSize) != 0) return 1;
-  const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockBytes]);
-  uint64_t sum = 0;
-  for (;;) {
-    size_t got = 0;
-    if (reader.readRecords(block.get(), kBlockBytes, got) != 0) return 1;
-    if (got == 0) break;
-    sum += block[got - 1];  // the bytes are really there
-  }
-  return sum == 0xFFFFFFFFFFFFFFFF ? 1 : 0;
-}
-
 struct Timing {
   double seconds = 0;
   long peakKiB = 0;
@@ -131,7 +115,7 @@ Timing runOnce(const std::vector<std::string>& args) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   pid_t pid = 0;
   Timing t;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     t.status = -1;
     return t;
   }
@@ -151,82 +135,117 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string selfPath() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+bool sameBytes(const std::string& a, const std::string& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::vector<char> p(1 << 20), q(1 << 20);
+  for (;;) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount()) return false;
+    if (x.gcount() == 0) return true;
+    if (std::memcmp(p.data(), q.data(), static_cast<size_t>(x.gcount())) != 0) return false;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return readAlone(argv[2]);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: totals_bench TALLYSUM [DIR] [RUNS]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: totals_bench TALLYSUM SHORT_SCANNER [DIR] [RUNS] [MILLIONS...]\n");
     return 2;
   }
-  const std::string tallysum = argv[1];
-  const std::string dir = argc > 2 ? argv[2] : "/tmp/tallix-bench";
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const std::string tallysum = argv[1], scanner = argv[2];
+  const std::string dir = argc > 3 ? argv[3] : "/tmp/tallix-bench";
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 9;
+  std::vector<long long> millions;
+  for (int i = 5; i < argc; ++i) millions.push_back(std::atoll(argv[i]));
+  if (millions.empty()) millions = {10, 30};
   mkdir(dir.c_str(), 0755);
-  const std::string self = selfPath();
 
-  std::printf("%-6s %-7s %9s %9s %14s %12s\n", "log", "what", "median s", "ratio", "goal",
-              "peak MiB");
-  for (long long count : {1000000LL, 10000000LL}) {
-    const std::string log = dir + "/" + std::to_string(count / 1000000) + "M.prm";
-    if (!makeLog(log, count)) {
+  // The processors this process may use; each row runs on the first k.
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  sched_getaffinity(0, sizeof all, &all);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  std::vector<int> counts = {1, 2, 4};
+  counts.erase(std::remove_if(counts.begin(), counts.end(),
+                              [&](int k) { return k >= static_cast<int>(cpus.size()); }),
+               counts.end());
+  counts.push_back(static_cast<int>(cpus.size()));
+
+  std::printf("%-4s %-4s %-8s %-13s %9s %9s %7s %8s %9s\n", "log", "cpus", "A", "B", "A med s",
+              "B med s", "A/B", "goal", "A MiB");
+  for (long long m : millions) {
+    const std::string log = dir + "/" + std::to_string(m) + "M.prm";
+    if (!makeLog(log, m * 1000000)) {
       std::fprintf(stderr, "totals_bench: cannot write %s\n", log.c_str());
       return 1;
     }
-    const std::string shortOut = dir + "/short.txt";
-    struct Case {
-      const char* what;
-      std::vector<std::string> args;
-      double goal;
-      size_t against = 0;  // the case its ratio is taken to: the floor, or the scan
+    const std::string ours = dir + "/short.txt", theirs = dir + "/short-c.txt";
+    const std::vector<std::string> scan = {tallysum, "report",     "--log",  log,
+                                           "--name", "Zoe",        "--from", "2026-01-01",
+                                           "--to",   "2026-12-31", "-o",     "/dev/null"};
+    struct Pair {
+      const char *a, *b;
+      std::vector<std::string> argsA, argsB;
+      const char* goal;
     };
-    const Case cases[] = {
-        {"floor", {self, "--read", log}, 1},
-        {"scan",
-         {tallysum, "report", "--log", log, "--name", "Zoe", "--from", "2026-01-01", "--to",
-          "2026-12-31", "-o", "/dev/null"},
-         3},
-        {"short", {tallysum, "report", "--log", log, "-o", shortOut}, 12},
+    const Pair pairs[] = {
+        {"scan", "cat", scan, {"cat", log}, "<= 1.0"},
+        {"short",
+         "short_scanner",
+         {tallysum, "report", "--log", log, "--from", "1980-01-01", "--to", "2026-12-31", "-o",
+          ours},
+         {scanner, log, theirs, "19800101", "20261231"},
+         "<= 0.8"},
         {"summary",
+         "scan",
          {tallysum, "summary", "--by", "name,use", "--log", log, "--from", "2026-01-01", "--to",
           "2026-12-31", "-o", "/dev/null"},
-         1.5,
-         1},
+         scan,
+         ""},
     };
-    (void)runOnce(cases[0].args);  // the log into the page cache
-    std::vector<std::vector<double>> seconds(std::size(cases)), ratios(std::size(cases));
-    std::vector<long> peak(std::size(cases), 0);
-    for (int run = 0; run < runs; ++run) {
-      std::vector<double> thisRun(std::size(cases), 0);
-      for (size_t i = 0; i < std::size(cases); ++i) {
-        const Timing t = runOnce(cases[i].args);
-        if (t.status != 0) {
-          std::fprintf(stderr, "totals_bench: %s ended with %d\n", cases[i].what, t.status);
-          return 1;
+    bool compared = false;
+    for (int k : counts) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (int i = 0; i < k; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &set);
+      sched_setaffinity(0, sizeof set, &set);  // the programs started inherit it
+      (void)runOnce({"cat", log});             // the log into the page cache
+      for (const Pair& p : pairs) {
+        std::vector<double> a, b, ratio;
+        long peak = 0;
+        for (int run = 0; run < runs; ++run) {
+          const Timing ta = runOnce(p.argsA), tb = runOnce(p.argsB);
+          if (ta.status != 0 || tb.status != 0) {
+            std::fprintf(stderr, "totals_bench: %s or %s ended with %d, %d\n", p.a, p.b, ta.status,
+                         tb.status);
+            return 1;
+          }
+          a.push_back(ta.seconds);
+          b.push_back(tb.seconds);
+          ratio.push_back(ta.seconds / tb.seconds);
+          peak = std::max(peak, ta.peakKiB);
         }
-        thisRun[i] = t.seconds;
-        seconds[i].push_back(t.seconds);
-        ratios[i].push_back(t.seconds / thisRun[cases[i].against]);
-        peak[i] = std::max(peak[i], t.peakKiB);
+        if (std::strcmp(p.a, "short") == 0 && !compared) {
+          compared = true;
+          if (!sameBytes(ours, theirs)) {
+            std::fprintf(stderr, "totals_bench: the report and short_scanner differ\n");
+            return 1;
+          }
+        }
+        std::printf("%-4s %-4d %-8s %-13s %9.3f %9.3f %7.2f %8s %9.1f\n",
+                    (std::to_string(m) + "M").c_str(), k, p.a, p.b, median(a), median(b),
+                    median(ratio), p.goal, static_cast<double>(peak) / 1024.0);
+        std::fflush(stdout);
       }
     }
-    unlink(shortOut.c_str());
-    for (size_t i = 0; i < std::size(cases); ++i) {
-      char goal[32] = "";
-      if (i != 0)
-        std::snprintf(goal, sizeof goal, "< %g x %s", cases[i].goal, cases[cases[i].against].what);
-      std::printf("%-6s %-7s %9.3f %9.2f %14s %12.1f\n",
-                  (std::to_string(count / 1000000) + "M").c_str(), cases[i].what,
-                  median(seconds[i]), median(ratios[i]), goal,
-                  static_cast<double>(peak[i]) / 1024.0);
-    }
-    std::fflush(stdout);
+    sched_setaffinity(0, sizeof all, &all);
+    unlink(ours.c_str());
+    unlink(theirs.c_str());
   }
   return 0;
 }

@@ -81,8 +81,10 @@ platform::Ending abortInstall(int exitCode = 0);
 // cannot be created or used.
 platform::Ending failInstall(std::string_view what, int dosError);
 // The error summary window with these texts, page by page until a key
-// after each; once the screen is closed, the same lines go to standard
-// error.
+// after each.
 void showErrorSummary(const std::vector<std::string>& errors);
+// Every line that the summary showed, once more, one a line: for after the
+// screen is closed, where it stays.
+void writeSummaryToStandardError();
 
 }  // namespace install

@@ -57,5 +57,7 @@ int main(int argc, char** argv) {
     }
   }
   platform::startProgram(argc, argv);
-  return platform::endProgram(install::runInstall());
+  const int exitCode = platform::endProgram(install::runInstall());
+  install::writeSummaryToStandardError();
+  return exitCode;
 }

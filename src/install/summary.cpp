@@ -2,7 +2,6 @@
 // and once more on standard error after the screen is closed, where it
 // stays.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,23 +19,15 @@ std::vector<std::string>& reported() {
   return lines;
 }
 
-// After the terminal is restored, as the program's last words.
-void writeReported() {
+}  // namespace
+
+void writeSummaryToStandardError() {
   for (const std::string& line : reported())
     std::fprintf(stderr, "install: %s\n", std::string(trimmed(line)).c_str());
 }
 
-void report(const std::vector<std::string>& errors) {
-  std::vector<std::string>& lines = reported();  // made before it is registered, so lives longer
-  static bool registered = false;
-  if (!registered) registered = std::atexit(writeReported) == 0;
-  lines.insert(lines.end(), errors.begin(), errors.end());
-}
-
-}  // namespace
-
 void showErrorSummary(const std::vector<std::string>& errors) {
-  report(errors);
+  reported().insert(reported().end(), errors.begin(), errors.end());
   platform::clrScr();
   openForm(windows::kErrorSummary);
   const platform::Screen& screen = platform::screen();

@@ -43,8 +43,11 @@ bool fixedClock(long long& civil) {
   const char* setting = std::getenv("TALLIX_CLOCK");
   if (setting == nullptr) return false;
   int y, mo, d, h, mi, s, used = -1;
+  // The years DOS keeps: a clock outside them is a bad setting, not a clock
+  // that later finds fault with dates nobody gave.
   if (std::sscanf(setting, "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
-      setting[used] != '\0' || !realDate(y, mo, d) || !records::realTime(h, mi, s))
+      setting[used] != '\0' || y < 1980 || y > 2099 || !realDate(y, mo, d) ||
+      !records::realTime(h, mi, s))
     return false;
   civil = daysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + s;
   return true;
@@ -55,7 +58,8 @@ bool fixedClock(long long& civil) {
 std::string clockSettingProblem() {
   long long civil;
   if (std::getenv("TALLIX_CLOCK") == nullptr || fixedClock(civil)) return {};
-  return "TALLIX_CLOCK must be a date and time as YYYY-MM-DD HH:MM:SS";
+  return "TALLIX_CLOCK must be a date and time from 1980-01-01 to 2099-12-31 as "
+         "YYYY-MM-DD HH:MM:SS";
 }
 
 namespace {

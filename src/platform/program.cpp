@@ -42,12 +42,7 @@ void startProgram(int argc, char** argv) {
   gArguments.assign(argv + 1, argv + argc);
   // A mistyped setting would stamp entries with the wrong time or put the
   // files elsewhere: say so and stop before anything happens.
-  std::string problem = detail::clockSettingProblem();
-  if (problem.empty()) problem = detail::drivesSettingProblem();
-  // The suite's files are those of the program's own directory.
-  if (problem.empty() && programFilePath().empty())
-    problem = "TALLIX_DRIVES maps no drive that holds this program's directory";
-  if (!problem.empty()) {
+  if (const std::string problem = settingsProblem(); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     std::exit(2);
   }
@@ -63,7 +58,11 @@ void startProgram(int argc, char** argv) {
 
 std::string settingsProblem() {
   std::string problem = detail::clockSettingProblem();
-  return problem.empty() ? detail::drivesSettingProblem() : problem;
+  if (problem.empty()) problem = detail::drivesSettingProblem();
+  // The suite's files are those of the program's own directory.
+  if (problem.empty() && programFilePath().empty())
+    problem = "TALLIX_DRIVES maps no drive that holds this program's directory";
+  return problem;
 }
 
 // The normal way out: the terminal restored and the last screen left

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -27,6 +28,8 @@ RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
     left_ = other.left_;
     identity_ = other.identity_;
     host_ = std::move(other.host_);
+    seen_ = std::exchange(other.seen_, nullptr);
+    seenContext_ = std::exchange(other.seenContext_, nullptr);
   }
   return *this;
 }
@@ -96,6 +99,27 @@ int RecordReader::readRecords(void* buffer, size_t capacity, size_t& got) {
   } else if (got < want) {
     left_ = 0;
   }
+  if (seen_ != nullptr && got > 0) seen_(seenContext_, buffer, got);
+  return dosError::kNone;
+}
+
+int RecordReader::readRecordsAt(long long first, size_t count, void* buffer, size_t& got) const {
+  got = 0;
+  if (fd_ < 0) return dosError::kInvalidHandle;
+  if (first < 0 || first >= records_) return dosError::kNone;
+  count = static_cast<size_t>(std::min<long long>(static_cast<long long>(count), records_ - first));
+  const size_t want = count * recordSize_;
+  const off_t at = static_cast<off_t>(first) * static_cast<off_t>(recordSize_);
+  auto* into = static_cast<char*>(buffer);
+  size_t bytes = 0;
+  while (bytes < want) {
+    const ssize_t n = ::pread(fd_, into + bytes, want - bytes, at + static_cast<off_t>(bytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return detail::dosErrorFromErrno(errno, detail::Op::read);
+    if (n == 0) break;  // the file was cut shorter since it was opened
+    bytes += static_cast<size_t>(n);
+  }
+  got = bytes / recordSize_;
   return dosError::kNone;
 }
 

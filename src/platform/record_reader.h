@@ -37,6 +37,18 @@ class RecordReader {
   // came (a multiple of the record size; 0 at the end). A short read of the
   // system is read on, not an error; an error is a DOS error number.
   [[nodiscard]] int readRecords(void* buffer, size_t capacity, size_t& got);
+  // Records first to first + count - 1 of those the file held when it was
+  // opened, into buffer, with pread: several threads may read one file at
+  // once, and the position of readRecords is not moved. `got` counts whole
+  // records, fewer when the file was cut shorter since. A watch (below) is
+  // not told: it sees the reads in the file's order.
+  [[nodiscard]] int readRecordsAt(long long first, size_t count, void* buffer, size_t& got) const;
+  // seen(context, bytes, count) with the whole records of every read, in
+  // the file's order: a reader of its own sees them in the same pass.
+  void watch(void (*seen)(void* context, const void* bytes, size_t count), void* context) {
+    seen_ = seen;
+    seenContext_ = context;
+  }
   void close();
 
  private:
@@ -44,6 +56,8 @@ class RecordReader {
   size_t recordSize_ = 1;
   long long records_ = 0, tail_ = 0, left_ = 0;  // left_: bytes of whole records still to read
   FileIdentity identity_;
+  void (*seen_)(void*, const void*, size_t) = nullptr;
+  void* seenContext_ = nullptr;
   std::string host_;
 };
 

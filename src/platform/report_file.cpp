@@ -75,6 +75,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     direct_ = other.direct_;
     temporary_ = other.temporary_;
     syncChecked_ = other.syncChecked_;
+    written_ = other.written_;
+    startedToDisk_ = other.startedToDisk_;
     pending_ = std::exchange(other.pending_, -1);
     target_ = std::move(other.target_);
     work_ = std::move(other.work_);
@@ -204,7 +206,17 @@ int OutputFile::write(const void* bytes, size_t count) {
   // Every long write (a report, a copy) passes here: a signal ends it.
   endIfStopRequested();
   if (fd_ < 0) return dosError::kInvalidHandle;
-  return writeAll(fd_, bytes, count);
+  if (const int error = writeAll(fd_, bytes, count)) return error;
+  // A long report is on its way to the disk while the rest is written, so
+  // that the sync of its commit has little left to wait for.
+  if (!direct_ && !temporary_) {
+    written_ += static_cast<long long>(count);
+    if (written_ - startedToDisk_ >= kWriteBackEvery) {
+      ::sync_file_range(fd_, startedToDisk_, written_ - startedToDisk_, SYNC_FILE_RANGE_WRITE);
+      startedToDisk_ = written_;
+    }
+  }
+  return dosError::kNone;
 }
 
 int OutputFile::copyRange(int sourceFd, long long offset, long long count) {
@@ -291,6 +303,7 @@ void OutputFile::discard() {
   target_.clear();
   direct_ = temporary_ = false;
   syncChecked_ = false;
+  written_ = startedToDisk_ = 0;
 }
 
 bool isWorkFileName(std::string_view name) {

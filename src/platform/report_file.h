@@ -72,6 +72,8 @@ class OutputFile {
   int pending_ = -1;  // the note that removes work_ if the program ends first
   std::string target_, work_;
   bool syncChecked_ = false;  // a directory that cannot be synced fails the commit
+  static constexpr long long kWriteBackEvery = 8 << 20;
+  long long written_ = 0, startedToDisk_ = 0;  // bytes of a work file
 };
 
 // Whether a directory entry is a work file of OutputFile (".NAME.tallix-XXXXXX"),

@@ -32,9 +32,12 @@ char* putStamp(char* at, const Stamp& t) {
   return putTwoDigits(at, t.second);
 }
 
-int csvEntry(void* context, RecordView record, int64_t seconds) {
-  ReportChannel& out = *static_cast<ReportChannel*>(context);
-  return out.done(putCsvReportRow(out.room(), record, seconds));
+char* csvEntry(const void*, char* at, RecordView record, int64_t seconds) {
+  return putCsvReportRow(at, record, seconds);
+}
+
+int csvBlock(void* context, const ScanBlock& block) {
+  return static_cast<ReportChannel*>(context)->writeBlock(block.bytes, block.size);
 }
 
 }  // namespace
@@ -61,11 +64,13 @@ char* putCsvReportRow(char* at, RecordView record, int64_t seconds) {
 
 int writeCsvReport(batch::FormatRun& run) {
   if (const int error = run.out.append(kCsvReportHeader)) return error;
-  ScanSink sink;
+  BlockSink sink;
+  sink.format = csvEntry;
+  sink.write = csvBlock;
   sink.context = &run.out;
-  sink.entry = csvEntry;
   ScanTotals totals;
-  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+  if (const int error = runBlockScan(run.request.settings, run.source, planScan(run.source), sink,
+                                     totals, &run.readError))
     return error;
   return run.out.flush();
 }

@@ -67,6 +67,17 @@ int ReportChannel::append(std::string_view text) {
   return error_;
 }
 
+int ReportChannel::writeBlock(const char* bytes, size_t count) {
+  if (count == 0 || error_ != 0) return error_;
+  if (count < kDirectFrom && used_ + count < flushAt_) {
+    std::memcpy(buffer_.get() + used_, bytes, count);
+    used_ += count;
+    return error_;
+  }
+  if (flush() != 0) return error_;
+  return error_ = target_(context_, bytes, count);
+}
+
 int ReportChannel::flush() {
   if (used_ > 0 && error_ == 0) error_ = target_(context_, buffer_.get(), used_);
   used_ = 0;
@@ -250,19 +261,25 @@ char* putTotalLine(char* at, const ScanTotals& totals) {
   return endLine(at);
 }
 
-int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
-  ReportChannel& c = *w.channel;
+char* putReportEntry(const ReportWriter& w, char* at, RecordView record, int64_t seconds) {
   switch (w.type) {
     case OutputType::shortReport:
-      return c.done(putShortEntry(c.room(), record, seconds, w.printer));
+      return putShortEntry(at, record, seconds, w.printer);
     case OutputType::longReport:
-      return c.done(writeLongLines(c.room(), record));
+      return writeLongLines(at, record);
     case OutputType::dif:
-      if (seconds <= 0) return c.error();
-      ++w.difRecordCount;
-      return c.done(writeTempRecord(c.room(), record, seconds));
+      return seconds > 0 ? writeTempRecord(at, record, seconds) : at;
   }
-  return c.error();
+  return at;
+}
+
+int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
+  ReportChannel& c = *w.channel;
+  char* at = c.room();
+  char* end = putReportEntry(w, at, record, seconds);
+  if (end == at) return c.error();
+  if (w.type == OutputType::dif) ++w.difRecordCount;
+  return c.done(end);
 }
 
 ScanSink reportSink(ReportWriter& writer) {
@@ -274,14 +291,30 @@ ScanSink reportSink(ReportWriter& writer) {
   return sink;
 }
 
+BlockSink reportBlockSink(ReportWriter& writer) {
+  BlockSink sink;
+  sink.shared = &writer;
+  sink.format = [](const void* shared, char* at, RecordView record, int64_t seconds) {
+    return putReportEntry(*static_cast<const ReportWriter*>(shared), at, record, seconds);
+  };
+  sink.context = &writer;
+  sink.write = [](void* context, const ScanBlock& block) {
+    auto& w = *static_cast<ReportWriter*>(context);
+    if (w.type == OutputType::dif) w.difRecordCount += block.entries;
+    return w.channel->writeBlock(block.bytes, block.size);
+  };
+  return sink;
+}
+
 int writeTotalLine(ReportChannel& channel, const ScanTotals& totals) {
   return channel.done(putTotalLine(channel.room(), totals));
 }
 
 int runReport(const TotalsSettings& settings, RecordSource& source, ReportWriter& writer,
               ScanTotals& totals, bool* readError) {
-  ScanSink sink = reportSink(writer);
-  if (const int error = runScan(settings, source, sink, totals, readError)) return error;
+  BlockSink sink = reportBlockSink(writer);
+  if (const int error = runBlockScan(settings, source, planScan(source), sink, totals, readError))
+    return error;
   if (const int error = writeTotalLine(*writer.channel, totals)) return error;
   return writer.channel->flush();
 }

@@ -23,13 +23,17 @@ class ReportChannel {
   ReportChannel(Target target, void* context, size_t flushAt = kDefaultFlush);
 
   static constexpr size_t kDefaultFlush = 1 << 20;
-  static constexpr size_t kLongestPiece = 512;  // an entry or the TOTAL line fits
+  static constexpr size_t kLongestPiece = kEntryRoom;  // an entry or the TOTAL line fits
 
   // Room for up to kLongestPiece bytes at the end of the pending ones;
   // done() takes what was written there.
   char* room() { return buffer_.get() + used_; }
   int done(char* end);
   int append(std::string_view text);
+  // Bytes of any length after the pending ones: a large piece (a block of a
+  // scan) goes to the target as it is, not copied through the buffer.
+  int writeBlock(const char* bytes, size_t count);
+  static constexpr size_t kDirectFrom = 64 << 10;
   // Everything pending handed to the target; the first error sticks.
   int flush();
   int error() const { return error_; }
@@ -100,13 +104,19 @@ struct ReportWriter {
   bool printer = false;
   uint64_t difRecordCount = 0;  // groups of a DIF export's temporary file
 };
-// The entry of one selected record in the writer's layout.
+// The entry of one selected record in the writer's layout, written at
+// `at`; `at` itself when the layout has none for it (DIF: no time).
+char* putReportEntry(const ReportWriter& writer, char* at, RecordView record, int64_t seconds);
+// The same onto the writer's channel, counted.
 int writeReportLine(ReportWriter& writer, RecordView record, int64_t seconds);
 ScanSink reportSink(ReportWriter& writer);
+// The same for a scan in blocks: each block's entries go onto the channel
+// whole, and a DIF export's are counted.
+BlockSink reportBlockSink(ReportWriter& writer);
 int writeTotalLine(ReportChannel& channel, const ScanTotals& totals);
 
-// The scan through the writer, then the TOTAL line, all flushed: what a
-// report target receives. readError tells a failed read of a log from a
+// The scan through the writer (on every processor), then the TOTAL line,
+// all flushed: what a report target receives. readError tells a failed read of a log from a
 // failed write.
 [[nodiscard]] int runReport(const TotalsSettings& settings, RecordSource& source,
                             ReportWriter& writer, ScanTotals& totals, bool* readError = nullptr);

@@ -39,28 +39,8 @@ struct ScreenReport {
   bool noMorePauses = false;
 };
 
-int screenEntry(void* context, RecordView record, int64_t seconds) {
-  auto& r = *static_cast<ScreenReport*>(context);
-  if (r.writer.type == OutputType::dif && seconds > 0) {
-    platform::gotoXY(1, 1);
-    platform::writeLn("Writing to Temp File");
-  }
-  if (r.writer.type == OutputType::shortReport && r.writer.printer) {
-    platform::gotoXY(20, 10);
-    platform::write("Outputing Information to the Printer!");
-  }
-  ++r.linesSincePause;
-  return writeReportLine(r.writer, record, seconds);
-}
-
 // The page pause of a screen report: "@" lets the rest run through.
-int pauseReportPage(void* context) {
-  auto& r = *static_cast<ScreenReport*>(context);
-  if (r.target != ReportTo::screen || r.noMorePauses) return 0;
-  const int limit = r.writer.type == OutputType::shortReport  ? 15
-                    : r.writer.type == OutputType::longReport ? 5
-                                                              : -1;
-  if (limit < 0 || r.linesSincePause <= limit) return 0;
+int pauseReportPage(ScreenReport& r) {
   if (const int error = r.writer.channel->flush()) return error;
   platform::write("Press any key to continue ");
   const uint8_t key = platform::readKey();
@@ -74,6 +54,38 @@ int pauseReportPage(void* context) {
   if (!r.noMorePauses) redrawScreen();
   r.linesSincePause = 0;
   return 0;
+}
+
+// A block's entries, on the main thread: the messages of a printer report
+// and of a DIF export's temporary file (the same on the screen whether
+// written for each entry or once), and a page pause after every page of a
+// screen report.
+int screenBlock(void* context, const ScanBlock& block) {
+  auto& r = *static_cast<ScreenReport*>(context);
+  ReportChannel& channel = *r.writer.channel;
+  if (r.writer.type == OutputType::dif) {
+    r.writer.difRecordCount += block.entries;
+    platform::gotoXY(1, 1);
+    platform::writeLn("Writing to Temp File");
+  }
+  if (r.writer.type == OutputType::shortReport && r.writer.printer) {
+    platform::gotoXY(20, 10);
+    platform::write("Outputing Information to the Printer!");
+  }
+  const int limit = r.writer.type == OutputType::shortReport  ? 15
+                    : r.writer.type == OutputType::longReport ? 5
+                                                              : -1;
+  if (r.target != ReportTo::screen || limit < 0 || block.ends == nullptr)
+    return channel.writeBlock(block.bytes, block.size);
+  size_t from = 0;
+  for (uint64_t i = 0; i < block.entries && !r.noMorePauses; ++i) {
+    if (++r.linesSincePause <= limit) continue;
+    const size_t end = block.ends[i];
+    if (const int error = channel.writeBlock(block.bytes + from, end - from)) return error;
+    from = end;
+    if (const int error = pauseReportPage(r)) return error;
+  }
+  return channel.writeBlock(block.bytes + from, block.size - from);
 }
 
 struct Outcome {
@@ -95,10 +107,13 @@ Outcome runTotals(RecordSource& source, ReportChannel& channel, ReportTo target,
   redrawScreen();
   const int lineRow = platform::whereY();
   if (!line.empty()) platform::writeLn(line);
-  ScanSink sink{&report, screenEntry, pauseReportPage, DateRule::bothStamps};
+  BlockSink sink = reportBlockSink(report.writer);
+  sink.write = screenBlock;
+  sink.context = &report;
+  sink.markEntries = target == ReportTo::screen;
   ScanTotals totals;
   Outcome out;
-  out.error = runScan(s, source, sink, totals, &out.readError);
+  out.error = runBlockScan(s, source, planScan(source), sink, totals, &out.readError);
   if (out.error == 0) {
     platform::writeLn();
     out.error = writeTotalLine(channel, totals);

@@ -120,8 +120,10 @@ inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
   // Most entries end on the day they began: the day term of the rule is
   // then 0, and the calendar need not be asked.
   if (std::memcmp(on, off, 4) == 0) {
-    if (!realDate(on[2] | (on[3] << 8), on[1], on[0]) || !realTime(on[4], on[5], on[6]) ||
-        !realTime(off[4], off[5], off[6]))
+    // Days 1 to 28 of months 1 to 12 are real in every year: no calendar.
+    const bool commonDay = on[0] >= 1 && on[0] <= 28 && on[1] >= 1 && on[1] <= 12;
+    if ((!commonDay && !realDate(on[2] | (on[3] << 8), on[1], on[0])) ||
+        !realTime(on[4], on[5], on[6]) || !realTime(off[4], off[5], off[6]))
       return kNoTime;
     return clockDifference(on + 4, off + 4);
   }
@@ -246,6 +248,8 @@ constexpr uint8_t kNeeds[kOptionCount] = {0,
                                           kName | kUse | kComment,
                                           kName | kUse | kComment};
 
+}  // namespace
+
 struct Matcher {
   explicit Matcher(const SearchWords& s)
       : s(s), names(s.packedNames, s.packedNameCount), uses(s.packedUses, s.packedUseCount) {
@@ -260,10 +264,14 @@ struct Matcher {
   uint8_t truth = 0, needs = 0;
 };
 
+namespace {
+
 [[gnu::always_inline]] inline bool selectsRecord(Matcher& m, RecordView r) {
   unsigned bits = 0;
-  if (m.needs & kName) bits |= m.names.hit(r.name()) ? kName : 0;
-  if (m.needs & kUse) bits |= m.uses.hit(r.use()) ? kUse : 0;
+  // Over all eight positions, as the report shows the field, whatever its
+  // length byte says: a foreign record's shown text is found.
+  if (m.needs & kName) bits |= m.names.hit(r.nameColumn()) ? kName : 0;
+  if (m.needs & kUse) bits |= m.uses.hit(r.useColumn()) ? kUse : 0;
   if (m.needs & kComment) bits |= occurs(m.s.comment, r.comment()) ? kComment : 0;
   return (m.truth >> bits) & 1;
 }
@@ -386,6 +394,41 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
     }
   }
   return ending(platform::dosError::kNone);
+}
+
+BlockSelector::BlockSelector(const SearchWords& search, const TotalsSettings& settings,
+                             DateRule rule)
+    : matcher_(new Matcher(search)),
+      logOnOnly_(rule == DateRule::logOnStamp),
+      start_(settings.startDate),
+      stop_(settings.stopDate),
+      filler_(makeBlankRecord()) {}
+
+BlockSelector::~BlockSelector() = default;
+
+// runScan's loop, the sink's calls left out: a block's records are all
+// taken at once, so that the entries can be written on another thread.
+size_t BlockSelector::select(uint8_t* block, size_t count, ScanTotals& t, Selected* selected) {
+  Matcher& matcher = *matcher_;
+  t.records += count;
+  while (count % kRecordsPerGroup != 0)
+    std::memcpy(block + count++ * kRecordSize, filler_.data(), kRecordSize);
+  size_t n = 0;
+  for (size_t slot = 0; slot < count; ++slot) {
+    const RecordView record{block + slot * kRecordSize};
+    const int64_t seconds = elapsedOf(record);
+    const int64_t counted = seconds > 0 ? seconds : 0;
+    t.allTime += counted;
+    const int64_t on = dateAt(record.bytes + RecordView::kLogOn);
+    if (on < start_) continue;
+    if (logOnOnly_ ? on > stop_ : dateAt(record.bytes + RecordView::kLogOff) > stop_) continue;
+    if (selectsRecord(matcher, record)) {
+      t.matchedTime += counted;
+      selected[n++] = {static_cast<uint32_t>(slot), seconds};
+    }
+  }
+  t.selected += n;
+  return n;
 }
 
 }  // namespace totals

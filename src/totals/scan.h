@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,92 @@ inline constexpr size_t kGroupsPerBlock = 575;  // a block of about 1 MiB
 // ends the scan at once.
 [[nodiscard]] int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink,
                           ScanTotals& totals, bool* readError = nullptr);
+
+// ---- The scan on every processor.
+// The same selection as runScan, block by block: blocks of whole records
+// that never span two logs, each log's size fixed when it was opened (a
+// log that grows meanwhile adds nothing), read with pread by a pool of
+// workers. Each worker writes the entries of its block into the block's own
+// buffer; the calling thread hands the blocks on in the log's order and sums
+// the totals, so that the bytes are those of runScan's sink in one thread.
+
+struct Matcher;
+
+// The selection of the records of one block, for one thread at a time (it
+// remembers the fields it has seen).
+class BlockSelector {
+ public:
+  BlockSelector(const SearchWords& search, const TotalsSettings& settings, DateRule rule);
+  BlockSelector(const BlockSelector&) = delete;
+  BlockSelector& operator=(const BlockSelector&) = delete;
+  ~BlockSelector();
+
+  struct Selected {
+    uint32_t slot;    // the record's place in the block
+    int64_t seconds;  // its time, negative: none
+  };
+  // count records at block, which has room for count rounded up to a whole
+  // group (the last group is filled up with the filler record); every
+  // record's time added to totals, the selected ones to `selected` (room for
+  // count) in their order. How many were selected.
+  size_t select(uint8_t* block, size_t count, ScanTotals& totals, Selected* selected);
+
+ private:
+  std::unique_ptr<Matcher> matcher_;
+  bool logOnOnly_ = false;
+  int64_t start_ = 0, stop_ = 0;
+  records::LogRecordBytes filler_{};
+};
+
+// How a scan is shared: `threads` workers (1: the calling thread alone),
+// blocks of `blockRecords` (a multiple of kRecordsPerGroup), at most
+// `inFlight` blocks read or formatted and not yet handed on.
+struct ScanPlan {
+  int threads = 1;
+  // About 256 KiB: a block and its entries stay in the cache of one core.
+  size_t blockRecords = kRecordsPerGroup * 144;
+  int inFlight = 1;
+};
+inline constexpr int kMostScanThreads = 16;
+// As many workers as the processors this process may use, at most
+// kMostScanThreads; one for logs of less than about 1 MB.
+ScanPlan planScan(const RecordSource& source);
+
+// Room for one entry of a block.
+inline constexpr size_t kEntryRoom = 512;
+
+// One block's part of the output, handed on in the log's order.
+struct ScanBlock {
+  const char* bytes = nullptr;
+  size_t size = 0;
+  uint64_t entries = 0;            // the entries that wrote bytes
+  const uint32_t* ends = nullptr;  // with markEntries: where each of them ends
+};
+
+struct BlockSink {
+  // In a worker, for each selected record: its entry written at `at`
+  // (kEntryRoom bytes of room), the end returned; `at` itself when the
+  // record has no entry. shared is only read, by every worker at once.
+  char* (*format)(const void* shared, char* at, RecordView record, int64_t seconds) = nullptr;
+  const void* shared = nullptr;
+  // In a worker, for each selected record: the record taken into that
+  // worker's own part, parts[worker] (one for each of the plan's threads),
+  // for the caller to join at the end.
+  void (*add)(void* part, RecordView record, int64_t seconds) = nullptr;
+  void* const* parts = nullptr;
+  // On the calling thread, block after block in the log's order: 0 to go
+  // on, or a DOS error that ends the scan.
+  int (*write)(void* context, const ScanBlock& block) = nullptr;
+  void* context = nullptr;
+  bool markEntries = false;  // the screen's page pauses fall between entries
+  DateRule dateRule = DateRule::bothStamps;
+};
+
+// 0, or the DOS error of a read (readError set) or of sink.write. The blocks
+// before a failed read are handed on, none after it.
+[[nodiscard]] int runBlockScan(const TotalsSettings& settings, RecordSource& source,
+                               const ScanPlan& plan, BlockSink& sink, ScanTotals& totals,
+                               bool* readError = nullptr);
 
 // The share of all logged time, in per cent; 0 when nothing was logged.
 double sharePercent(const ScanTotals& totals);

@@ -270,9 +270,9 @@ bool plainOccurs(const std::string& word, std::string_view field) {
 bool plainSelects(const TotalsSettings& s, RecordView r) {
   bool n = false, u = false;
   for (const std::string& w : s.searchNames)
-    n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.name());
+    n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.nameColumn());
   for (const std::string& w : s.searchUses)
-    u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.use());
+    u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.useColumn());
   std::string comment = plainUpper(s.searchComment);
   while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   const bool c = plainOccurs(comment.substr(0, 40), r.comment());
@@ -305,6 +305,36 @@ bool plainSelects(const TotalsSettings& s, RecordView r) {
       return (n && c) || u;
     default:
       return n || u || c;
+  }
+}
+
+// Names and uses are searched over all eight positions, as the report shows
+// them: a foreign record whose length byte is short is found by its shown text.
+TEST_F(ScanTest, NamesAndUsesAreSearchedAsTheReportShowsThem) {
+  records::LogRecordBytes b = records::encodeLogRecord(records::LogRecord{});
+  const char kName[] = "ANN  BOB", kUse[] = "WORKPLAY";
+  b[0] = 3;  // "ANN" by its length byte
+  std::copy(kName, kName + 8, b.begin() + 1);
+  b[23] = 4;  // "WORK"
+  std::copy(kUse, kUse + 8, b.begin() + 24);
+  const RecordView v{b.data()};
+  struct Case {
+    const char* name;
+    const char* use;
+    int option;
+    bool selected;
+  };
+  const Case kCases[] = {
+      {"bob", "", 1, true},  {"ann", "", 1, true},  {"carl", "", 1, false},
+      {"", "play", 2, true}, {"", "work", 2, true}, {"", "game", 2, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + "/" + c.use);
+    TotalsSettings s = defaultSettings(2026);
+    s.searchOption = static_cast<int16_t>(c.option);
+    s.searchNames[0] = c.name;
+    s.searchUses[0] = c.use;
+    EXPECT_EQ(selects(prepareSearch(s), v), c.selected);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "totals/csv.h"
@@ -296,6 +297,38 @@ ScanSink summarySink(SummaryTable& table) {
   };
   sink.dateRule = DateRule::logOnStamp;
   return sink;
+}
+
+void SummaryTable::addGroups(const SummaryTable& other) {
+  for (const SummaryGroup& g : other.groups_) {
+    SummaryGroup& mine = groups_[groupOf(g.key)];
+    mine.entries += g.entries;
+    mine.seconds += g.seconds;
+    mine.billed += g.billed;
+    mine.unpriced += g.unpriced;
+    if (!addMoney(mine.amount, g.amount)) overLimit_ = true;
+  }
+  if (other.overLimit_) overLimit_ = true;
+}
+
+int runSummaryScan(const TotalsSettings& settings, RecordSource& source, const ScanPlan& plan,
+                   SummaryTable& table, ScanTotals& totals, bool* readError) {
+  std::vector<std::unique_ptr<SummaryTable>> others;
+  std::vector<void*> parts{&table};
+  for (int i = 1; i < plan.threads; ++i) {
+    others.push_back(std::make_unique<SummaryTable>(table.keys()));
+    if (table.rates() != nullptr) others.back()->price(*table.rates());
+    parts.push_back(others.back().get());
+  }
+  BlockSink sink;
+  sink.add = [](void* part, RecordView record, int64_t seconds) {
+    static_cast<SummaryTable*>(part)->add(record, seconds);
+  };
+  sink.parts = parts.data();
+  sink.dateRule = DateRule::logOnStamp;
+  if (const int error = runBlockScan(settings, source, plan, sink, totals, readError)) return error;
+  for (const std::unique_ptr<SummaryTable>& other : others) table.addGroups(*other);
+  return 0;
 }
 
 void SummaryTable::grow() {

@@ -72,6 +72,8 @@ class SummaryTable {
   // The groups in key order: dates in time order, names and uses by their
   // characters.
   std::vector<SummaryGroup> sortedGroups() const;
+  // Another table's groups (of the same keys) added to this one's.
+  void addGroups(const SummaryTable& other);
   const SummaryKeys& keys() const { return keys_; }
   size_t groupCount() const { return groups_.size(); }
   const Rates* rates() const { return rates_; }
@@ -118,6 +120,11 @@ class SummaryTable {
 // The scan's sink for a table: the selected entries of the date range by
 // their log-on stamp, each into its group.
 ScanSink summarySink(SummaryTable& table);
+// The same scan on every processor, into table: each worker fills a table
+// of its own, added to table at the end.
+[[nodiscard]] int runSummaryScan(const TotalsSettings& settings, RecordSource& source,
+                                 const ScanPlan& plan, SummaryTable& table, ScanTotals& totals,
+                                 bool* readError = nullptr);
 
 // A key's text: a name or use in code page 437, a date as 2026-12-20,
 // 2026-12 or 2026.
@@ -136,6 +143,7 @@ struct SummaryResult {
   std::string currency;
   int64_t billed = 0, amount = 0, unpriced = 0;
   bool overLimit = false;
+  std::vector<std::string> seals;  // --seal: COUNT:HASH32 of each log read
 };
 SummaryResult finishSummary(const SummaryTable& table, int64_t allTime);
 

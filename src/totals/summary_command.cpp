@@ -1,8 +1,11 @@
 #include "totals/summary_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "digest/sha256.h"
 #include "platform/output_terminal.h"
 #include "totals/chart.h"
 #include "totals/summary.h"
@@ -14,11 +17,19 @@ namespace {
 using batch::extraValue;
 
 constexpr batch::ExtraOption kSummaryOptions[] = {
-    {"by", true},
-    {"chart", false},
-    {"rates", false},
-    {"rates-file", true},
+    {"by", true}, {"chart", false}, {"rates", false}, {"rates-file", true}, {"seal", false},
 };
+
+// The seal of each log's whole records, hashed as the scan reads them.
+struct LogSeal {
+  digest::Sha256Stream hash;
+  long long records = 0;
+};
+void sealSeen(void* context, const void* bytes, size_t count) {
+  auto* seal = static_cast<LogSeal*>(context);
+  seal->hash.add(bytes, count);
+  seal->records += static_cast<long long>(count / records::kLogRecordSize);
+}
 
 // The scan by the log-on date into the groups of --by (checked before);
 // 0, or the DOS error of a read.
@@ -30,11 +41,24 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
   SummaryTable table(keys);
   if (run.request.prepared != nullptr)
     table.price(*static_cast<const Rates*>(run.request.prepared));
-  ScanSink sink = summarySink(table);
   ScanTotals totals;
-  if (const int error = runScan(run.request.settings, run.source, sink, totals, &run.readError))
+  std::vector<std::unique_ptr<LogSeal>> seals;
+  if (extraValue(run.request, "seal") != nullptr)
+    for (platform::RecordReader& log : run.source.logs) {
+      seals.push_back(std::make_unique<LogSeal>());
+      log.watch(sealSeen, seals.back().get());
+    }
+  // A seal hashes each log's records in the file's order, as the scan in
+  // one thread reads them; without one, every processor scans.
+  ScanSink sink = summarySink(table);
+  if (const int error =
+          seals.empty() ? runSummaryScan(run.request.settings, run.source, planScan(run.source),
+                                         table, totals, &run.readError)
+                        : runScan(run.request.settings, run.source, sink, totals, &run.readError))
     return error;
   result = finishSummary(table, totals.allTime);
+  for (const std::unique_ptr<LogSeal>& seal : seals)
+    result.seals.push_back(digest::sealText(seal->records, seal->hash.finish()));
   if (result.overLimit) {
     run.failure = "summary: an amount beyond 10^15 minor units of the currency";
     return batch::kFormatFailure;
@@ -53,6 +77,8 @@ int writeText(batch::FormatRun& run) {
     writeSummaryChart(text, result, columns, terminal.utf8);
   else
     writeSummaryText(text, result, terminal.utf8);
+  // The seal of what was totalled, as tallylog seal prints it.
+  for (const std::string& seal : result.seals) text += "ledger " + seal + "\n";
   if (const int error = run.out.append(text)) return error;
   return run.out.flush();
 }
@@ -89,6 +115,9 @@ int runSummaryCommand(int argc, char** argv) {
   SummaryKeys keys;
   if (!parseSummaryKeys(*by, keys, error))
     return batch::fail(batch::kBadArguments, "summary: --by: " + error);
+  if (extraValue(request, "seal") != nullptr && !request.format.empty() && request.format != "text")
+    return batch::fail(batch::kBadArguments,
+                       "summary: --seal goes with the text table, not --format " + request.format);
   if (extraValue(request, "chart") != nullptr && !request.format.empty() &&
       request.format != "text")
     return batch::fail(batch::kBadArguments,
@@ -120,6 +149,9 @@ const char* summaryUsageText() {
          "  --rates                  add the billed time and the amount of each group,\n"
          "                           by the suite directory's rates file LOGS.RAT\n"
          "  --rates-file FILE        the same by another rates file\n"
+         "  --seal                   a line \"ledger COUNT:HASH\" per log after the table:\n"
+         "                           its whole records read and their SHA-256, to hold\n"
+         "                           against a seal of tallylog (text only)\n"
          "  and the options of report above.\n"
          "\n"
          "An entry belongs to the day, month and year of its log-on and is in the range\n"

@@ -98,4 +98,21 @@ wait_for "All files are successfully copied to C:\\PACED" 20
 keys Enter
 wait_for "[exit 0]"
 cmp -s "$ROOT/SRC/BIG" "$ROOT/PACED/BIG" || fail "the big file differs"
+
+# SIGINT during that copy over an earlier one ends INSTALL by the signal:
+# the big file's old copy stays, the file copied before it is whole, and no
+# half-written file is left.
+echo "the old copy" >"$ROOT/PACED/BIG"
+rm "$ROOT/PACED/install"
+echo "copied first" >"$ROOT/SRC/A.TXT"
+start_pane "TALLIX_COPY_PACE=4000000" -- "'$ROOT/SRC/install'" "'C:\\PACED'"
+wait_for "Is this correct? Y/N"
+keys y
+wait_until 10 part_way || fail "no progress on the big file's line"
+kill -INT "$(pgrep -P "$(pane_flag pane_pid)" -x install)"
+wait_for "[exit 130]"
+[ "$(cat "$ROOT/PACED/BIG")" = "the old copy" ] || fail "SIGINT changed the old copy"
+[ "$(cat "$ROOT/PACED/A.TXT")" = "copied first" ] || fail "the file before it is not whole"
+[ "$(ls -A "$ROOT/PACED" | tr '\n' ' ')" = "A.TXT BIG " ] ||
+  fail "files left: $(ls -A "$ROOT/PACED")"
 exit 0
