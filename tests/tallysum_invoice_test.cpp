@@ -123,6 +123,8 @@ TEST_F(InvoiceTest, ASummaryWithRatesSumsTheRoundedEntries) {
   RunResult r = tallysum(november({"summary", "--by", "use,name", "--rates"}));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output,
+            "tallysum: summary: warning: Bob logged off at 2026-11-05 11:00:00, before logging "
+            "on at 2026-11-05 12:00:00: billed as zero\n"
             "USE     NAME    ENTRIES      TIME  HOURS  % OF ALL    BILLED  AMOUNT EUR\n"
             "BUD     ANN           1   1:00:00   1.00    6.7252   1:00:00       60.00\n"
             "BUDGET  ANN           2   2:36:10   2.60   17.5042   2:51:00      272.18\n"
@@ -139,6 +141,8 @@ TEST_F(InvoiceTest, ASummaryWithRatesSumsTheRoundedEntries) {
                          (suite.dir / "other.rat").string(), "--format", "csv"}));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output,
+            "tallysum: summary: warning: Bob logged off at 2026-11-05 11:00:00, before logging "
+            "on at 2026-11-05 12:00:00: billed as zero\n"
             "use,entries,time,hours,share_percent,billed_time,amount,unpriced\r\n"
             "BUD,1,1:00:00,1.00,6.7252,1:00:00,0.00,1\r\n"
             "BUDGET,7,12:37:10,12.62,84.8683,13:21:00,1164.68,0\r\n");
@@ -155,7 +159,7 @@ TEST_F(InvoiceTest, TheTextInvoiceOfAMonth) {
   const std::string text = r.output.substr(r.output.find('\n') + 1);  // after the warning
   EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1),
             "tallysum: invoice: warning: Bob logged off at 2026-11-05 11:00:00, before logging "
-            "on at 2026-11-05 12:00:00: listed, billed as zero\n");
+            "on at 2026-11-05 12:00:00: billed as zero\n");
   const std::string head =
       "Tallix Consulting\n"
       "Hauptstra\u00DFe 1, 10115 Berlin\n"

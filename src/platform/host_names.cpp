@@ -120,7 +120,7 @@ std::string hostNameOfDosText(std::string_view dos) {
   host.reserve(dos.size());
   for (size_t at = 0; at < dos.size(); ++at) {
     const uint8_t c = static_cast<uint8_t>(dos[at]);
-    if (c == static_cast<uint8_t>(kRawByte) && at + 1 < dos.size()) {
+    if (keptByteAt(dos, at)) {
       host += dos[++at];
     } else if (c < 0x80) {
       host += static_cast<char>(c);
@@ -134,7 +134,7 @@ std::string hostNameOfDosText(std::string_view dos) {
 std::string dosUpperText(std::string_view dos) {
   std::string out(dos);
   for (size_t at = 0; at < out.size(); ++at) {
-    if (out[at] == kRawByte) {
+    if (keptByteAt(out, at)) {
       ++at;  // the kept byte is the host's, not a letter of code page 437
       continue;
     }
@@ -147,7 +147,7 @@ std::string shownDosText(std::string_view dos) {
   std::string out;
   out.reserve(dos.size());
   for (size_t at = 0; at < dos.size(); ++at) {
-    if (dos[at] == kRawByte) {
+    if (keptByteAt(dos, at)) {
       ++at;
       out += kStandIn;
     } else {

@@ -26,6 +26,13 @@ std::string dosUpperText(std::string_view dos);
 // How DOS text is shown: a kept host byte as the stand-in.
 std::string shownDosText(std::string_view dos);
 
+// Whether text[at] starts a kept host byte: the mark and a byte that is
+// not ASCII, or the mark itself (whatever else follows a lone mark is text).
+inline bool keptByteAt(std::string_view text, size_t at) {
+  return at + 1 < text.size() && text[at] == kRawByte &&
+         (static_cast<unsigned char>(text[at + 1]) >= 0x80 || text[at + 1] == kRawByte);
+}
+
 // For tests: the host's encoding taken afresh from the locale.
 void resetHostEncodingForTests();
 

@@ -49,10 +49,10 @@ TEST(HostNames, UpperCaseForTheLettersWithBothCases) {
             "CAF\x90 \x9A\x80\x8E\x8F\x92\x99\xA5\xE4\xE8");
   // â, à, ß have no capital in code page 437: they stay.
   EXPECT_EQ(dosUpperText("\x83\x85\xE1"), "\x83\x85\xE1");
-  EXPECT_EQ(dosUpperText("x\x1A"
-                         "a"),
-            "X\x1A"
-            "a");
+  // A kept host byte is no letter (0x81 is no ü there); a lone mark is text.
+  EXPECT_EQ(dosUpperText(std::string("x\x1A\x81y")), std::string("X\x1A\x81Y"));
+  EXPECT_EQ(dosUpperText(std::string("\x1Az")), std::string("\x1AZ"));
+  EXPECT_EQ(hostNameOfDosText(std::string("\x1Az")), std::string("\x1Az"));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void writeChar(uint8_t c) {
 void write(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at) {
     // A host byte kept in a name is shown as the stand-in.
-    if (text[at] == kRawByte && at + 1 < text.size()) {
+    if (keptByteAt(text, at)) {
       writeChar(static_cast<uint8_t>(kStandIn));
       ++at;
       continue;

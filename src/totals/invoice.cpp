@@ -51,14 +51,9 @@ int takeEntry(void* context, RecordView record, int64_t seconds) {
   }
   // A log-off before the log-on bills nothing and is named; an entry
   // without real stamps is one of no time.
-  if (seconds < 0 && c.rates != nullptr && realStamp(record.logOn()) &&
-      realStamp(record.logOff())) {
-    std::string shown;
-    appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()), e.name.size());
-    invoice.warnings.push_back(shown + " logged off at " + timeText(record.logOff()) +
-                               ", before logging on at " + timeText(e.logOn) +
-                               ": listed, billed as zero");
-  }
+  if (c.rates != nullptr)
+    if (std::string w = backwardsEntryWarning(record, seconds); !w.empty())
+      invoice.warnings.push_back(std::move(w));
   e.worked = seconds > 0 ? seconds : 0;
   if (c.rates == nullptr) {  // the digest alone
     c.order.push_back(stampOrder(e.logOn));

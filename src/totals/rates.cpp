@@ -1,10 +1,13 @@
 #include "totals/rates.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/record_reader.h"
+#include "totals/csv.h"
+#include "totals/scan.h"
 #include "totals/summary.h"
 
 namespace totals {
@@ -296,6 +299,22 @@ const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey
     if (rank > bestRank) best = &r, bestRank = rank;
   }
   return best;
+}
+
+std::string backwardsEntryWarning(RecordView record, int64_t seconds) {
+  if (seconds >= 0 || !realStamp(record.logOn()) || !realStamp(record.logOff())) return {};
+  std::string_view name = record.name();
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string text;
+  appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  const auto stamp = [](const Stamp& s) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d", s.year, s.month, s.day, s.hour,
+                  s.minute, s.second);
+    return std::string(t);
+  };
+  return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +
+         stamp(record.logOn()) + ": billed as zero";
 }
 
 const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use) {

@@ -61,6 +61,10 @@ struct Rates {
 // The most specific line for a use and a name: use and name, then use,
 // then name, then * *; nullptr when none prices them.
 const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey& name);
+// The warning for an entry logged off before its log-on (both stamps real,
+// its time below 0), which bills nothing; empty for any other entry.
+std::string backwardsEntryWarning(RecordView record, int64_t seconds);
+
 // A customer's address lines; nullptr when the file has none for the use.
 const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use);
 

@@ -218,6 +218,10 @@ inline SummaryGroup& SummaryTable::addRaw(const RawKey& raw, const uint8_t* name
 void SummaryTable::bill(SummaryGroup& group, RecordView record, int64_t seconds) {
   const int64_t billed = billedSeconds(seconds, rates_->rules);
   group.billed += billed;
+  if (seconds < 0)
+    if (std::string w = backwardsEntryWarning(record, seconds); !w.empty()) {
+      if (warningCount_++ < 100) warnings_.push_back(std::move(w));
+    }
   const FieldKey use = useKeyOf(record), name = nameKeyOf(record);
   const PricedPair* pair = nullptr;
   for (const PricedPair& p : priced_)
@@ -309,6 +313,9 @@ void SummaryTable::addGroups(const SummaryTable& other) {
     if (!addMoney(mine.amount, g.amount)) overLimit_ = true;
   }
   if (other.overLimit_) overLimit_ = true;
+  for (const std::string& w : other.warnings_)
+    if (warnings_.size() < 100) warnings_.push_back(w);
+  warningCount_ += other.warningCount_;
 }
 
 int runSummaryScan(const TotalsSettings& settings, RecordSource& source, const ScanPlan& plan,

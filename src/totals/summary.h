@@ -79,6 +79,9 @@ class SummaryTable {
   const Rates* rates() const { return rates_; }
   // An amount passed kMoneyLimit.
   bool overLimit() const { return overLimit_; }
+  // The entries logged off before their log-on, named (the first 100).
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  int64_t warningCount() const { return warningCount_; }
 
  private:
   // The group of a key, made when it is new; its index.
@@ -115,6 +118,8 @@ class SummaryTable {
   };
   std::vector<PricedPair> priced_;  // the pairs met so far
   bool overLimit_ = false;
+  std::vector<std::string> warnings_;
+  int64_t warningCount_ = 0;
 };
 
 // The scan's sink for a table: the selected entries of the date range by

@@ -57,6 +57,12 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
                         : runScan(run.request.settings, run.source, sink, totals, &run.readError))
     return error;
   result = finishSummary(table, totals.allTime);
+  for (const std::string& w : table.warnings())
+    std::fprintf(stderr, "tallysum: summary: warning: %s\n", w.c_str());
+  if (table.warningCount() > int64_t(table.warnings().size()))
+    std::fprintf(stderr, "tallysum: summary: warning: and %lld more logged off before logging on\n",
+                 static_cast<long long>(table.warningCount()) -
+                     static_cast<long long>(table.warnings().size()));
   for (const std::unique_ptr<LogSeal>& seal : seals)
     result.seals.push_back(digest::sealText(seal->records, seal->hash.finish()));
   if (result.overLimit) {

@@ -20,6 +20,9 @@ for charmap in ISO-8859-1 ISO-8859-15; do
     skip "localedef cannot build en_US.$charmap: $(head -1 "$ROOT/localedef.err")"
 done
 "$BIN/tallycfg" "$SUITE/LOGS.CNF" --name Tom --use Games >/dev/null
+# glibc's setlocale keeps the LOCPATH it split for good: not a leak of ours,
+# for the sanitizers' build.
+echo "leak:argz_add_sep" >"$ROOT/lsan.supp"
 
 python3 - "$SUITE" "$ROOT" "$LOCALES" <<'EOF'
 import fcntl, os, pty, re, select, struct, sys, termios, time
@@ -33,6 +36,7 @@ def fail(message):
 def run(program, locale, keys=()):
     """The program in an 80 x 25 pty under the locale: what it sent, its exit."""
     env = dict(os.environ, TERM="xterm", LOCPATH=locales, LC_ALL=locale,
+               LSAN_OPTIONS="suppressions=" + os.path.join(root, "lsan.supp"),
                TALLIX_DRIVES="C=" + root, TALLIX_CLOCK="1990-03-05 10:00:00")
     pid, fd = pty.fork()
     if pid == 0:
