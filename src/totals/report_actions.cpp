@@ -349,7 +349,10 @@ void difExportTo(const DifNames& names) {
   int error = out.error ? out.error : closed;
   if (error == 0) error = convertTempToDifFile(names.temp, out.difRecords, difHost);
   (void)platform::eraseFile(names.temp);
-  if (error) return showFileError(names.dif, errorText(error));
+  if (error) {
+    const std::string fifo = fifoWithoutReader(difHost, error);
+    return showFileError(names.dif, fifo.empty() ? errorText(error) : fifo);
+  }
   // On the row of "Converting to DIF Format now", with a wait to read it.
   platform::gotoXY(1, 2);
   showFileWritten(out.entries, platform::expandPath(names.dif), 1);

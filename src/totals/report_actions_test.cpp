@@ -1,6 +1,7 @@
 #include "totals/report_actions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,17 @@ TEST_F(ReportActions, TheSuitesFilesAreRefusedInAFrame) {
     ASSERT_NE(refused, nullptr) << name;
     EXPECT_TRUE(refused->contains(reason)) << refused->dump();
   }
+  // A FIFO that no program reads, as a report or as a DIF target.
+  ASSERT_EQ(mkfifo((suite() / "PIPE.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((suite() / "PIPE.DIF").c_str(), 0600), 0);
+  for (auto* action : {reportToFile, exportDif}) {
+    const test_action::Run r = run(kIdle + "PIPE.TXT\n{snap refused}x", action);
+    ASSERT_NE(r.find("refused"), nullptr);
+    EXPECT_TRUE(r.find("refused")->contains("nobody reads FIFO PIPE."))
+        << r.find("refused")->dump();
+  }
+  fs::remove(suite() / "PIPE.TXT");
+  fs::remove(suite() / "PIPE.DIF");
   // The DIF base name "logs" would make logs.tmp, the open entry.
   const test_action::Run dif = run(kIdle + "logs\n{snap refused}x", exportDif);
   ASSERT_NE(dif.find("refused"), nullptr);
