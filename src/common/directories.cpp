@@ -109,10 +109,6 @@ void enterProgramDirectory() {
   makeCurrent(dirs.programDirectory);
 }
 
-void returnToStartDirectory() {
-  makeCurrent(directories().startDirectory);
-}
-
 bool diskHasRoom() {
   return platform::diskFree(platform::currentDrive()) >= kMinimumFreeBytes;
 }

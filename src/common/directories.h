@@ -14,7 +14,6 @@ struct Directories {
 Directories& directories();
 
 void enterProgramDirectory();
-void returnToStartDirectory();
 
 using PromptLines = std::array<std::string, 5>;
 // What the person chose at a drive prompt. "X" is leave in LOG-IN and

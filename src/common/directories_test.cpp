@@ -9,6 +9,7 @@
 #include "common/test_support.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/program.h"
 #include "platform/screen.h"
 
 namespace common {
@@ -50,17 +51,19 @@ TEST_F(ProgramDirectoryTest, EnterAndReturn) {
   const std::string programDirectory = program.substr(0, program.rfind('\\') + 1);
   EXPECT_EQ(directories().programDirectory, programDirectory);
   EXPECT_EQ(platform::currentDirectory(platform::currentDrive()) + "\\", programDirectory);
-  returnToStartDirectory();
+  EXPECT_EQ(platform::endProgram({3, platform::ScreenLeft::asDrawn, directories().startDirectory}),
+            3);
   EXPECT_EQ(platform::currentDirectory(platform::currentDrive()), start);
 }
 
 TEST_F(ProgramDirectoryTest, AStartDirectoryOnADrivesRootIsItsRoot) {
-  directories().startDirectory = "C:\\";
-  returnToStartDirectory();
+  EXPECT_EQ(platform::endProgram({0, platform::ScreenLeft::asDrawn, "C:\\"}), 0);
   EXPECT_EQ(platform::currentDirectory(platform::currentDrive()), "C:\\");
   (void)suite.enter();
 }
 
+// The end call's one way out that is not the ending's: a fatal error, seen
+// as the process's end.
 TEST_F(ProgramDirectoryTest, ADirectoryThatCannotBeMadeCurrentEndsTheProgram) {
   struct Case {
     std::string directory;
@@ -68,12 +71,13 @@ TEST_F(ProgramDirectoryTest, ADirectoryThatCannotBeMadeCurrentEndsTheProgram) {
   };
   const Case cases[] = {
       {suite.dos() + "\\GONE\\", platform::dosError::kPathNotFound},
-      {"", platform::dosError::kPathNotFound},
+      {"LOGS", platform::dosError::kPathNotFound},
+      {"Q:\\", platform::dosError::kInvalidDrive},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
-    directories().startDirectory = c.directory;
-    EXPECT_EXIT(returnToStartDirectory(), ::testing::ExitedWithCode(c.exitCode), "");
+    EXPECT_EXIT((void)platform::endProgram({0, platform::ScreenLeft::asDrawn, c.directory}),
+                ::testing::ExitedWithCode(c.exitCode), "");
   }
 }
 
