@@ -624,6 +624,43 @@ TEST_F(Install, EveryFileEndsUnderItsOwnNameWhateverTheCaseOfTheOthers) {
   EXPECT_EQ(bytesIn(dest / "logs.cnf"), config);
 }
 
+TEST_F(Install, NamesOutsideAsciiAreShownInCodePage437AndKeptOnTheHost) {
+  suite.write("café.txt", pattern(10, 7));
+  suite.write("raw\xFF", pattern(11, 8));  // no UTF-8: kept as it is, shown as "?"
+  const RunResult r = installTo("C:\\Über2", "y{idle}{snap create}y" + copied() + "x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  const ScreenShot* q = r.find("create");
+  ASSERT_NE(q, nullptr) << r.last().dump();
+  expectWindow(*q, kCreate,
+               "C:\\\x9A"
+               "BER2 not Found",
+               true,
+               {"Do you want C:\\\x9A"
+                "BER2 Created? ",
+                "Y/y or N/n "});
+  const ScreenShot* w = r.find("copy");
+  ASSERT_NE(w, nullptr);
+  expectWindow(*w, kCopy, "File Copy", true,
+               {"Copying CAF\x90.TXT to C:\\\x9A"
+                "BER2\\CAF\x90.TXT",
+                "     File CAF\x90.TXT Completed"});
+  EXPECT_EQ(inside(*w, kCopy, 11), line(kCopy,
+                                        "Copying RAW? to C:\\\x9A"
+                                        "BER2\\RAW?"));
+  const fs::path made = suite.root / "Über2";
+  EXPECT_EQ(harness::filesIn(suite.root), (std::set<std::string>{".run", "LOGS", "Über2"}));
+  expectCopied(made, {"café.txt", "raw\xFF", "install", "log-in", "log-off", "LOGS.CNF"});
+
+  // Typed, in the other case, the same directory; a failure named on
+  // standard error in the host's encoding.
+  fs::create_symlink(suite.root / "nowhere", suite.dir / "öd");
+  const RunResult typed = install("C:\\über2\ny{idle}y" + copied() + "x");
+  EXPECT_EQ(typed.exitCode, 1) << typed.output << typed.last().dump();
+  EXPECT_EQ(typed.output, "install: ÖD not copied: a link to nothing.\n");
+  EXPECT_EQ(harness::filesIn(suite.root), (std::set<std::string>{".run", "LOGS", "Über2"}));
+  EXPECT_EQ(harness::filesIn(made).size(), 6u);
+}
+
 TEST_F(Install, LinksAndModes) {
   fs::create_directories(suite.root / "DOCS");
   fs::create_directory_symlink(suite.root / "DOCS", suite.dir / "DOCS");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/suite_table.h"
 
 namespace install {
@@ -73,7 +74,7 @@ std::vector<PlannedFile> planCopy(const std::vector<platform::DirectoryEntry>& s
     // Two names that differ only in case are shown as they are spelt.
     for (const platform::DirectoryEntry& other : source)
       if (&other != &e && shownInWindow(other) && platform::shownName(other.hostName) == dosName)
-        file.shown = e.hostName;
+        file.shown = platform::dosTextOfHostName(e.hostName);
     if (e.error != 0) {
       file.step = PlannedFile::Step::refuse;
       file.refusal = platform::dosErrorText(e.error);

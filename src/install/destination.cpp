@@ -50,13 +50,11 @@ Stop askDestination() {
 void showPath() {
   const std::string& path = state().destinationPath;
   writeLn("DRIVE/PATH: " + path);
-  const std::string host = platform::hostDirectoryOf(path);
+  const std::string host = platform::dosTextOfHostName(platform::hostDirectoryOf(path));
   std::string plain = path.size() > 2 ? path.substr(2) : std::string();
-  for (char& c : plain)
-    c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string lower = host;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!host.empty() && lower != plain) writeLn("that is " + platform::dosTextOfHostName(host));
+  for (char& c : plain) c = c == '\\' ? '/' : c;
+  if (!host.empty() && platform::dosUpperText(host) != platform::dosUpperText(plain))
+    writeLn("that is " + host);
 }
 
 // A mistyped path that names a file: said, then asked again.

@@ -8,6 +8,7 @@
 #include "install/install.h"
 #include "install/window_stack.h"
 #include "platform/console.h"
+#include "platform/host_names.h"
 #include "platform/screen.h"
 
 namespace install {
@@ -23,7 +24,7 @@ std::vector<std::string>& reported() {
 
 void writeSummaryToStandardError() {
   for (const std::string& line : reported())
-    std::fprintf(stderr, "install: %s\n", std::string(trimmed(line)).c_str());
+    std::fprintf(stderr, "install: %s\n", platform::hostNameOfDosText(trimmed(line)).c_str());
 }
 
 void showErrorSummary(const std::vector<std::string>& errors) {

@@ -47,7 +47,8 @@ using CopyProgress = std::function<void(long long copied)>;
 // a file system that does not tell case apart.
 bool sameEntryIn(std::string_view directory, std::string_view a, std::string_view b);
 
-// How a host name is shown: its DOS form.
+// How a host name is shown: its DOS form, in the DOS upper case (DOS text,
+// as the path layer turns host names).
 std::string shownName(std::string_view hostName);
 
 // True when both DOS paths name one existing file or directory (the same
