@@ -2,26 +2,83 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/shared_library.h"
+
 namespace digest {
 
-Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
-  EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_sha256(), nullptr);
+namespace {
+
+// libcrypto is loaded on the first hash, not at every start of a program
+// that may never need one.
+struct Crypto {
+  decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+  decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+  decltype(&EVP_sha256) sha256 = nullptr;
+  decltype(&EVP_DigestInit_ex) init = nullptr;
+  decltype(&EVP_DigestUpdate) update = nullptr;
+  decltype(&EVP_DigestFinal_ex) final = nullptr;
+  bool loaded = false;
+  std::string error;
+};
+
+const Crypto& crypto() {
+  static const Crypto c = [] {
+    Crypto k;
+    static constexpr const char* kSonames[] = {"libcrypto.so.3", "libcrypto.so"};
+    const platform::LibrarySymbol symbols[] = {
+        {"EVP_MD_CTX_new", reinterpret_cast<void**>(&k.ctxNew)},
+        {"EVP_MD_CTX_free", reinterpret_cast<void**>(&k.ctxFree)},
+        {"EVP_sha256", reinterpret_cast<void**>(&k.sha256)},
+        {"EVP_DigestInit_ex", reinterpret_cast<void**>(&k.init)},
+        {"EVP_DigestUpdate", reinterpret_cast<void**>(&k.update)},
+        {"EVP_DigestFinal_ex", reinterpret_cast<void**>(&k.final)},
+    };
+    k.loaded = platform::loadSymbols(kSonames, symbols, k.error);
+    if (!k.loaded) k.error = "SHA-256 needs OpenSSL's libcrypto: " + k.error;
+    return k;
+  }();
+  return c;
+}
+
+// A hash without libcrypto is a broken installation, as a missing library
+// of the link would be.
+const Crypto& loadedCrypto() {
+  const Crypto& c = crypto();
+  if (!c.loaded) {
+    std::fprintf(stderr, "%s\n", c.error.c_str());
+    std::exit(1);
+  }
+  return c;
+}
+
+}  // namespace
+
+bool sha256Available(std::string& error) {
+  error = crypto().error;
+  return crypto().loaded;
+}
+
+Sha256Stream::Sha256Stream() : context_(loadedCrypto().ctxNew()) {
+  crypto().init(static_cast<EVP_MD_CTX*>(context_), crypto().sha256(), nullptr);
 }
 
 Sha256Stream::~Sha256Stream() {
-  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+  crypto().ctxFree(static_cast<EVP_MD_CTX*>(context_));
 }
 
 void Sha256Stream::add(const void* bytes, size_t count) {
-  if (count > 0) EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes, count);
+  if (count > 0) crypto().update(static_cast<EVP_MD_CTX*>(context_), bytes, count);
 }
 
 Sha256 Sha256Stream::finish() {
   Sha256 hash{};
   unsigned length = 0;
   auto* context = static_cast<EVP_MD_CTX*>(context_);
-  EVP_DigestFinal_ex(context, hash.data(), &length);
-  EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+  crypto().final(context, hash.data(), &length);
+  crypto().init(context, crypto().sha256(), nullptr);
   return hash;
 }
 

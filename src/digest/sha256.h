@@ -12,6 +12,10 @@ namespace digest {
 
 using Sha256 = std::array<uint8_t, 32>;
 
+// Whether libcrypto can be loaded (a stream without it ends the program
+// with the reason); false with the reason.
+bool sha256Available(std::string& error);
+
 class Sha256Stream {
  public:
   Sha256Stream();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/sha256.h"
+#include "digest/sha256.h"
 #include "totals/csv.h"
 #include "totals/summary.h"
 
@@ -15,7 +15,7 @@ struct Collecting {
   const InvoiceSelection* selection;
   const Rates* rates;
   Invoice* invoice;
-  platform::Sha256* digest;
+  digest::Sha256Stream* digest;
   std::vector<uint64_t> order;  // the log-on stamp of each entry, as one number
   std::string failure;
 };
@@ -137,8 +137,8 @@ std::string dateText(int32_t d) {
 int collectInvoice(const TotalsSettings& settings, RecordSource& source,
                    const InvoiceSelection& selection, const Rates* rates, Invoice& invoice,
                    std::string& failure, bool* readError) {
-  platform::Sha256 digest;
-  if (!digest.start(failure)) return kInvoiceFailure;
+  if (!digest::sha256Available(failure)) return kInvoiceFailure;
+  digest::Sha256Stream digest;
   invoice.from = selection.from;
   invoice.to = selection.to;
   if (rates != nullptr) {
@@ -193,7 +193,7 @@ int collectInvoice(const TotalsSettings& settings, RecordSource& source,
     failure = "an amount beyond 10^15 minor units of the currency";
     return kInvoiceFailure;
   }
-  invoice.digest = digest.finish();
+  invoice.digest = digest::hexOf(digest.finish());
   return 0;
 }
 
