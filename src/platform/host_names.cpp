@@ -157,6 +157,20 @@ std::string shownDosText(std::string_view dos) {
   return out;
 }
 
+bool hostTextIsUtf8() {
+  return utf8Host();
+}
+
+int hostCharacter(std::string_view bytes, char32_t& u) {
+  std::mbstate_t state{};
+  wchar_t w = 0;
+  const size_t n = std::mbrtowc(&w, bytes.data(), bytes.size(), &state);
+  if (n == static_cast<size_t>(-2)) return 0;
+  if (n == static_cast<size_t>(-1)) return -1;
+  u = static_cast<char32_t>(w);
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
 void resetHostEncodingForTests() {
   gEncoding = 0;
 }

@@ -33,6 +33,13 @@ inline bool keptByteAt(std::string_view text, size_t at) {
          (static_cast<unsigned char>(text[at + 1]) >= 0x80 || text[at + 1] == kRawByte);
 }
 
+// Text typed at a terminal comes in the same encoding, a piece at a time:
+// whether it is UTF-8, and one character of the locale's own encoding at
+// the start of bytes (its length, 0 when it is cut off at the end, -1 when
+// the bytes are no character).
+bool hostTextIsUtf8();
+int hostCharacter(std::string_view bytes, char32_t& u);
+
 // For tests: the host's encoding taken afresh from the locale.
 void resetHostEncodingForTests();
 

@@ -1,16 +1,14 @@
 #include "platform/keys.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <cwchar>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/host_names.h"
 
 namespace platform {
 
@@ -359,20 +357,11 @@ struct Decoder {
 }  // namespace
 
 TextEncoding localeTextEncoding() {
-  const std::string_view codeset = nl_langinfo(CODESET);
-  return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" ? TextEncoding::utf8
-                                                           : TextEncoding::locale;
+  return hostTextIsUtf8() ? TextEncoding::utf8 : TextEncoding::locale;
 }
 
 int localeCharacter(std::span<const uint8_t> bytes, char32_t& u) {
-  std::mbstate_t state{};
-  wchar_t w = 0;
-  const size_t n =
-      std::mbrtowc(&w, reinterpret_cast<const char*>(bytes.data()), bytes.size(), &state);
-  if (n == static_cast<size_t>(-2)) return 0;
-  if (n == static_cast<size_t>(-1)) return -1;
-  u = static_cast<char32_t>(w);
-  return n == 0 ? 1 : static_cast<int>(n);
+  return hostCharacter({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, u);
 }
 
 size_t decodeTerminalInput(std::span<const uint8_t> bytes, bool moreMayCome, TextEncoding encoding,

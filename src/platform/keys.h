@@ -34,8 +34,8 @@ struct TerminalInput {
 // How the terminal's text is encoded: UTF-8, or the encoding of the locale
 // (LC_CTYPE) the program runs in.
 enum class TextEncoding : uint8_t { utf8, locale };
-// The encoding a terminal of this locale sends: the locale's own, and UTF-8
-// under C and POSIX, whose ASCII no terminal of today keeps to.
+// The encoding a terminal of this locale sends, the one of host names
+// (host_names.h): the locale's own, and UTF-8 under C and POSIX.
 TextEncoding localeTextEncoding();
 // One character of the locale's encoding from the bytes: its length, 0 when
 // it is cut off at the end, -1 when the bytes are no character.

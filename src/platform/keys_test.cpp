@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_names.h"
+
 namespace platform {
 namespace {
 
@@ -358,12 +360,14 @@ TEST(DecodeTerminalInput, ASequenceCutOffWaitsWhileMoreMayCome) {
 TEST(DecodeTerminalInput, TextInTheLocalesEncoding) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  resetHostEncodingForTests();
   EXPECT_EQ(localeTextEncoding(), TextEncoding::utf8);
   EXPECT_EQ(decodeAll("a\xe9"
                       "b",
                       TextEncoding::locale),
             "97 98");  // no character in ASCII
   if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
+    resetHostEncodingForTests();
     EXPECT_EQ(localeTextEncoding(), TextEncoding::utf8);
     EXPECT_EQ(decodeAll("\xc3\xa9\xc2\xbd", TextEncoding::locale), "130 171");
     EXPECT_EQ(decodeAll("\033\xc3\xa9"
@@ -374,6 +378,7 @@ TEST(DecodeTerminalInput, TextInTheLocalesEncoding) {
     EXPECT_EQ(decodeTerminalInput(bytesOf("a\xc3"), true, TextEncoding::locale, out), 1u);
   }
   std::setlocale(LC_CTYPE, saved.c_str());
+  resetHostEncodingForTests();
 }
 
 }  // namespace decoder

@@ -1,5 +1,6 @@
 #include "platform/program.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,10 @@ const std::vector<std::string>& programArguments() {
 }
 
 void startProgram(int argc, char** argv) {
+  // Names, the screen and typed text are in the locale's encoding, known
+  // before the first name is turned; only the characters' part of it, so
+  // that numbers keep their point.
+  std::setlocale(LC_CTYPE, "");
   gArguments.assign(argv + 1, argv + argc);
   // A mistyped setting would stamp entries with the wrong time or put the
   // files elsewhere: say so and stop before anything happens.

@@ -400,7 +400,9 @@ void startCurses() {
 }  // namespace
 
 void start() {
-  std::setlocale(LC_ALL, "");
+  // The characters' part of the locale only: LC_NUMERIC would put a comma
+  // into a report's share of the computer's time.
+  std::setlocale(LC_CTYPE, "");
   gEncoding = localeTextEncoding();
   if (!isatty(0) || !isatty(1)) {
     std::fputs("TALLIX programs need a terminal.\n", stderr);

@@ -6,6 +6,7 @@
 # the terminal where Latin-1 has no such character. C: the same line drawing,
 # ASCII for the letters. ISO-8859-15: typed bytes are read in that encoding
 # (0xBD is œ there, not ½; 0xA4 is €), so what code page 437 lacks is dropped.
+# German: a report written through the menus keeps the point in its share.
 BIN="$1"
 source "$(dirname "$0")/lib.sh"
 skip() {
@@ -15,10 +16,11 @@ skip() {
 command -v localedef >/dev/null || skip "localedef is not installed (Debian's locales package)"
 LOCALES="$ROOT/locales"
 mkdir -p "$LOCALES"
-for charmap in ISO-8859-1 ISO-8859-15; do
-  localedef -i en_US -f $charmap "$LOCALES/en_US.$charmap" 2>"$ROOT/localedef.err" ||
-    skip "localedef cannot build en_US.$charmap: $(head -1 "$ROOT/localedef.err")"
+for locale in en_US.ISO-8859-1 en_US.ISO-8859-15 de_DE.UTF-8; do
+  localedef -i "${locale%.*}" -f "${locale#*.}" "$LOCALES/$locale" 2>"$ROOT/localedef.err" ||
+    skip "localedef cannot build $locale: $(head -1 "$ROOT/localedef.err")"
 done
+cp "$BIN/tallysum" "$SUITE/"
 "$BIN/tallycfg" "$SUITE/LOGS.CNF" --name Tom --use Games >/dev/null
 # glibc's setlocale keeps the LOCPATH it split for good: not a leak of ours,
 # for the sanitizers' build.
@@ -118,4 +120,14 @@ with open(os.path.join(suite, "logs.tmp"), "rb") as f:
     record = f.read()
 if record[32:73] != counted("Café !", 40):
     fail(f"the comment typed under ISO-8859-15 is {record[32:73]!r}")
+
+# ALT P, File, a name, a key after the word of the file written, ESC.
+out, code = run("./tallysum", "de_DE.UTF-8",
+                [b"\x1bp", b"\x1b[B", b"\x1b[B", b"\r", b"R.TXT\r", b"x", b"\x1b"])
+if code != 0:
+    fail(f"tallysum ended with {code}")
+with open(os.path.join(suite, "R.TXT"), "rb") as f:
+    report = f.read()
+if not re.search(rb" 100\.0000  % of computer usage\r\n$", report):
+    fail(f"the report's share under a German locale: {report[-60:]!r}")
 EOF
