@@ -26,7 +26,8 @@ char* line(char* at) {
 }
 
 char* put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
+  // An empty view may have no data at all (the month name of a bad month).
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
 
@@ -168,17 +169,16 @@ class RowWriter {
   int take(const char* at, const char* end) {
     while (at < end) {
       if (line_ == 0 && seen_ == 0) {
-        Lines lines;
         const char* from = at;
         size_t found = 0;
         for (; found < kLinesPerGroup; ++found) {
           const char* lineFeed = findLineFeed(from, end);
           if (lineFeed == nullptr) break;
-          lines[found] = lineText(from, lineFeed);
+          inBlock_[found] = lineText(from, lineFeed);
           from = lineFeed + 1;
         }
         if (found == kLinesPerGroup) {
-          if (const int error = writeRow(lines)) return error;
+          if (const int error = writeRow(inBlock_)) return error;
           at = from;
           continue;
         }
@@ -225,6 +225,7 @@ class RowWriter {
   uint64_t& replaced_;
   char text_[kLinesPerGroup][kLongestLine];  // the group across two blocks
   Lines gathered_;
+  Lines inBlock_;  // a group read where it lies (kept here: no clearing per group)
   size_t line_ = 0, seen_ = 0;
   bool endsInCarriageReturn_ = false;
   std::string wide_;
@@ -247,22 +248,30 @@ const char* difEncodingName(DifEncoding encoding) {
   return "";
 }
 
+namespace {
+// A text of the record that lies in a field of `capacity` bytes: the whole
+// field moved at once (the room after it is scratch), the text's length kept.
+template <size_t capacity>
+char* putFieldText(char* at, std::string_view text) {
+  putReportChars<capacity>(at, text.data());
+  return at + text.size();
+}
+}  // namespace
+
 char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
-  at = line(putReportText(at, r.name()));
-  at = line(putReportText(at, r.use()));
+  at = line(putFieldText<RecordView::kNameCapacity>(at, r.name()));
+  at = line(putFieldText<RecordView::kUseCapacity>(at, r.use()));
   at = putTwoDigits(at, r.logOnDay());
   *at++ = ' ';
-  at = putReportText(at, common::monthAbbreviation(r.logOnMonth()));
+  at = put(at, common::monthAbbreviation(r.logOnMonth()));
   *at++ = ' ';
   at = putTwoDigits(at, r.logOnYear() % 100);
-  *at++ = ' ';
-  at = line(at);
-  at = line(putReportText(at, "TOTAL"));
+  at = put(at, " \r\nTOTAL\r\n");
   const int64_t hours = seconds / 3600;
   at = line(putRightTwo(at, hours));
   at = line(putRightTwo(at, (seconds - hours * 3600) / 60));
   at = line(putRightTwo(at, seconds % 60));
-  return line(putReportText(at, r.comment()));
+  return line(putFieldText<RecordView::kCommentCapacity>(at, r.comment()));
 }
 
 std::string difString(std::string_view text, DifText& conversion) {

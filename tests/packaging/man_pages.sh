@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The manual pages: one for each program and tallix(5), each clean under
-# mandoc's lint at the warning level.
+# mandoc's lint at the style level.
 # Usage: man_pages.sh DOC_DIR PROGRAM...
 set -euo pipefail
 doc="$1"
@@ -18,7 +18,7 @@ for page in "${pages[@]}"; do
     failed=1
     continue
   fi
-  report=$(mandoc -T lint -W warning "$page" 2>&1) || true
+  report=$(mandoc -T lint -W style "$page" 2>&1) || true
   if [ -n "$report" ]; then
     echo "FAIL: $page:" >&2
     echo "$report" >&2
