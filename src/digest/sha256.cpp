@@ -20,6 +20,7 @@ struct Crypto {
   decltype(&EVP_DigestInit_ex) init = nullptr;
   decltype(&EVP_DigestUpdate) update = nullptr;
   decltype(&EVP_DigestFinal_ex) final = nullptr;
+  decltype(&EVP_MD_CTX_copy_ex) copy = nullptr;
   bool loaded = false;
   std::string error;
 };
@@ -35,6 +36,7 @@ const Crypto& crypto() {
         {"EVP_DigestInit_ex", reinterpret_cast<void**>(&k.init)},
         {"EVP_DigestUpdate", reinterpret_cast<void**>(&k.update)},
         {"EVP_DigestFinal_ex", reinterpret_cast<void**>(&k.final)},
+        {"EVP_MD_CTX_copy_ex", reinterpret_cast<void**>(&k.copy)},
     };
     k.loaded = platform::loadSymbols(kSonames, symbols, k.error);
     if (!k.loaded) k.error = "SHA-256 needs OpenSSL's libcrypto: " + k.error;
@@ -71,6 +73,10 @@ Sha256Stream::~Sha256Stream() {
 
 void Sha256Stream::add(const void* bytes, size_t count) {
   if (count > 0) crypto().update(static_cast<EVP_MD_CTX*>(context_), bytes, count);
+}
+
+void Sha256Stream::copyFrom(const Sha256Stream& other) {
+  crypto().copy(static_cast<EVP_MD_CTX*>(context_), static_cast<EVP_MD_CTX*>(other.context_));
 }
 
 Sha256 Sha256Stream::finish() {
