@@ -116,4 +116,16 @@ void fatalError(int dosErrorCode, std::string_view file) {
   std::exit(exitCode);
 }
 
+void unrecoverableError(std::string_view message) {
+  removePendingFiles();
+  if (gStarted) {
+    screen().cursorX = 1;
+    screen().cursorY = kScreenRows;
+    terminal::finish(1, true);
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::exit(1);
+}
+
 }  // namespace platform
