@@ -189,7 +189,7 @@ TEST_F(InvoiceTest, TheTextInvoiceOfAMonth) {
       "7 entries. SHA-256 of their records:\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
   const std::string hex = text.substr(head.size());
-  ASSERT_EQ(hex.size(), 65u) << hex;
+  ASSERT_EQ(hex.size(), 33u) << hex;
   // --digest gives the same for the same selection, without the rates.
   const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
   ASSERT_EQ(d.exitCode, 0) << d.output;
@@ -233,7 +233,7 @@ TEST_F(InvoiceTest, TheDigestFindsAChangeToExactlyTheListedEntries) {
     return r.output;
   };
   const std::string before = digest();
-  ASSERT_EQ(before.size(), 65u);
+  ASSERT_EQ(before.size(), 33u);
   std::vector<uint8_t> log = officeLog();
   log[4 * 73 + 33] ^= 1;  // the comment of BUD's entry
   log[9 * 73 + 33] ^= 1;  // of October's

@@ -23,6 +23,7 @@ int gReservedExitCode = -1;
 // exit (the child's last screen kept after a child program).
 void putTerminalBack(int exitCode, bool showScreen) {
   if (!gStarted) return;
+  clearAnsweredPrompt();
   screen().cursorX = 1;
   screen().cursorY = kScreenRows;
   terminal::finish(exitCode, showScreen);
@@ -85,6 +86,7 @@ int endProgram(const Ending& ending) {
   }
   removePendingFiles();
   if (gStarted) {
+    clearAnsweredPrompt();
     terminal::finish(ending.exitCode, true);
     gStarted = false;
   }
@@ -102,6 +104,7 @@ void fatalError(int dosErrorCode, std::string_view file) {
   const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;
   removePendingFiles();
   if (gStarted) {
+    clearAnsweredPrompt();
     screen().cursorX = 1;
     screen().cursorY = kScreenRows;
     terminal::finish(exitCode, true);
