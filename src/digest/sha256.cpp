@@ -2,9 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "platform/program.h"
 #include "platform/shared_library.h"
 
 namespace digest {
@@ -49,10 +47,7 @@ const Crypto& crypto() {
 // of the link would be.
 const Crypto& loadedCrypto() {
   const Crypto& c = crypto();
-  if (!c.loaded) {
-    std::fprintf(stderr, "%s\n", c.error.c_str());
-    std::exit(1);
-  }
+  if (!c.loaded) platform::unrecoverableError(c.error);
   return c;
 }
 
