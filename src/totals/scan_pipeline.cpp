@@ -46,6 +46,7 @@ struct Slot {
   size_t records = 0;  // whole records read; fewer than asked: the log was cut
   int error = 0;
   bool ready = false;
+  std::condition_variable roomFree;  // the worker of this block, waiting for bytes
 
   void reset() {
     size = 0;
@@ -103,7 +104,7 @@ class Pipeline {
           stop_ = true;
         }
         claimable_.notify_all();
-        outputFree_.notify_all();
+        for (Slot& slot : slots_) slot.roomFree.notify_all();
         workers.join();
         return error;
       }
@@ -121,7 +122,7 @@ class Pipeline {
     if (slot.out == nullptr) {
       std::unique_lock<std::mutex> lock(mutex_);
       ++waitingForOutput_;
-      outputFree_.wait(lock, [&] { return stop_ || block < handedOn_ + outputs_; });
+      slot.roomFree.wait(lock, [&] { return stop_ || block < handedOn_ + outputs_; });
       --waitingForOutput_;
       if (free_.empty()) {
         made_.push_back(std::make_unique<Output>());
@@ -193,13 +194,16 @@ class Pipeline {
 
   // Under mutex_: the ready blocks that need nobody handed on by whichever
   // thread finds them, so that a scan that writes little never waits for
-  // the calling thread; the threads that wait for room woken.
-  void advance() {
-    const size_t before = handedOn_;
+  // the calling thread. Then as many workers woken as there is new room
+  // for, each for its own block: waking them all would keep the processors
+  // from the writer.
+  void advance(size_t before) {
     while (handedOn_ < places_.size() && slotOf(handedOn_).ready && !headForCaller()) account();
-    if (handedOn_ == before) return;
-    if (waiting_ > 0) claimable_.notify_all();
-    if (waitingForOutput_ > 0) outputFree_.notify_all();
+    for (size_t freed = handedOn_ - before, i = 0; i < freed && i < size_t(waiting_); ++i)
+      claimable_.notify_one();
+    if (waitingForOutput_ > 0)
+      for (size_t b = before + outputs_; b < handedOn_ + outputs_ && b < places_.size(); ++b)
+        slotOf(b).roomFree.notify_one();
   }
 
   // A worker: the next block whose slot is free, until every block is
@@ -222,7 +226,7 @@ class Pipeline {
       const std::lock_guard<std::mutex> lock(mutex_);
       slotOf(block).ready = true;
       if (block != handedOn_) continue;
-      advance();
+      advance(handedOn_);
       if (headForCaller()) ready_.notify_one();
     }
   }
@@ -244,7 +248,7 @@ class Pipeline {
         process(*own, 0, block);
         lock.lock();
         slotOf(block).ready = true;
-        advance();
+        advance(handedOn_);
         continue;
       }
       if (handedOn_ >= places_.size()) break;
@@ -259,10 +263,9 @@ class Pipeline {
                                                    sink_.markEntries ? slot.ends.data() : nullptr});
       lock.lock();
       if (error != 0) break;
+      const size_t before = handedOn_;
       account();
-      advance();
-      if (waiting_ > 0) claimable_.notify_all();
-      if (waitingForOutput_ > 0) outputFree_.notify_all();
+      advance(before);
     }
     totals = totals_;
     return error;
@@ -278,7 +281,7 @@ class Pipeline {
   std::vector<Slot> slots_;
 
   std::mutex mutex_;
-  std::condition_variable claimable_, ready_, outputFree_;
+  std::condition_variable claimable_, ready_;
   size_t next_ = 0, handedOn_ = 0;
   int waiting_ = 0, waitingForOutput_ = 0;  // workers waiting for a slot, for bytes
   std::vector<std::unique_ptr<Output>> made_;
