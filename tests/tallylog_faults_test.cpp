@@ -221,6 +221,7 @@ TEST_F(TallylogOwnDisk, AFullDiskChangesNothingAndNamesTheFile) {
 
 TEST_F(TallylogOwnDisk, AReadOnlySuiteDirectoryRefusesChangesAndStillLists) {
   suite.write("LOGS.PRM", ledgerOf(3));
+  ASSERT_EQ(run({"seal"}).exitCode, 0);
   ASSERT_EQ(mount(nullptr, suite.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
   harness::RunResult r = run({"delete", "1"});
@@ -230,6 +231,13 @@ TEST_F(TallylogOwnDisk, AReadOnlySuiteDirectoryRefusesChangesAndStillLists) {
   r = run({"list"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("      3  2026-12-03 09:00:00"), std::string::npos) << r.output;
+  // The readers read the journal as it is.
+  r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("holds what the seal of 2026-12-20 sealed (3 entries)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(run({"journal"}).exitCode, 0);
 }
 
 }  // namespace

@@ -181,10 +181,10 @@ void JournalFile::close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-int JournalFile::open(const std::string& hostPath, bool create) {
+int JournalFile::open(const std::string& hostPath, bool create, bool readOnly) {
   close();
   path_ = hostPath;
-  int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int flags = (readOnly ? O_RDONLY : O_RDWR | O_APPEND) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = ::open(hostPath.c_str(), flags);
   created_ = false;
   if (fd < 0 && errno == ENOENT && create) {

@@ -79,8 +79,9 @@ class JournalFile {
   JournalFile(const JournalFile&) = delete;
   JournalFile& operator=(const JournalFile&) = delete;
   ~JournalFile();
-  // 0 and isOpen false when there is none and create is false.
-  [[nodiscard]] int open(const std::string& hostPath, bool create);
+  // 0 and isOpen false when there is none and create is false; readOnly
+  // for a reader that cannot write (a read-only suite directory).
+  [[nodiscard]] int open(const std::string& hostPath, bool create, bool readOnly = false);
   bool isOpen() const { return fd_ >= 0; }
   [[nodiscard]] int readAll(std::string& text) const;
   // Appended at the end and synced before it returns.

@@ -117,6 +117,20 @@ int Session::begin(bool forChange) {
            platform::dosError::kLockViolation)
       std::this_thread::sleep_for(kLockPoll);
   }
+  if (error && !forChange &&
+      (error == platform::dosError::kWriteProtected ||
+       error == platform::dosError::kAccessDenied)) {
+    // A reader on a suite it may not write (a read-only disk) reads the
+    // journal as it is: nothing can be settled there, nor changed.
+    if (const int readError = file_.open(paths_.journal, false, true))
+      return fail(kFailed, paths_.journalName + ": " + dosText(readError));
+    text_.clear();
+    if (file_.isOpen())
+      if (const int readError = file_.readAll(text_))
+        return fail(kFailed, paths_.journalName + ": " + dosText(readError));
+    journal_ = parseJournal(text_);
+    return kOk;
+  }
   if (error)
     return fail(kFailed, "cannot lock the log files (" + baseName(paths_.lock) + ": " +
                              dosText(error) + "): nothing changed");
