@@ -239,6 +239,11 @@ TEST_F(LogOff, NoOpenEntryAndXEndsWithNothingWritten) {
   EXPECT_EQ(dialogRow(*p, 11).substr(0, 14), "Disk Drive : :");
   EXPECT_FALSE(suite.exists("LOGS.PRM"));
   EXPECT_EQ(r.last().dir, "C:\\WORK");
+  // The screen left in the shell keeps the dialog without its prompt, which
+  // waits no longer.
+  EXPECT_EQ(r.last().label, "exit 0");
+  EXPECT_EQ(dialogRow(r.last(), 3), padded("LOGS.TMP File Not found.", 41));
+  EXPECT_EQ(dialogRow(r.last(), 11), padded("", 41)) << r.last().dump();
 }
 
 TEST_F(LogOff, TheMissingPromptLeadsToAnotherDirectory) {

@@ -143,7 +143,7 @@ TEST_F(TallylogKilled, EveryChangeIsMadeOnceOrNotAtAllAndTheJournalSaysWhich) {
     at = end + 1;
     const int number = std::atoi(line.c_str() + 1);
     if (line.find(" add entry ") != std::string::npos)
-      addAt[number] = line.substr(line.rfind(' ') + 1);
+      addAt[number] = line.substr(line.rfind(" '") + 2, line.size() - line.rfind(" '") - 3);
     if (const size_t c = line.find("change #"); c != std::string::npos)
       notMade.push_back(std::atoi(line.c_str() + c + 8));
   }

@@ -101,8 +101,9 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
 
   const harness::RunResult shown = run({"journal"});
   ASSERT_EQ(shown.exitCode, 0) << shown.output;
-  EXPECT_NE(shown.output.find("#1    2026-12-20 18:00:00  "), std::string::npos) << shown.output;
-  EXPECT_NE(shown.output.find("journal started: 3 entries"), std::string::npos);
+  EXPECT_NE(shown.output.find("#1 2026-12-20 18:00 root journal started: 3 entries\n"),
+            std::string::npos)
+      << shown.output;
   EXPECT_NE(shown.output.find("amend entry 2: log-off 2026-12-16 08:00:00 -> 2026-12-15 17:00:00"),
             std::string::npos)
       << shown.output;

@@ -189,11 +189,38 @@ TEST_F(InvoiceTest, TheTextInvoiceOfAMonth) {
       "7 entries. SHA-256 of their records:\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
   const std::string hex = text.substr(head.size());
-  ASSERT_EQ(hex.size(), 65u) << hex;
+  ASSERT_EQ(hex.size(), 33u) << hex;
   // --digest gives the same for the same selection, without the rates.
   const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
   ASSERT_EQ(d.exitCode, 0) << d.output;
   EXPECT_EQ(d.output, hex);
+}
+
+// Three entries of 1 s at 85.00 to the second: each 2.36 cents, billed 0.02;
+// the subtotal is the sum of those, 0.06, not the rounded exact 0.0708; the
+// tax of 25% is rounded once on it (1.5 cents, 0.02; per entry it would be
+// 0.03), and the summary's row is the same sum.
+TEST_F(InvoiceTest, TheTotalIsTheSumOfTheRoundedAmounts) {
+  std::vector<uint8_t> log;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> b = harness::bytesOf(harness::stampedOff(
+        harness::makeRecord("Eve", "CAD", "", 2, 11, 2026, 9, i, 0), 2, 11, 2026, 9, i, 1));
+    log.insert(log.end(), b.begin(), b.end());
+  }
+  suite.write("LOGS.PRM", log);
+  suite.write("LOGS.RAT", bytes("rate * * 85\ntax 25%\n"));
+  RunResult r = tallysum(november({"invoice", "--use", "cad", "--rates"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string words;  // the output with each run of blanks as one
+  for (char c : r.output)
+    if (c != ' ' || (!words.empty() && words.back() != ' ' && words.back() != '\n')) words += c;
+  EXPECT_NE(words.find("\nSubtotal 0.06\nTax 25% 0.02\nTotal 0.08\n"), std::string::npos)
+      << r.output;
+  r = tallysum(november({"summary", "--by", "use", "--rates", "--format", "csv"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "use,entries,time,hours,share_percent,billed_time,amount,unpriced\r\n"
+            "CAD,3,0:00:03,0.00,100.0000,0:00:03,0.06,0\r\n");
 }
 
 // The digest covers exactly the listed records: a change to another use's
@@ -206,7 +233,7 @@ TEST_F(InvoiceTest, TheDigestFindsAChangeToExactlyTheListedEntries) {
     return r.output;
   };
   const std::string before = digest();
-  ASSERT_EQ(before.size(), 65u);
+  ASSERT_EQ(before.size(), 33u);
   std::vector<uint8_t> log = officeLog();
   log[4 * 73 + 33] ^= 1;  // the comment of BUD's entry
   log[9 * 73 + 33] ^= 1;  // of October's

@@ -2,9 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "platform/program.h"
 #include "platform/shared_library.h"
 
 namespace digest {
@@ -20,6 +18,7 @@ struct Crypto {
   decltype(&EVP_DigestInit_ex) init = nullptr;
   decltype(&EVP_DigestUpdate) update = nullptr;
   decltype(&EVP_DigestFinal_ex) final = nullptr;
+  decltype(&EVP_MD_CTX_copy_ex) copy = nullptr;
   bool loaded = false;
   std::string error;
 };
@@ -35,6 +34,7 @@ const Crypto& crypto() {
         {"EVP_DigestInit_ex", reinterpret_cast<void**>(&k.init)},
         {"EVP_DigestUpdate", reinterpret_cast<void**>(&k.update)},
         {"EVP_DigestFinal_ex", reinterpret_cast<void**>(&k.final)},
+        {"EVP_MD_CTX_copy_ex", reinterpret_cast<void**>(&k.copy)},
     };
     k.loaded = platform::loadSymbols(kSonames, symbols, k.error);
     if (!k.loaded) k.error = "SHA-256 needs OpenSSL's libcrypto: " + k.error;
@@ -47,10 +47,7 @@ const Crypto& crypto() {
 // of the link would be.
 const Crypto& loadedCrypto() {
   const Crypto& c = crypto();
-  if (!c.loaded) {
-    std::fprintf(stderr, "%s\n", c.error.c_str());
-    std::exit(1);
-  }
+  if (!c.loaded) platform::unrecoverableError(c.error);
   return c;
 }
 
@@ -71,6 +68,10 @@ Sha256Stream::~Sha256Stream() {
 
 void Sha256Stream::add(const void* bytes, size_t count) {
   if (count > 0) crypto().update(static_cast<EVP_MD_CTX*>(context_), bytes, count);
+}
+
+void Sha256Stream::copyFrom(const Sha256Stream& other) {
+  crypto().copy(static_cast<EVP_MD_CTX*>(context_), static_cast<EVP_MD_CTX*>(other.context_));
 }
 
 Sha256 Sha256Stream::finish() {

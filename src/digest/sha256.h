@@ -23,6 +23,8 @@ class Sha256Stream {
   Sha256Stream(const Sha256Stream&) = delete;
   Sha256Stream& operator=(const Sha256Stream&) = delete;
   void add(const void* bytes, size_t count);
+  // This stream made to have added what other has added.
+  void copyFrom(const Sha256Stream& other);
   // The hash of everything added; the stream starts again empty.
   Sha256 finish();
 

@@ -41,14 +41,20 @@ bool keyPressed() {
 }
 
 uint8_t readKey() {
+  // The prompt as it waits, and again as it is answered (a line's echo).
+  notePromptRow();
   for (;;) {
     endIfStopRequested();
     if (!gWaiting.empty()) {
       uint8_t b = gWaiting.front();
       gWaiting.pop_front();
+      notePromptRow();
       return b;
     }
-    if (auto b = terminal::pollKey(100)) return *b;
+    if (auto b = terminal::pollKey(100)) {
+      notePromptRow();
+      return *b;
+    }
   }
 }
 

@@ -23,6 +23,7 @@ int gReservedExitCode = -1;
 // exit (the child's last screen kept after a child program).
 void putTerminalBack(int exitCode, bool showScreen) {
   if (!gStarted) return;
+  clearAnsweredPrompt();
   screen().cursorX = 1;
   screen().cursorY = kScreenRows;
   terminal::finish(exitCode, showScreen);
@@ -85,6 +86,7 @@ int endProgram(const Ending& ending) {
   }
   removePendingFiles();
   if (gStarted) {
+    clearAnsweredPrompt();
     terminal::finish(ending.exitCode, true);
     gStarted = false;
   }
@@ -102,6 +104,7 @@ void fatalError(int dosErrorCode, std::string_view file) {
   const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;
   removePendingFiles();
   if (gStarted) {
+    clearAnsweredPrompt();
     screen().cursorX = 1;
     screen().cursorY = kScreenRows;
     terminal::finish(exitCode, true);
@@ -111,6 +114,18 @@ void fatalError(int dosErrorCode, std::string_view file) {
   std::printf("\r\n");
   std::fflush(stdout);
   std::exit(exitCode);
+}
+
+void unrecoverableError(std::string_view message) {
+  removePendingFiles();
+  if (gStarted) {
+    screen().cursorX = 1;
+    screen().cursorY = kScreenRows;
+    terminal::finish(1, true);
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::exit(1);
 }
 
 }  // namespace platform

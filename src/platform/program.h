@@ -30,6 +30,9 @@ struct Ending {
 // The one-line message "Error N: meaning" after the screen, exit code N.
 // With a file, the message names it: "Error 5: access denied (LOGS.LCK)".
 [[noreturn]] void fatalError(int dosErrorCode, std::string_view file = {});
+// What no caller can mend, such as a library the installation lacks: the
+// message after the screen, exit code 1.
+[[noreturn]] void unrecoverableError(std::string_view message);
 // An exit code that tells the program's caller something of its own: a
 // fatal error of that number ends the program with exit code 1 instead,
 // its message still naming the error.

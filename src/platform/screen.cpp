@@ -36,7 +36,46 @@ Screen& screen() {
   return gScreen;
 }
 
+namespace {
+// The prompt is what stands left of the cursor; an answer echoed at the
+// cursor is part of it.
+struct PromptRow {
+  int row = 0, x1 = 1, x2 = 0, before = 0;  // row 0: none; before: the cursor's column less 1
+  Cell cells[kScreenColumns];
+};
+PromptRow gPrompt;
+
+bool samePromptRow() {
+  if (gPrompt.before < gPrompt.x1) return false;
+  for (int x = gPrompt.x1; x <= gPrompt.before; ++x) {
+    const Cell& now = gScreen.cells[gPrompt.row - 1][x - 1];
+    const Cell& then = gPrompt.cells[x - 1];
+    if (now.ch != then.ch || now.attr != then.attr) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void notePromptRow() {
+  const Screen& s = gScreen;
+  gPrompt.row = s.cursorY;
+  gPrompt.x1 = s.winX1;
+  gPrompt.x2 = s.winX2;
+  gPrompt.before = s.cursorX - 1;
+  for (int x = s.winX1; x <= s.winX2; ++x) gPrompt.cells[x - 1] = s.cells[s.cursorY - 1][x - 1];
+}
+
+void clearAnsweredPrompt() {
+  if (gPrompt.row == 0) return;
+  if (samePromptRow()) {
+    for (int x = gPrompt.x1; x <= gPrompt.x2; ++x) gScreen.cells[gPrompt.row - 1][x - 1].ch = ' ';
+    touch();
+  }
+  gPrompt.row = 0;
+}
+
 void setVideoMode(int mode) {
+  gPrompt.row = 0;  // the screen that held it is gone
   Screen& s = gScreen;
   s.videoMode = mode;
   s.attr = 7;

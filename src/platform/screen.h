@@ -56,6 +56,14 @@ void writeNumber(long value);
 // from its last row; characters keep the colour of their cell.
 void writeDevice(std::string_view text);
 
+// The row of the window where the program last read a key, as it stood
+// then: the prompt that asked for it. At the end of the program it is taken
+// off the screen left in the shell if nothing was drawn over it since, as it
+// waits no longer (a drive prompt answered "X", a question a signal cut
+// short).
+void notePromptRow();
+void clearAnsweredPrompt();
+
 // Direct video: a cell at a screen position, the cursor and window untouched.
 void putCell(int x, int y, uint8_t ch, uint8_t attr);
 Cell getCell(int x, int y);

@@ -4,14 +4,25 @@
 #include <string>
 
 #include "common/records/stamp_text.h"
+#include "platform/output_terminal.h"
 #include "tallylog/tallylog.h"
+#include "totals/summary.h"
 
 namespace tallylog {
 
 namespace {
 
+std::string shownText(const std::string& cp437) {
+  static const bool utf8 = platform::standardOutputTerminal().utf8;
+  std::string out;
+  totals::appendCp437ForTerminal(out, cp437, utf8);
+  return out;
+}
+
+// To the minute: the line of a change fits the terminal's 80 columns
+// more often (the journal keeps the seconds).
 std::string whenOf(const JournalEntry& e) {
-  std::string t = e.time;
+  std::string t = e.time.substr(0, 16);
   if (t.size() > 10) t[10] = ' ';
   return t;
 }
@@ -26,11 +37,9 @@ std::string amendedFields(const records::LogRecordBytes& before,
     if (from == to) return;
     t += std::string(t.empty() ? "" : "; ") + name + " " + from + " -> " + to;
   };
-  auto text = [](const std::string& cp437) {
-    std::string s;
-    for (char c : cp437) s += c;  // shown in the line of the entry below as well
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return "'" + s + "'";
+  auto text = [](std::string cp437) {
+    while (!cp437.empty() && cp437.back() == ' ') cp437.pop_back();
+    return "'" + shownText(cp437) + "'";
   };
   field("name", text(a.name.str()), text(b.name.str()));
   field("use", text(a.use.str()), text(b.use.str()));
@@ -43,6 +52,22 @@ std::string amendedFields(const records::LogRecordBytes& before,
   return t;
 }
 
+// An entry in few words: name, use, the period (its day once when both
+// stamps share it) and the comment.
+std::string entryWords(const records::LogRecordBytes& bytes) {
+  const records::LogRecord r = records::decodeLogRecord(bytes.data());
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return shownText(text);
+  };
+  const std::string on = records::stampText(records::logOnValue(r)),
+                    off = records::stampText(records::logOffValue(r));
+  std::string t = trimmed(r.name.str()) + " " + trimmed(r.use.str()) + " " + on + " - " +
+                  (off.compare(0, 10, on, 0, 10) == 0 ? off.substr(11) : off);
+  if (r.comment.length > 0) t += " '" + trimmed(r.comment.str()) + "'";
+  return t;
+}
+
 std::string describe(const JournalEntry& e) {
   const std::string entry = " entry " + std::to_string(e.entry);
   switch (e.kind) {
@@ -51,14 +76,14 @@ std::string describe(const JournalEntry& e) {
     case EntryKind::amend:
       return "amend" + entry + ": " + amendedFields(*e.oldRecord, *e.newRecord);
     case EntryKind::add:
-      return "add" + entry + ": " + entryLine(*e.newRecord);
+      return "add" + entry + ": " + entryWords(*e.newRecord);
     case EntryKind::remove:
-      return "delete" + entry + ": " + entryLine(*e.oldRecord);
+      return "delete" + entry + ": " + entryWords(*e.oldRecord);
     case EntryKind::undo: {
       std::string t = "undo of #" + std::to_string(e.target) + ":" + entry;
       if (e.oldRecord && e.newRecord) return t + " " + amendedFields(*e.oldRecord, *e.newRecord);
-      if (e.newRecord) return t + " back: " + entryLine(*e.newRecord);
-      return t + " taken out: " + entryLine(*e.oldRecord);
+      if (e.newRecord) return t + " back: " + entryWords(*e.newRecord);
+      return t + " taken out: " + entryWords(*e.oldRecord);
     }
     case EntryKind::notMade:
       return "change #" + std::to_string(e.target) + " was not made (the run ended before it)";
@@ -107,8 +132,8 @@ int runJournal(int argc, char** argv) {
   for (size_t i = 0; i < journal.entries.size(); ++i) {
     const JournalEntry& e = journal.entries[i];
     char head[32];
-    std::snprintf(head, sizeof head, "#%-4zu ", i + 1);
-    out += head + whenOf(e) + "  " + e.user + "  " + describe(e) + "\n";
+    std::snprintf(head, sizeof head, "#%zu ", i + 1);
+    out += head + whenOf(e) + " " + e.user + " " + describe(e) + "\n";
   }
   if (const int code = putOut(out)) return code;
   if (journal.brokenLine)

@@ -26,6 +26,10 @@ class RecordHasher {
       if ((inRun_ += take) == kRunRecords) endRun();
     }
   }
+  void copyFrom(const RecordHasher& other) {
+    all_.copyFrom(other.all_);
+    records_ = other.records_;
+  }
   HashResult finish() {
     if (withRuns_ && inRun_ > 0) endRun();
     HashResult r;
@@ -147,8 +151,9 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
   const long long whole = old.exists() ? old.size() / kRecordBytes : 0;
   RecordHasher oldHash(false), newHash(false);
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
-  // Records [from, to) of the old file: hashed as read, copied by the kernel.
-  auto copyRun = [&](long long from, long long to) -> int {
+  // Records [from, to) of the old file: hashed as read (into the old hash
+  // alone while the two ledgers are one), copied by the kernel.
+  auto copyRun = [&](long long from, long long to, bool both) -> int {
     if (to <= from) return 0;
     for (long long at = from; at < to;) {
       const long long n = std::min(to - at, kBlockRecords);
@@ -156,12 +161,13 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
               old.readAt(at * kRecordBytes, block.get(), static_cast<size_t>(n * kRecordBytes)))
         return error;
       oldHash.add(block.get(), n);
-      newHash.add(block.get(), n);
+      if (both) newHash.add(block.get(), n);
       at += n;
     }
     return rewrite.copyFrom(old, from * kRecordBytes, (to - from) * kRecordBytes);
   };
-  if (const int error = copyRun(0, edit.index)) return error;
+  if (const int error = copyRun(0, edit.index, false)) return error;
+  newHash.copyFrom(oldHash);
   long long next = edit.index;
   if (edit.remove) {
     records::LogRecordBytes removed{};
@@ -174,7 +180,7 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
     if (const int error = rewrite.write(edit.insert->data(), edit.insert->size())) return error;
     newHash.add(edit.insert->data(), 1);
   }
-  if (const int error = copyRun(next, whole)) return error;
+  if (const int error = copyRun(next, whole, true)) return error;
   before = oldHash.finish().state;
   after = newHash.finish().state;
   return 0;

@@ -193,7 +193,7 @@ int collectInvoice(const TotalsSettings& settings, RecordSource& source,
     failure = "an amount beyond 10^15 minor units of the currency";
     return kInvoiceFailure;
   }
-  invoice.digest = digest::hexOf(digest.finish());
+  invoice.digest = digest::hexOf(digest.finish()).substr(0, 32);
   return 0;
 }
 

@@ -40,7 +40,7 @@ struct Invoice {
   int64_t subtotal = 0, tax = 0, total = 0;
   bool hasTax = false;
   int taxBasisPoints = 0;
-  std::string digest;                 // SHA-256 in hexadecimal
+  std::string digest;                 // SHA-256, its first 32 hexadecimal digits
   std::vector<std::string> warnings;  // entries logged off before their log-on
 };
 

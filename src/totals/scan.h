@@ -134,13 +134,15 @@ class BlockSelector {
 };
 
 // How a scan is shared: `threads` workers (1: the calling thread alone),
-// blocks of `blockRecords` (a multiple of kRecordsPerGroup), at most
-// `inFlight` blocks read or formatted and not yet handed on.
+// blocks of `blockRecords` (a multiple of kRecordsPerGroup), the entries of
+// at most `inFlight` blocks held, at most `ring` blocks scanned and not yet
+// handed on.
 struct ScanPlan {
   int threads = 1;
   // About 256 KiB: a block and its entries stay in the cache of one core.
   size_t blockRecords = kRecordsPerGroup * 144;
   int inFlight = 1;
+  int ring = 1024;  // a block's totals, without its entries, are small
 };
 inline constexpr int kMostScanThreads = 16;
 // As many workers as the processors this process may use, at most

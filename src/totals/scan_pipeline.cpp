@@ -1,12 +1,17 @@
 // The scan on several threads: workers take the blocks in turn, read and
-// format each into a slot of a small ring, and the calling thread hands the
-// slots on in the log's order. A worker takes a block only when its slot is
-// free, so that at most inFlight blocks are held whatever the log's size.
+// format each into a slot of a ring, and the calling thread hands the slots
+// on in the log's order. A worker takes a block only when its slot is free,
+// and bytes for its entries only within inFlight blocks of the next one to
+// be handed on: what is held stays the same whatever the log's size, and a
+// scan that writes little (a rare name) never waits for the calling
+// thread, which on a busy machine may wait long for a processor.
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/worker_threads.h"
@@ -25,16 +30,23 @@ struct BlockPlace {
   size_t count = 0;
 };
 
+// The bytes of one block's entries; a few, reused block after block.
+struct Output {
+  std::unique_ptr<char[]> bytes;
+  size_t capacity = 0;
+};
+
 // What one block gave: its entries' bytes and its part of the totals.
 struct Slot {
-  std::unique_ptr<char[]> bytes;
-  size_t capacity = 0, size = 0;
+  Output* out = nullptr;  // taken at the block's first entry
+  size_t size = 0;
   uint64_t entries = 0;
   std::vector<uint32_t> ends;
   ScanTotals totals;
   size_t records = 0;  // whole records read; fewer than asked: the log was cut
   int error = 0;
   bool ready = false;
+  std::condition_variable roomFree;  // the worker of this block, waiting for bytes
 
   void reset() {
     size = 0;
@@ -43,16 +55,6 @@ struct Slot {
     totals = ScanTotals{};
     records = 0;
     error = 0;
-  }
-  char* room() {
-    if (capacity - size < kEntryRoom) {
-      const size_t bigger = std::max<size_t>(capacity * 2, kEntryRoom * 256);
-      std::unique_ptr<char[]> grown(new char[bigger]);
-      if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
-      bytes = std::move(grown);
-      capacity = bigger;
-    }
-    return bytes.get() + size;
   }
 };
 
@@ -79,7 +81,8 @@ class Pipeline {
         sink_(sink),
         search_(prepareSearch(settings)),
         blockRecords_(std::max<size_t>(plan.blockRecords / kRecordsPerGroup, 1) * kRecordsPerGroup),
-        slots_(static_cast<size_t>(std::max(plan.inFlight, 1))) {
+        outputs_(static_cast<size_t>(std::max(plan.inFlight, 1))),
+        slots_(std::max(static_cast<size_t>(std::max(plan.ring, 1)), outputs_)) {
     for (size_t log = 0; log < source.logs.size(); ++log) {
       const long long records = source.logs[log].wholeRecords();
       for (long long first = 0; first < records; first += static_cast<long long>(blockRecords_))
@@ -90,7 +93,6 @@ class Pipeline {
   }
 
   int run(int threads, ScanTotals& totals, bool* readError) {
-    totals = ScanTotals{};
     if (readError) *readError = false;
     if (threads > 1 && places_.size() > 1) {
       platform::WorkerThreads workers(
@@ -102,6 +104,7 @@ class Pipeline {
           stop_ = true;
         }
         claimable_.notify_all();
+        for (Slot& slot : slots_) slot.roomFree.notify_all();
         workers.join();
         return error;
       }
@@ -111,6 +114,33 @@ class Pipeline {
 
  private:
   Slot& slotOf(size_t block) { return slots_[block % slots_.size()]; }
+
+  // Room for an entry of a block. A block takes bytes only within
+  // `outputs_` blocks of the next one to be handed on, so that the bytes
+  // held stay bounded and the block awaited never waits for them.
+  char* room(Slot& slot, size_t block) {
+    if (slot.out == nullptr) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++waitingForOutput_;
+      slot.roomFree.wait(lock, [&] { return stop_ || block < handedOn_ + outputs_; });
+      --waitingForOutput_;
+      if (free_.empty()) {
+        made_.push_back(std::make_unique<Output>());
+        free_.push_back(made_.back().get());
+      }
+      slot.out = free_.back();
+      free_.pop_back();
+    }
+    Output& o = *slot.out;
+    if (o.capacity - slot.size < kEntryRoom) {
+      const size_t bigger = std::max<size_t>(o.capacity * 2, kEntryRoom * 256);
+      std::unique_ptr<char[]> grown(new char[bigger]);
+      if (slot.size > 0) std::memcpy(grown.get(), o.bytes.get(), slot.size);
+      o.bytes = std::move(grown);
+      o.capacity = bigger;
+    }
+    return o.bytes.get() + slot.size;
+  }
 
   void process(Worker& w, int worker, size_t block) {
     Slot& slot = slotOf(block);
@@ -126,13 +156,54 @@ class Pipeline {
       const RecordView record{w.records.get() + s.slot * kRecordSize};
       if (sink_.add) sink_.add(sink_.parts[worker], record, s.seconds);
       if (!sink_.format) continue;
-      char* at = slot.room();
+      char* at = room(slot, block);
       char* end = sink_.format(sink_.shared, at, record, s.seconds);
       if (end == at) continue;
-      slot.size = static_cast<size_t>(end - slot.bytes.get());
+      slot.size += static_cast<size_t>(end - at);
       ++slot.entries;
       if (sink_.markEntries) slot.ends.push_back(static_cast<uint32_t>(slot.size));
     }
+  }
+
+  // Under mutex_: whether the block to hand on next needs the calling
+  // thread (entries to write, a failed read), or nothing is left.
+  bool headForCaller() {
+    if (handedOn_ >= places_.size()) return true;
+    const Slot& slot = slotOf(handedOn_);
+    if (!slot.ready || places_[handedOn_].log == cutLog_) return false;
+    return slot.error != 0 || (slot.entries > 0 && sink_.write != nullptr);
+  }
+
+  // Under mutex_: the next block's totals counted and its slot freed. What
+  // follows the end of a log found cut shorter is not counted, as in one
+  // thread, which reads no further.
+  void account() {
+    Slot& slot = slotOf(handedOn_);
+    const BlockPlace& place = places_[handedOn_];
+    if (place.log != cutLog_) {
+      totals_.allTime += slot.totals.allTime;
+      totals_.matchedTime += slot.totals.matchedTime;
+      totals_.records += slot.totals.records;
+      totals_.selected += slot.totals.selected;
+      if (slot.records < place.count) cutLog_ = place.log;
+    }
+    if (slot.out != nullptr) free_.push_back(std::exchange(slot.out, nullptr));
+    slot.ready = false;
+    ++handedOn_;
+  }
+
+  // Under mutex_: the ready blocks that need nobody handed on by whichever
+  // thread finds them, so that a scan that writes little never waits for
+  // the calling thread. Then as many workers woken as there is new room
+  // for, each for its own block: waking them all would keep the processors
+  // from the writer.
+  void advance(size_t before) {
+    while (handedOn_ < places_.size() && slotOf(handedOn_).ready && !headForCaller()) account();
+    for (size_t freed = handedOn_ - before, i = 0; i < freed && i < size_t(waiting_); ++i)
+      claimable_.notify_one();
+    if (waitingForOutput_ > 0)
+      for (size_t b = before + outputs_; b < handedOn_ + outputs_ && b < places_.size(); ++b)
+        slotOf(b).roomFree.notify_one();
   }
 
   // A worker: the next block whose slot is free, until every block is
@@ -152,64 +223,52 @@ class Pipeline {
         block = next_++;
       }
       process(w, index, block);
-      bool awaited = false;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        slotOf(block).ready = true;
-        // Only the block handed on next wakes the calling thread; it takes
-        // the ones after it that are ready without waiting.
-        awaited = block == handedOn_;
-      }
-      if (awaited) ready_.notify_one();
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slotOf(block).ready = true;
+      if (block != handedOn_) continue;
+      advance(handedOn_);
+      if (headForCaller()) ready_.notify_one();
     }
   }
 
-  // The calling thread: each block in turn, made here when no worker runs.
+  // The calling thread: the blocks with entries written in the log's
+  // order, each block made here when no worker runs.
   int handOn(bool threaded, ScanTotals& totals, bool* readError) {
     std::unique_ptr<Worker> own;
     if (!threaded)
       own = std::make_unique<Worker>(search_, settings_, sink_.dateRule, blockRecords_);
-    size_t cutLog = places_.size();  // a log found shorter than at its opening
-    for (size_t block = 0; block < places_.size(); ++block) {
-      Slot& slot = slotOf(block);
+    int error = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
       if (threaded) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return slot.ready; });
-      } else {
+        ready_.wait(lock, [&] { return headForCaller(); });
+      } else if (!headForCaller()) {
+        const size_t block = handedOn_;
+        lock.unlock();
         process(*own, 0, block);
+        lock.lock();
+        slotOf(block).ready = true;
+        advance(handedOn_);
+        continue;
       }
-      const BlockPlace& place = places_[block];
-      int error = 0;
-      // What follows the end of a cut log is not read, as in one thread.
-      if (place.log != cutLog) {
-        if (slot.error != 0) {
-          if (readError) *readError = true;
-          error = slot.error;
-        } else {
-          totals.allTime += slot.totals.allTime;
-          totals.matchedTime += slot.totals.matchedTime;
-          totals.records += slot.totals.records;
-          totals.selected += slot.totals.selected;
-          if (slot.records < place.count) cutLog = place.log;
-          if (slot.entries > 0 && sink_.write)
-            error = sink_.write(sink_.context,
-                                ScanBlock{slot.bytes.get(), slot.size, slot.entries,
-                                          sink_.markEntries ? slot.ends.data() : nullptr});
-        }
+      if (handedOn_ >= places_.size()) break;
+      Slot& slot = slotOf(handedOn_);
+      if (slot.error != 0) {
+        if (readError) *readError = true;
+        error = slot.error;
+        break;
       }
-      if (error != 0) return error;
-      if (threaded) {
-        bool wanted = false;
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          slot.ready = false;
-          ++handedOn_;
-          wanted = waiting_ > 0;
-        }
-        if (wanted) claimable_.notify_one();
-      }
+      lock.unlock();
+      error = sink_.write(sink_.context, ScanBlock{slot.out->bytes.get(), slot.size, slot.entries,
+                                                   sink_.markEntries ? slot.ends.data() : nullptr});
+      lock.lock();
+      if (error != 0) break;
+      const size_t before = handedOn_;
+      account();
+      advance(before);
     }
-    return 0;
+    totals = totals_;
+    return error;
   }
 
   const TotalsSettings& settings_;
@@ -218,12 +277,17 @@ class Pipeline {
   const SearchWords search_;
   const size_t blockRecords_;
   std::vector<BlockPlace> places_;
+  const size_t outputs_;
   std::vector<Slot> slots_;
 
   std::mutex mutex_;
   std::condition_variable claimable_, ready_;
   size_t next_ = 0, handedOn_ = 0;
-  int waiting_ = 0;  // workers waiting for a free slot
+  int waiting_ = 0, waitingForOutput_ = 0;  // workers waiting for a slot, for bytes
+  std::vector<std::unique_ptr<Output>> made_;
+  std::vector<Output*> free_;
+  ScanTotals totals_;
+  size_t cutLog_ = SIZE_MAX;  // a log found shorter than at its opening
   bool stop_ = false;
 };
 
@@ -236,9 +300,8 @@ ScanPlan planScan(const RecordSource& source) {
   ScanPlan plan;
   plan.threads =
       bytes < kOneWorkerBelow ? 1 : std::min(kMostScanThreads, platform::usableProcessors());
-  // Blocks are small (a block's output is all a slot holds): room for
-  // several rounds of every worker while the calling thread waits for the
-  // processor, which on a busy machine takes longer than a block.
+  // Several rounds of every worker's entries while the calling thread
+  // writes or waits for a processor.
   plan.inFlight = std::max(8, 4 * plan.threads);
   return plan;
 }

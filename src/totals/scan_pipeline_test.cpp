@@ -216,11 +216,12 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
     ASSERT_TRUE(parseSummaryKeys(kKeys[option % std::size(kKeys)], keys, error));
     // Every other summary billed: amounts, billed time, unpriced entries.
     const Rates* priced = option % 2 ? &rates : nullptr;
-    const Outputs reference = outputs(s, logs, ScanPlan{0, 0, 0}, keys, priced);
+    const Outputs reference = outputs(s, logs, ScanPlan{0, 0, 0, 0}, keys, priced);
     if (reference.totals.selected > 0 && reference.summaryTotals.selected > 0) ++selecting;
-    // One thread, several, more than blocks in flight; blocks of one group
-    // and of several.
-    const ScanPlan kPlans[] = {{1, 100, 1}, {4, 25, 3}, {3, 250, 6}, {8, 75, 2}};
+    // One thread, several, more workers than blocks held; blocks of one
+    // group and of several; a ring of the blocks' totals larger than the
+    // blocks held and one as small.
+    const ScanPlan kPlans[] = {{1, 100, 1, 1024}, {4, 25, 3, 4}, {3, 250, 6, 1024}, {8, 75, 2, 2}};
     for (const ScanPlan& plan : kPlans)
       expectSame(reference, outputs(s, logs, plan, keys, priced),
                  "option " + std::to_string(option) + ", " + std::to_string(plan.threads) +
@@ -248,7 +249,7 @@ TEST_F(ScanPipelineTest, ALogCutAfterItsOpeningGivesTheReferencesBytes) {
       ReportWriter writer{&channel, OutputType::shortReport, false, 0};
       if (pipeline) {
         BlockSink sink = reportBlockSink(writer);
-        EXPECT_EQ(runBlockScan(s, source, ScanPlan{4, 100, 4}, sink, totals[pipeline]), 0);
+        EXPECT_EQ(runBlockScan(s, source, ScanPlan{4, 100, 4, 6}, sink, totals[pipeline]), 0);
       } else {
         ScanSink sink = reportSink(writer);
         EXPECT_EQ(runScan(s, source, sink, totals[pipeline]), 0);

@@ -1,0 +1,29 @@
+// The journal LOGS.AUD as tallylog reads it: any bytes give entries that lie
+// within the text, and an entry written again reads back as itself.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "tallylog/journal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const tallylog::Journal journal = tallylog::parseJournal(text);
+  FUZZ_CHECK(journal.wholeBytes <= size);
+  FUZZ_CHECK(journal.torn == (journal.wholeBytes < size));
+  size_t end = 0;
+  for (const tallylog::JournalEntry& e : journal.entries) {
+    FUZZ_CHECK(e.offset == end && e.length > 0);
+    end = e.offset + e.length;
+    FUZZ_CHECK(end <= journal.wholeBytes);
+    const std::string again = tallylog::formatEntry(e);
+    const tallylog::Journal reread = tallylog::parseJournal(again);
+    FUZZ_CHECK(reread.brokenLine == 0 && reread.entries.size() == 1);
+    FUZZ_CHECK(tallylog::formatEntry(reread.entries[0]) == again);
+  }
+  (void)tallylog::brokenLink(text, journal);
+  (void)tallylog::madeChanges(journal);
+  return 0;
+}
