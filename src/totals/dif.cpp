@@ -1,14 +1,18 @@
 #include "totals/dif.h"
 
+#include <string.h>  // memrchr
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/clock_line.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/worker_threads.h"
 #include "totals/report.h"
 
 namespace totals {
@@ -17,7 +21,6 @@ namespace {
 
 constexpr size_t kLongestLine = 255;  // longer lines of a foreign file are cut
 constexpr size_t kLinesPerGroup = 8;
-constexpr size_t kBlock = 1 << 20;  // the temporary file is read a block at a time
 
 char* line(char* at) {
   at[0] = '\r';
@@ -292,22 +295,114 @@ int writeDifHeader(ReportChannel& dif, uint64_t tuples) {
   return dif.append(head);
 }
 
+namespace {
+
+// The temporary file is converted a round of chunks at a time, each chunk
+// of whole groups on a processor of its own, the rows written in order.
+constexpr size_t kChunk = 512 << 10;
+constexpr int kMostConvertThreads = 6;
+// What is left after a chunk's last whole group, each line cut to one more
+// than its kept characters: at most seven lines and a part of one.
+constexpr size_t kCarryRoom = kLinesPerGroup * (kLongestLine + 2);
+
+struct Chunk {
+  std::unique_ptr<char[]> bytes{new char[kCarryRoom + kChunk]};
+  size_t size = 0;  // the bytes of its whole groups
+  std::string rows;
+  uint64_t replaced = 0;
+};
+
+struct Round {
+  std::vector<Chunk>& chunks;
+  const Encoding& encoding;
+};
+
+int appendRows(void* rows, const char* bytes, size_t count) {
+  static_cast<std::string*>(rows)->append(bytes, count);
+  return 0;
+}
+
+void convertChunk(void* context, int index) {
+  const Round& round = *static_cast<const Round*>(context);
+  Chunk& c = round.chunks[static_cast<size_t>(index)];
+  c.rows.clear();
+  c.replaced = 0;
+  ReportChannel channel(appendRows, &c.rows, 64 << 10);
+  RowWriter rows(channel, round.encoding, c.replaced);
+  (void)rows.take(c.bytes.get(), c.bytes.get() + c.size);  // appendRows never fails
+  (void)channel.flush();
+}
+
+// Where the last whole group of bytes that begin with a group ends.
+size_t afterLastGroup(const char* bytes, size_t size) {
+  const auto lines = static_cast<size_t>(std::count(bytes, bytes + size, '\n'));
+  if (lines < kLinesPerGroup) return 0;
+  // The line feed that ends the last whole group: lines % 8 more follow it.
+  size_t end = size;
+  for (size_t skip = lines % kLinesPerGroup + 1; skip > 0; --skip)
+    end = static_cast<size_t>(static_cast<const char*>(::memrchr(bytes, '\n', end)) - bytes);
+  return end + 1;
+}
+
+// The rest after the last whole group, into carry. A row keeps no more
+// than kLongestLine characters of a line, so a longer line keeps one more
+// than those (then whether it ends in a carriage return changes nothing).
+size_t keepRest(const char* rest, size_t size, char* carry) {
+  size_t kept = 0;
+  while (size > 0) {
+    const auto* lineFeed = static_cast<const char*>(std::memchr(rest, '\n', size));
+    const size_t length = lineFeed ? static_cast<size_t>(lineFeed - rest) : size;
+    const size_t keep = std::min(length, kLongestLine + 1);
+    std::memcpy(carry + kept, rest, keep);
+    kept += keep;
+    if (lineFeed == nullptr) break;
+    carry[kept++] = '\n';
+    rest += length + 1;
+    size -= length + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
 int convertTempToDif(platform::RecordReader& temp, uint64_t tuples, ReportChannel& dif,
                      bool* readError, DifText* text) {
   if (readError) *readError = false;
   DifText plain;
   DifText& conversion = text ? *text : plain;
   if (const int error = writeDifHeader(dif, tuples)) return error;
-  const std::unique_ptr<char[]> block(new char[kBlock]);
-  RowWriter rows(dif, encodingOf(conversion.encoding), conversion.replaced);
-  for (;;) {
-    size_t got = 0;
-    if (const int error = temp.readRecords(block.get(), kBlock, got)) {
-      if (readError) *readError = true;
-      return error;
+  const int threads = std::min(kMostConvertThreads, platform::usableProcessors());
+  std::vector<Chunk> chunks(static_cast<size_t>(threads));
+  Round round{chunks, encodingOf(conversion.encoding)};
+  char carry[kCarryRoom];
+  size_t carried = 0;
+  for (bool atEnd = false; !atEnd;) {
+    int filled = 0;
+    for (; filled < threads && !atEnd; ++filled) {
+      Chunk& c = chunks[static_cast<size_t>(filled)];
+      std::memcpy(c.bytes.get(), carry, carried);
+      size_t got = 0;
+      if (const int error = temp.readRecords(c.bytes.get() + carried, kChunk, got)) {
+        if (readError) *readError = true;
+        return error;
+      }
+      atEnd = got == 0;
+      const size_t size = carried + got;
+      c.size = afterLastGroup(c.bytes.get(), size);
+      carried = keepRest(c.bytes.get() + c.size, size - c.size, carry);
     }
-    if (got == 0) break;
-    if (const int error = rows.take(block.get(), block.get() + got)) return error;
+    if (filled == 1) {
+      convertChunk(&round, 0);
+    } else {
+      platform::WorkerThreads workers(filled, convertChunk, &round);
+      for (int i = workers.started(); i < filled; ++i) convertChunk(&round, i);
+      workers.join();
+    }
+    for (int i = 0; i < filled; ++i) {
+      const Chunk& c = chunks[static_cast<size_t>(i)];
+      conversion.replaced += c.replaced;
+      if (const int error = dif.writeBlock(c.rows.data(), c.rows.size())) return error;
+    }
   }
   if (const int error = dif.append("-1,0\r\nEOD\r\n")) return error;
   return dif.flush();

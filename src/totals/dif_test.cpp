@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/test_support.h"
@@ -138,13 +139,15 @@ std::string rowOf(const std::string& name, const std::string& use, const std::st
 }
 
 TEST_F(DifConversion, GroupsAcrossTheBlocksOfALargeFile) {
-  // About 3 MiB of groups of every comment length, read a MiB at a time;
-  // the first read ends between the carriage return and the line feed of a
-  // comment, the others wherever they fall.
+  // About 3 MiB of groups of every comment length, read in parts of a
+  // power of two, a MiB or less: the read that ends at 1 MiB ends between
+  // the carriage return and the line feed of a comment, and a comment of
+  // 1000 characters (cut to 255 in its row) runs across 2 MiB; the others
+  // end wherever they fall.
   constexpr size_t kRead = 1 << 20;
   std::string temp, rows;
   uint64_t groups = 0;
-  bool split = false;
+  bool split = false, across = false;
   for (int i = 0; temp.size() < 3 * kRead; ++i, ++groups) {
     const auto head = [&](const std::string& name) {
       return name + "\r\nUSE\r\n05 May 90 \r\nTOTAL\r\n" + std::to_string(i % 200) + "\r\n" +
@@ -158,15 +161,28 @@ TEST_F(DifConversion, GroupsAcrossTheBlocksOfALargeFile) {
       length = 10;
       name = std::string(kRead - 1 - temp.size() - head("").size() - length, 'L');
     }
-    const std::string comment(length, static_cast<char>('a' + i % 26));
+    if (!across && temp.size() + 500 > 2 * kRead) {
+      across = true;
+      length = 1000;
+    }
+    std::string comment(length, static_cast<char>('a' + i % 26));
+    for (size_t k = 0; length == 1000 && k < length; ++k)
+      comment[k] = static_cast<char>('0' + k % 10);
     temp += head(name) + comment + "\r\n";
-    rows += rowOf(name, "USE", "05 May 90 ", i % 200, i % 60, 7, comment);
+    rows += rowOf(name, "USE", "05 May 90 ", i % 200, i % 60, 7, comment.substr(0, 255));
   }
   ASSERT_EQ(temp.substr(kRead - 1, 2), "\r\n");
   temp += "TOTAL:  Hours: 1\r\n";
   std::string header = kHeader;
   header.replace(header.find("0,2"), 3, "0," + std::to_string(groups));
-  EXPECT_EQ(convert(temp, groups), header + rows + "-1,0\r\nEOD\r\n");
+  // Compared by hand: a difference of two files this large is too slow to print.
+  const std::string out = convert(temp, groups), expected = header + rows + "-1,0\r\nEOD\r\n";
+  const auto [differs, unused] =
+      std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
+  const size_t at = static_cast<size_t>(differs - out.begin());
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_EQ(at, out.size()) << "first difference at " << at << ": "
+                            << out.substr(at > 40 ? at - 40 : 0, 80);
 }
 
 TEST_F(DifConversion, LinesOfAForeignFile) {
