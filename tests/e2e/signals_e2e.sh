@@ -23,7 +23,32 @@ with open(sys.argv[1], 'wb') as f:
         f.write(record * 100000)
 PY
 
-work_file_in() { ls -A "$1" | grep -q 'tallix-'; }
+# signal_at_work_file DIR PID SIGNAL [TARGET]: sends the signal the moment a
+# work file (of TARGET) shows in DIR. A report of these records takes well
+# under a second on many cores, so a slower poll could find it done already.
+signal_at_work_file() {
+  python3 - "$ROOT/watching" "$@" <<'PY'
+import os, signal, sys, time
+ready, folder, pid, name = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+mark = (sys.argv[5] + '.' if len(sys.argv) > 5 else '') + 'tallix-'
+open(ready, 'w').close()
+end = time.monotonic() + 20
+while time.monotonic() < end:
+    if any(mark in f for f in os.listdir(folder)):
+        os.kill(pid, getattr(signal, 'SIG' + name))
+        sys.exit(0)
+    time.sleep(0.0005)
+sys.exit(1)
+PY
+}
+# Started in the background: the keys that start the writing go only once
+# the watcher looks.
+watch_for_work_file() {
+  rm -f "$ROOT/watching"
+  signal_at_work_file "$@" &
+  watcher=$!
+  wait_until 10 test -e "$ROOT/watching" || fail "the watcher did not start"
+}
 # The pid of the pane's program (a child of the pane's shell).
 program_pid() { pgrep -P "$(pane_flag pane_pid)" -x "$1"; }
 only_files() {
@@ -44,9 +69,9 @@ for signal in INT QUIT TERM HUP; do
   wait_for "Long Output"
   keys Down Down Enter
   wait_for "Enter a file name"
+  watch_for_work_file "$SUITE" "$(program_pid tallysum)" $signal
   keys OUT.TXT Enter
-  wait_until 10 work_file_in "$SUITE" || fail "no work file for the report"
-  kill -$signal "$(program_pid tallysum)"
+  wait $watcher || fail "no work file for the report"
   wait_for "[exit $((128 + $(kill -l $signal)))]"
   [ "$(pane_flag alternate_on)$(pane_flag mouse_any_flag)" = 00 ] ||
     fail "SIG$signal left the terminal in the program's modes"
@@ -61,9 +86,9 @@ cp "$BIN/install" "$BIN/log-in" "$SOURCE/"
 head -c 600000000 /dev/zero >"$SOURCE/ZBIG.DAT"
 start_pane -- "$SOURCE/install" "'C:\\DEST'"
 wait_for "Is this correct? Y/N"
+watch_for_work_file "$ROOT/DEST" "$(program_pid install)" INT ZBIG.DAT
 keys y
-wait_until 20 work_file_in "$ROOT/DEST" || fail "no work file for the copy"
-kill -INT "$(program_pid install)"
+wait $watcher || fail "no work file for the copy"
 wait_for "[exit 130]"
 only_files "$ROOT/DEST" install log-in
 cmp -s "$SOURCE/log-in" "$ROOT/DEST/log-in" || fail "an earlier copy is not whole"
@@ -73,12 +98,17 @@ cd "$SUITE"
 echo "an older report" >OUT.TXT
 # With job control, as from a terminal: a background job of a script
 # otherwise starts with SIGINT ignored, and an ignored signal stays so.
+# It waits stopped until the watcher looks.
 set -m
-TALLIX_DRIVES="C=$ROOT" ./tallysum report --format long -o OUT.TXT &
+(
+  kill -STOP $BASHPID
+  TALLIX_DRIVES="C=$ROOT" exec ./tallysum report --format long -o OUT.TXT
+) &
 pid=$!
 set +m
-wait_until 10 work_file_in "$SUITE" || fail "no work file for the batch report"
-kill -INT $pid
+watch_for_work_file "$SUITE" $pid INT
+kill -CONT $pid
+wait $watcher || fail "no work file for the batch report"
 status=0
 wait $pid || status=$?
 [ $status = 130 ] || fail "the batch report ended with $status, not 130"
