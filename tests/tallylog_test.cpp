@@ -65,6 +65,12 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
             "night\n"
             "      3  2026-12-17 13:00:00  2026-12-17 13:30:00     0:30:00  Bob       Games\n");
 
+  const harness::RunResult csv = run({"list", "--format", "csv", "--use", "games"});
+  EXPECT_EQ(csv.output,
+            "entry,name,use,log_on,log_off,seconds,hours,comment\r\n"
+            "1,Tom,Games,2026-12-14 09:00:00,2026-12-14 10:00:00,3600,1.0000,first\r\n"
+            "3,Bob,Games,2026-12-17 13:00:00,2026-12-17 13:30:00,1800,0.5000,\r\n");
+
   // The forgotten log-off of entry 2, a period worked without logging on,
   // a delete and its undo.
   harness::RunResult r = run({"amend", "2", "--off", "2026-12-15 17:00:00"});

@@ -13,7 +13,7 @@
 #include "platform/program.h"
 #include "tallylog/tallylog.h"
 #include "totals/batch.h"
-#include "totals/csv.h"
+#include "totals/csv_report.h"
 #include "totals/record_view.h"
 #include "totals/scan.h"
 #include "totals/summary.h"
@@ -302,16 +302,7 @@ int runList(int argc, char** argv) {
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(e));
   const totals::SearchWords search = totals::prepareSearch(request.settings);
   std::string out;
-  if (csv)
-    totals::CsvRow(out)
-        .field("entry")
-        .field("log-on")
-        .field("log-off")
-        .field("seconds")
-        .field("name")
-        .field("use")
-        .field("comment")
-        .end();
+  if (csv) out += std::string("entry,") + totals::kCsvReportHeader;
   std::vector<uint8_t> block(records::kLogRecordSize * 4096);
   long long number = 0;
   for (;;) {
@@ -326,17 +317,11 @@ int runList(int argc, char** argv) {
           !totals::selects(search, view))
         continue;
       if (csv) {
-        const int64_t seconds = totals::elapsedSeconds(view);
-        totals::CsvRow row(out);
-        row.number(number).field(recordStamp(view.logOn())).field(recordStamp(view.logOff()));
-        if (seconds == totals::kNoTime)
-          row.field("");
-        else
-          row.number(seconds);
-        row.cp437Field(view.bytes + 1, view.name().size())
-            .cp437Field(view.bytes + totals::RecordView::kUse + 1, view.use().size())
-            .cp437Field(view.bytes + totals::RecordView::kComment + 1, view.comment().size())
-            .end();
+        // The row of tallysum report --format csv, after the entry's number.
+        char row[320];
+        char* end = row + std::snprintf(row, 24, "%lld,", number);
+        end = totals::putCsvReportRow(end, view, totals::elapsedSeconds(view));
+        out.append(row, static_cast<size_t>(end - row));
       } else {
         char head[24];
         std::snprintf(head, sizeof head, "%7lld  ", number);
