@@ -83,6 +83,30 @@ TEST_F(TallylogFaults, ALinkedLedgerIsNotRewrittenAndModeAndGroupAreKept) {
   EXPECT_EQ(st.st_gid, 1u);
 }
 
+TEST_F(TallylogFaults, ALedgerTheUserMayNotWriteIsNotRewritten) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run tallylog as another user";
+  // The directory is anyone's, the ledger root's alone: a rename could
+  // replace it, the user could not write it.
+  ASSERT_EQ(chmod(suite.root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(suite.dir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod((suite.dir / "LOGS.PRM").c_str(), 0644), 0);
+  const fs::path err = suite.root / "stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
+    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(95);
+    execl((suite.dir / "tallylog").c_str(), "tallylog", "delete", "1", nullptr);
+    _exit(96);
+  }
+  EXPECT_EQ(harness::waitExit(pid), 1) << harness::readText(err);
+  EXPECT_EQ(harness::readText(err),
+            "tallylog: LOGS.PRM cannot be changed: you may not write it: nothing changed\n");
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 3u);
+}
+
 TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
   // Close-on-exec: the lock must not go on in the program started.
   const int lock = open((suite.dir / "logs.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
