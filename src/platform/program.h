@@ -42,5 +42,8 @@ void reserveExitCode(int exitCode);
 std::string settingsProblem();
 // True once an ending signal has arrived; waits end the program then.
 bool stopRequested();
+// Ends the program (terminal restored) once an ending signal has arrived:
+// for a wait of the main thread that no platform call ends.
+void endIfStopRequested();
 
 }  // namespace platform

@@ -5,10 +5,10 @@
 #pragma once
 #include <string>
 
+#include "platform/program.h"
+
 namespace platform {
 
-// Ends the program (terminal restored) once an ending signal has arrived.
-void endIfStopRequested();
 // The same right after a child program ended, before the terminal is taken back.
 void endAfterChildIfStopRequested();
 

@@ -6,6 +6,7 @@
 // scan that writes little (a rare name) never waits for the calling
 // thread, which on a busy machine may wait long for a processor.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/program.h"
 #include "platform/worker_threads.h"
 #include "totals/scan.h"
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr size_t kRecordSize = records::kLogRecordSize;
 constexpr long long kOneWorkerBelow = 1 << 20;  // bytes of whole records
+// The hand-on given up for an ending signal; the program ends by it once
+// the workers are joined, so nobody sees this.
+constexpr int kStopped = -1;
 
 struct BlockPlace {
   size_t log = 0;
@@ -106,6 +111,8 @@ class Pipeline {
         claimable_.notify_all();
         for (Slot& slot : slots_) slot.roomFree.notify_all();
         workers.join();
+        // Only the calling thread takes the ending signals.
+        platform::endIfStopRequested();
         return error;
       }
     }
@@ -241,7 +248,10 @@ class Pipeline {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (threaded) {
-        ready_.wait(lock, [&] { return headForCaller(); });
+        // A scan that writes nothing for long still ends soon after a signal.
+        while (
+            !ready_.wait_for(lock, std::chrono::milliseconds(50), [&] { return headForCaller(); }))
+          if (platform::stopRequested()) return kStopped;
       } else if (!headForCaller()) {
         const size_t block = handedOn_;
         lock.unlock();
