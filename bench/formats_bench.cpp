@@ -26,11 +26,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
 #include "common/records/log_record.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::median;
+using bench::runOnce;
+using bench::Timing;
 
 // Names and comments as an office types them: accented letters of code
 // page 437, commas and quotes, and entries without a comment.
@@ -83,39 +88,6 @@ bool makeLog(const std::string& path, long long count) {
     }
   }
   return std::fclose(f) == 0;
-}
-
-struct Timing {
-  double seconds = 0;
-  long peakKiB = 0;
-  int status = 0;
-};
-
-Timing runOnce(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t pid = 0;
-  Timing t;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    t.status = -1;
-    return t;
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  t.seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  t.peakKiB = usage.ru_maxrss;
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return t;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 long long sizeOf(const std::string& path) {

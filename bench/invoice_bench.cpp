@@ -18,11 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
 #include "common/records/log_record.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::median;
+using bench::runOnce;
+using bench::Timing;
 
 constexpr int kEntries = 100'000;
 constexpr const char* kNames[] = {"Ann", "Bob", "Carol", "Dave", "Erik", "Fay", "Gus", "Hana"};
@@ -67,41 +72,6 @@ bool makeRates(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
-struct Timing {
-  double seconds = 0;
-  long peakKiB = 0;
-  int status = -1;
-};
-
-Timing runOnce(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t pid = 0;
-  Timing t;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return t;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  posix_spawn_file_actions_destroy(&actions);
-  t.seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
-              static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
-  t.peakKiB = usage.ru_maxrss;
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return t;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +103,7 @@ int main(int argc, char** argv) {
   std::vector<double> shortTimes, invoiceTimes, ratios;
   long shortPeak = 0, invoicePeak = 0;
   for (int i = 0; i < runs; ++i) {
-    const Timing s = runOnce(report), v = runOnce(invoice);
+    const Timing s = runOnce(report, 2), v = runOnce(invoice, 2);
     if (s.status != 0 || v.status != 0) {
       std::fprintf(stderr, "invoice_bench: exit codes %d and %d\n", s.status, v.status);
       return 1;

@@ -35,11 +35,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
 #include "common/records/log_record.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::median;
+using bench::runOnce;
+using bench::Timing;
 
 constexpr const char* kNames[] = {"Ann",   "Bob",  "Carol", "Dave", "Erik", "Fay",  "Gus",  "Hana",
                                   "Ivo",   "Jo",   "Kim",   "Lea",  "Max",  "Nina", "Otto", "Pia",
@@ -96,43 +101,6 @@ bool makeLog(const std::string& path, long long count) {
     }
   }
   return std::fclose(f) == 0;
-}
-
-struct Timing {
-  double seconds = 0;
-  long peakKiB = 0;
-  int status = 0;
-};
-
-Timing runOnce(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t pid = 0;
-  Timing t;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    t.status = -1;
-    return t;
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  posix_spawn_file_actions_destroy(&actions);
-  t.seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  t.peakKiB = usage.ru_maxrss;
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return t;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 bool sameBytes(const std::string& a, const std::string& b) {
@@ -214,12 +182,12 @@ int main(int argc, char** argv) {
       CPU_ZERO(&set);
       for (int i = 0; i < k; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &set);
       sched_setaffinity(0, sizeof set, &set);  // the programs started inherit it
-      (void)runOnce({"cat", log});             // the log into the page cache
+      (void)runOnce({"cat", log}, 1);          // the log into the page cache
       for (const Pair& p : pairs) {
         std::vector<double> a, b, ratio;
         long peak = 0;
         for (int run = 0; run < runs; ++run) {
-          const Timing ta = runOnce(p.argsA), tb = runOnce(p.argsB);
+          const Timing ta = runOnce(p.argsA, 1), tb = runOnce(p.argsB, 1);
           if (ta.status != 0 || tb.status != 0) {
             std::fprintf(stderr, "totals_bench: %s or %s ended with %d, %d\n", p.a, p.b, ta.status,
                          tb.status);
