@@ -352,4 +352,13 @@ std::vector<uint8_t> bytesOf(const records::LogRecord& record) {
   return std::vector<uint8_t>(b.begin(), b.end());
 }
 
+std::vector<uint8_t> logOf(std::span<const records::LogRecord> records) {
+  std::vector<uint8_t> out;
+  for (const records::LogRecord& r : records) {
+    const records::LogRecordBytes b = records::encodeLogRecord(r);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
 }  // namespace harness

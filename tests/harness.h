@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +118,11 @@ records::LogRecord makeRecord(const std::string& name, const std::string& use,
 records::LogRecord stampedOff(records::LogRecord record, int day, int month, int year, int hour,
                               int minute, int second);
 std::vector<uint8_t> bytesOf(const records::LogRecord& record);
+// The records one after another, as a log holds them.
+std::vector<uint8_t> logOf(std::span<const records::LogRecord> records);
+inline std::vector<uint8_t> logOf(std::initializer_list<records::LogRecord> records) {
+  return logOf(std::span(records.begin(), records.size()));
+}
 
 // A pause of the person at the keyboard: the next key is not yet waiting
 // when the program looks, so it is not dropped as type-ahead.

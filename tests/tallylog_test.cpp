@@ -13,19 +13,11 @@
 namespace {
 
 namespace fs = harness::fs;
+using harness::logOf;
 using harness::makeRecord;
 using harness::stampedOff;
 
 const std::string kClock = "2026-12-20 18:00:00";
-
-std::vector<uint8_t> logOf(const std::vector<records::LogRecord>& records) {
-  std::vector<uint8_t> out;
-  for (const records::LogRecord& r : records) {
-    const std::vector<uint8_t> b = harness::bytesOf(r);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
 
 std::vector<records::LogRecord> threeDays() {
   return {

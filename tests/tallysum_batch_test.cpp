@@ -16,17 +16,9 @@
 
 namespace {
 
+using harness::logOf;
 using harness::makeRecord;
 using harness::stampedOff;
-
-std::vector<uint8_t> logOf(const std::vector<records::LogRecord>& records) {
-  std::vector<uint8_t> out;
-  for (const records::LogRecord& r : records) {
-    const std::vector<uint8_t> b = harness::bytesOf(r);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
 
 // An office's log of two years.
 std::vector<records::LogRecord> office() {
@@ -131,7 +123,7 @@ TEST_F(TallysumBatch, SeveralLogsRelativeToTheStartDirectoryAreOneLog) {
   std::filesystem::create_directories(suite.root / "office");
   std::ofstream(suite.root / "office" / "a.prm", std::ios::binary)
       << harness::readText(suite.dir / "LOGS.PRM");
-  const std::vector<uint8_t> second = logOf({office()[1]});
+  const std::vector<uint8_t> second = harness::bytesOf(office()[1]);
   std::ofstream(suite.root / "office" / "b.prm", std::ios::binary)
       .write(reinterpret_cast<const char*>(second.data()),
              static_cast<std::streamsize>(second.size()));
@@ -297,7 +289,7 @@ TEST_F(TallysumBatch, ADamagedRecordWritesNoControlBytes) {
 // target is as it was.
 TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
   // A long report: a large log read many times over as one log.
-  const std::vector<uint8_t> entry = logOf({office()[1]});
+  const std::vector<uint8_t> entry = harness::bytesOf(office()[1]);
   std::vector<uint8_t> big;
   for (int i = 0; i < 100000; ++i) big.insert(big.end(), entry.begin(), entry.end());
   const std::string log = (suite.root / "big.prm").string();

@@ -34,12 +34,7 @@ std::vector<uint8_t> officeLog() {
       stampedOff(makeRecord("ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0), 1, 12, 2026, 10, 0, 0),
       stampedOff(makeRecord("CAROL", "Letters", "", 31, 10, 2026, 9, 0, 0), 31, 10, 2026, 9, 15, 0),
   };
-  std::vector<uint8_t> log;
-  for (const records::LogRecord& r : entries) {
-    const std::vector<uint8_t> b = harness::bytesOf(r);
-    log.insert(log.end(), b.begin(), b.end());
-  }
-  return log;
+  return harness::logOf(entries);
 }
 
 class SummaryCommandTest : public testing::Test {
