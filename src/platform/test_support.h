@@ -7,11 +7,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/dos_internal.h"
 
@@ -74,6 +76,15 @@ class TempDirectoryTest : public ::testing::Test {
     detail::resetDosStateForTests();
     std::error_code ignored;
     if (!base.empty()) std::filesystem::remove_all(base, ignored);
+  }
+
+  // The bytes as base/name; gives its path.
+  std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = base + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
   }
 
   static std::string readFile(const std::string& path) {

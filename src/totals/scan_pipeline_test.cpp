@@ -41,14 +41,6 @@ class ScanPipelineTest : public platform::test_support::TempDirectoryTest {
  protected:
   void SetUp() override { makeBase("tallix-pipeline"); }
 
-  std::string writeLog(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = base + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
   static RecordSource open(const std::vector<std::string>& paths) {
     RecordSource source;
     for (const std::string& p : paths) {
@@ -188,9 +180,9 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
   std::mt19937 random(20261220);
   // Three logs read as one: block ends inside and at the end of each, a
   // log shorter than a block, a tail shorter than a record.
-  const std::vector<std::string> logs = {writeLog("a.prm", randomLog(random, 1337, 0)),
-                                         writeLog("b.prm", randomLog(random, 40, 50)),
-                                         writeLog("c.prm", randomLog(random, 900, 1))};
+  const std::vector<std::string> logs = {writeFile("a.prm", randomLog(random, 1337, 0)),
+                                         writeFile("b.prm", randomLog(random, 40, 50)),
+                                         writeFile("c.prm", randomLog(random, 900, 1))};
   const char* kKeys[] = {"name", "use,name", "month,use", "day,name,use", "year"};
   const char* kWords[] = {"", "a", "jo", "BOB", "\x84", "budget", "games", "None", "x"};
   Rates rates;
@@ -236,13 +228,13 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
 TEST_F(ScanPipelineTest, ALogCutAfterItsOpeningGivesTheReferencesBytes) {
   std::mt19937 random(7);
   const std::vector<uint8_t> first = randomLog(random, 1000, 0);
-  const std::string b = writeLog("b.prm", randomLog(random, 300, 0));
+  const std::string b = writeFile("b.prm", randomLog(random, 300, 0));
   const TotalsSettings s = defaultSettings(2026);
   for (const off_t cut : {off_t{0}, off_t{73 * 330 + 20}, off_t{73 * 500}}) {
     std::string bytes[2];
     ScanTotals totals[2];
     for (int pipeline = 0; pipeline < 2; ++pipeline) {
-      const std::string a = writeLog("a.prm", first);
+      const std::string a = writeFile("a.prm", first);
       RecordSource source = open({a, b});
       ASSERT_EQ(::truncate(a.c_str(), cut), 0);
       ReportChannel channel(intoString, &bytes[pipeline], 4096);
@@ -263,9 +255,9 @@ TEST_F(ScanPipelineTest, ALogCutAfterItsOpeningGivesTheReferencesBytes) {
 }
 
 TEST_F(ScanPipelineTest, OneWorkerForASmallLogAtMostSixteenForALargeOne) {
-  const std::string small = writeLog("small.prm", std::vector<uint8_t>(73 * 14000));
+  const std::string small = writeFile("small.prm", std::vector<uint8_t>(73 * 14000));
   EXPECT_EQ(planScan(open({small})).threads, 1);
-  const std::string large = writeLog("large.prm", {});
+  const std::string large = writeFile("large.prm", {});
   ASSERT_EQ(::truncate(large.c_str(), 73 * 20000), 0);
   const ScanPlan plan = planScan(open({large}));
   EXPECT_EQ(plan.threads, std::min(16, platform::usableProcessors()));

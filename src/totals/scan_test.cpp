@@ -50,14 +50,6 @@ class ScanTest : public platform::test_support::TempDirectoryTest {
  protected:
   void SetUp() override { makeBase("tallix-scan"); }
 
-  std::string writeLog(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = base + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
   struct Seen {
     std::vector<std::string> names;
     std::vector<int64_t> seconds;
@@ -85,7 +77,7 @@ class ScanTest : public platform::test_support::TempDirectoryTest {
 };
 
 TEST_F(ScanTest, EveryOptionAgainstOneLog) {
-  const std::string log = writeLog("office.prm", logOf(kOffice));
+  const std::string log = writeFile("office.prm", logOf(kOffice));
   const Selection kCases[] = {
       {0, {}, {}, "-", {0, 1, 2, 3}},
       // With the start values options 2 to 13 look for NONE.
@@ -139,7 +131,7 @@ TEST_F(ScanTest, TheShareIsOfAllLoggedTimeAndTheRangeHoldsBothStamps) {
   s.startDate = 19900101;
   s.stopDate = 19901231;
   Seen seen;
-  const ScanTotals t = scan(s, {writeLog("range.prm", logOf(entries))}, seen);
+  const ScanTotals t = scan(s, {writeFile("range.prm", logOf(entries))}, seen);
   EXPECT_EQ(seen.names, (std::vector<std::string>{"B       ", "C       "}));
   EXPECT_EQ(t.allTime, 7200 + 10800 + 3600 + 5400);
   EXPECT_EQ(t.matchedTime, 14400);
@@ -147,7 +139,7 @@ TEST_F(ScanTest, TheShareIsOfAllLoggedTimeAndTheRangeHoldsBothStamps) {
 
   // Billing's rule: the log-on stamp alone decides.
   Seen byLogOn;
-  scan(s, {writeLog("range.prm", logOf(entries))}, byLogOn, DateRule::logOnStamp);
+  scan(s, {writeFile("range.prm", logOf(entries))}, byLogOn, DateRule::logOnStamp);
   EXPECT_EQ(byLogOn.names, (std::vector<std::string>{"B       ", "C       ", "D       "}));
 }
 
@@ -162,7 +154,7 @@ TEST_F(ScanTest, RecordsWithoutTimeAreListedAndAddNothing) {
   s.startDate = 19900101;
   s.stopDate = 19901231;
   Seen seen;
-  const ScanTotals t = scan(s, {writeLog("odd.prm", bytes)}, seen);
+  const ScanTotals t = scan(s, {writeFile("odd.prm", bytes)}, seen);
   EXPECT_EQ(seen.seconds, (std::vector<int64_t>{-3600, kNoTime, kNoTime, 7}));
   EXPECT_EQ(t.allTime, 7);
   EXPECT_EQ(t.matchedTime, 7);
@@ -170,7 +162,7 @@ TEST_F(ScanTest, RecordsWithoutTimeAreListedAndAddNothing) {
 
 TEST_F(ScanTest, AnEmptyLogHasAShareOfZero) {
   Seen seen;
-  const ScanTotals t = scan(defaultSettings(1990), {writeLog("empty.prm", {})}, seen);
+  const ScanTotals t = scan(defaultSettings(1990), {writeFile("empty.prm", {})}, seen);
   EXPECT_EQ(t.records, 0u);
   EXPECT_EQ(sharePercent(t), 0.0);
 }
@@ -190,7 +182,7 @@ TEST_F(ScanTest, BlockBoundariesAndAnIncompleteTail) {
       for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
       bytes.insert(bytes.end(), one.begin(), one.begin() + static_cast<long>(tail));
       Seen seen;
-      const ScanTotals t = scan(defaultSettings(1990), {writeLog("n.prm", bytes)}, seen);
+      const ScanTotals t = scan(defaultSettings(1990), {writeFile("n.prm", bytes)}, seen);
       EXPECT_EQ(t.records, count) << count << " + " << tail;
       EXPECT_EQ(t.selected, count);
       EXPECT_EQ(t.allTime, static_cast<int64_t>(count));
@@ -199,8 +191,8 @@ TEST_F(ScanTest, BlockBoundariesAndAnIncompleteTail) {
 }
 
 TEST_F(ScanTest, SeveralLogsAreReadAsOne) {
-  const std::string a = writeLog("a.prm", logOf({kOffice[0], kOffice[1]}));
-  const std::string b = writeLog("b.prm", logOf({kOffice[2]}));
+  const std::string a = writeFile("a.prm", logOf({kOffice[0], kOffice[1]}));
+  const std::string b = writeFile("b.prm", logOf({kOffice[2]}));
   Seen seen;
   const ScanTotals t = scan(defaultSettings(1990), {a, b, a}, seen);
   EXPECT_EQ(seen.names.size(), 5u);
@@ -371,7 +363,7 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
     all.push_back(b);
     bytes.insert(bytes.end(), b.begin(), b.end());
   }
-  const std::string log = writeLog("random.prm", bytes);
+  const std::string log = writeFile("random.prm", bytes);
   for (int round = 0; round < 60; ++round) {
     TotalsSettings s = defaultSettings(2026);
     s.searchOption = static_cast<int16_t>(round % kOptionCount);
