@@ -195,6 +195,28 @@ TEST_F(InvoiceTest, TheTextInvoiceOfAMonth) {
 // the subtotal is the sum of those, 0.06, not the rounded exact 0.0708; the
 // tax of 25% is rounded once on it (1.5 cents, 0.02; per entry it would be
 // 0.03), and the summary's row is the same sum.
+// A number that leaves no room for the date on its line puts the date on
+// the next, at the right end.
+TEST_F(InvoiceTest, ALongNumberMovesTheDateToTheNextLine) {
+  for (const size_t length : {40u, 55u, 56u, 300u}) {
+    const std::string number(length, 'x');
+    const RunResult r = tallysum(november(
+        {"invoice", "--use", "budget", "--rates", "--number", number, "--format", "text"}));
+    ASSERT_EQ(r.exitCode, 0) << length << ": " << r.output;
+    const std::string head = "INVOICE " + number;
+    const std::string date = "Date: 2026-12-20\n";
+    if (head.size() + 1 + date.size() - 1 <= 80) {
+      EXPECT_NE(r.output.find(head + std::string(80 - head.size() - (date.size() - 1), ' ') + date),
+                std::string::npos)
+          << length;
+    } else {
+      EXPECT_NE(r.output.find(head + "\n" + std::string(80 - (date.size() - 1), ' ') + date),
+                std::string::npos)
+          << length << ": " << r.output;
+    }
+  }
+}
+
 TEST_F(InvoiceTest, TheTotalIsTheSumOfTheRoundedAmounts) {
   std::vector<uint8_t> log;
   for (int i = 0; i < 3; ++i) {

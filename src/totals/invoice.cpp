@@ -212,7 +212,11 @@ void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8) {
   if (!invoice.customer.empty()) out += '\n';
   line = "INVOICE";
   if (!invoice.number.empty()) line += " " + invoice.number;
-  padLeft(line, "Date: " + invoice.date, 80 - columnsOf(line));
+  // The date at the right end of the line, or of the next one when a long
+  // number leaves no room.
+  const std::string date = "Date: " + invoice.date;
+  if (columnsOf(line) + 1 + columnsOf(date) > 80) endLine(out, line);
+  padLeft(line, date, 80 - columnsOf(line));
   endLine(out, line);
   line = "Use: ";
   putCp437(line, invoice.use, utf8);
