@@ -65,6 +65,12 @@ TEST_F(TallylogFaults, ALinkedLedgerIsNotRewrittenAndModeAndGroupAreKept) {
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_EQ(r.output,
             "tallylog: LOGS.PRM cannot be changed: it is a symbolic link: nothing changed\n");
+  // Named by --log too: the link is refused, not followed.
+  const std::vector<uint8_t> before = suite.read("LOGS.PRM");
+  r = run({"amend", "1", "--comment", "x", "--log", (suite.dir / "LOGS.PRM").string()});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("it is a symbolic link: nothing changed"), std::string::npos) << r.output;
+  EXPECT_EQ(suite.read("LOGS.PRM"), before);
   fs::remove(suite.dir / "LOGS.PRM");
   fs::create_hard_link(suite.root / "real.prm", suite.dir / "LOGS.PRM");
   r = run({"delete", "1"});

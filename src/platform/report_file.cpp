@@ -336,12 +336,17 @@ std::string suiteHostDirectory() {
   return detail::suiteDirectory();
 }
 
-std::string resolvedHostPath(const std::string& hostPath) {
+std::string hostPathInResolvedDirectory(const std::string& hostPath) {
   char real[PATH_MAX];
-  if (::realpath(hostPath.c_str(), real) != nullptr) return real;
   if (::realpath(directoryOf(hostPath).c_str(), real) == nullptr) return {};
   const std::string directory = real;
   return (directory == "/" ? "" : directory) + "/" + baseNameOf(hostPath);
+}
+
+std::string resolvedHostPath(const std::string& hostPath) {
+  char real[PATH_MAX];
+  if (::realpath(hostPath.c_str(), real) != nullptr) return real;
+  return hostPathInResolvedDirectory(hostPath);
 }
 
 bool namesFileIn(const std::string& hostPath, const std::string& directory, std::string_view name) {

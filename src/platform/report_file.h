@@ -97,5 +97,8 @@ bool namesFileIn(const std::string& hostPath, const std::string& directory, std:
 // The host path of an existing file or of one to be created; empty when
 // its directory does not exist.
 std::string resolvedHostPath(const std::string& hostPath);
+// The same with only the directory resolved: a link under the name stays the
+// link, for a file that must not be changed through one.
+std::string hostPathInResolvedDirectory(const std::string& hostPath);
 
 }  // namespace platform

@@ -83,7 +83,7 @@ bool resolvePaths(const std::string& logOption, Paths& paths, std::string& error
     if (suite.empty()) return error = "the suite directory cannot be found", false;
     ledger = platform::entryIn(suite, "LOGS.PRM");
   } else {
-    ledger = platform::resolvedHostPath(logOption);
+    ledger = platform::hostPathInResolvedDirectory(logOption);
     if (ledger.empty()) return error = logOption + ": its directory does not exist", false;
   }
   paths.ledger = ledger;
