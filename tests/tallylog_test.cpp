@@ -141,6 +141,15 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
       << r.output;
   r = run({"verify", "--seal", seal});
   EXPECT_EQ(r.exitCode, 1) << r.output;
+  // A second seal would bless the edit: refused, the journal as it was.
+  const std::vector<uint8_t> journal = suite.read("LOGS.AUD");
+  r = run({"seal"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_EQ(r.output,
+            "tallylog: LOGS.PRM is not as LOGS.AUD last left it (see tallylog verify): not "
+            "sealed\n");
+  EXPECT_EQ(suite.read("LOGS.AUD"), journal);
+  EXPECT_EQ(run({"verify"}).exitCode, 1);
   EXPECT_EQ(run({"verify", "--seal", "4:0123456789abcdef0123456789abcdef"}).output,
             "tallylog: no state of the journal matches this seal\n");
 }

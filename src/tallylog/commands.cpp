@@ -487,6 +487,23 @@ int runSeal(int argc, char** argv) {
   if (const int error = ledger.open(paths.ledger, false, refusal))
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
   const Rebuild whole(ledger.exists() ? ledger.size() / kRecordBytes : 0);
+  // Sealing a ledger edited outside since the journal's last state would
+  // bless the edit: its first records must still be that state.
+  const Journal& journal = session.journal();
+  const std::vector<bool> made = madeChanges(journal);
+  for (size_t i = journal.entries.size(); i-- > 0;) {
+    const JournalEntry& last = journal.entries[i];
+    if (last.kind != EntryKind::start && last.kind != EntryKind::seal && !made[i]) continue;
+    HashResult prefix;
+    const long long records = ledger.exists() ? ledger.size() / kRecordBytes : 0;
+    if (last.after.records <= records)
+      if (const int error = hashRebuilt(ledger, whole, last.after.records, false, prefix))
+        return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+    if (last.after.records > records || !(prefix.state == last.after))
+      return fail(kFailed, paths.ledgerName + " is not as " + paths.journalName +
+                               " last left it (see tallylog verify): not sealed");
+    break;
+  }
   HashResult hash;
   if (const int error = hashRebuilt(ledger, whole, -1, true, hash))
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
