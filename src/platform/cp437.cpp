@@ -64,6 +64,29 @@ int unicodeToCp437(char32_t u) {
   return -1;
 }
 
+int decodeUtf8(std::string_view bytes, char32_t& u) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  const uint8_t b = byte(0);
+  if (b < 0x80) {
+    u = b;
+    return 1;
+  }
+  const int length = b >= 0xC2 && b <= 0xDF   ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : -1;
+  if (length < 0) return -1;
+  u = b & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<size_t>(i) >= bytes.size()) return 0;
+    if ((byte(i) & 0xC0) != 0x80) return -1;
+    u = (u << 6) | (byte(i) & 0x3F);
+  }
+  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+  return length;
+}
+
 void appendUtf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out += static_cast<char>(u);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -9,5 +10,9 @@ char32_t cp437ToUnicode(uint8_t c);
 int unicodeToCp437(char32_t u);  // -1 when code page 437 has no such character
 char cp437ToAscii(uint8_t c);    // the nearest ASCII, for terminals without UTF-8
 void appendUtf8(std::string& out, char32_t u);
+// One UTF-8 character at the start of bytes: its length, 0 when it is cut
+// off at the end, -1 when the bytes are no well-formed character (overlong
+// forms and surrogates included).
+int decodeUtf8(std::string_view bytes, char32_t& u);
 
 }  // namespace platform

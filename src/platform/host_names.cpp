@@ -28,24 +28,10 @@ bool utf8Host() {
 }
 
 // One character of UTF-8 at text[at]: its length, or 0 when the bytes there
-// are no well-formed character (overlong forms and surrogates included).
+// are no whole, well-formed character.
 size_t decodeUtf8(std::string_view text, size_t at, char32_t& u) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t b = byte(at);
-  size_t length = b < 0x80                ? 1
-                  : b >= 0xC2 && b < 0xE0 ? 2
-                  : b >= 0xE0 && b < 0xF0 ? 3
-                  : b >= 0xF0 && b < 0xF5 ? 4
-                                          : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  u = length == 1 ? b : b & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    u = (u << 6) | (byte(at + i) & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < kLeast[length] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-  return length;
+  const int n = platform::decodeUtf8(text.substr(at), u);
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 // One character of the locale's own encoding.

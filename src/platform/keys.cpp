@@ -156,21 +156,8 @@ struct Decoder {
       return 1;
     }
     if (encoding == TextEncoding::locale) return localeCharacter(in.subspan(at), u);
-    const int length = b >= 0xC2 && b <= 0xDF   ? 2
-                       : b >= 0xE0 && b <= 0xEF ? 3
-                       : b >= 0xF0 && b <= 0xF4 ? 4
-                                                : -1;
-    if (length < 0) return -1;
-    u = b & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-      if (at + i >= in.size()) return 0;
-      const uint8_t c = in[at + i];
-      if ((c & 0xC0) != 0x80) return -1;
-      u = (u << 6) | (c & 0x3F);
-    }
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-    return length;
+    return decodeUtf8(
+        std::string_view(reinterpret_cast<const char*>(in.data() + at), in.size() - at), u);
   }
 
   void character(char32_t u) {

@@ -24,22 +24,9 @@ FieldKey keyOfField(const uint8_t* chars8, size_t length) {
 
 // One UTF-8 character off the front of text; false for bytes that are none.
 bool takeUtf8(std::string_view& text, char32_t& c) {
-  const auto b = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t first = b(0);
-  size_t n = first < 0x80         ? 1
-             : (first >> 5) == 6  ? 2
-             : (first >> 4) == 14 ? 3
-             : (first >> 3) == 30 ? 4
-                                  : 0;
-  if (n == 0 || n > text.size()) return false;
-  c = n == 1 ? first : n == 2 ? first & 0x1F : n == 3 ? first & 0x0F : first & 0x07;
-  for (size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return false;
-    c = c << 6 | (b(i) & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  text.remove_prefix(n);
+  const int n = platform::decodeUtf8(text, c);
+  if (n <= 0) return false;
+  text.remove_prefix(static_cast<size_t>(n));
   return true;
 }
 
