@@ -35,6 +35,10 @@ std::string dosName(std::string_view hostName);   // upper-cased
 // and the name after its last slash.
 std::string directoryOf(const std::string& host);
 std::string baseNameOf(const std::string& host);
+// The host entry of directory for a name in DOS text: the exact spelling
+// first, else the first in byte order whose DOS form is the same in the DOS
+// upper case; a new name is spelt as given, in the host's encoding.
+std::string hostEntryName(const std::string& directory, const std::string& name);
 
 std::string driveRoot(int drive);  // the host directory; empty when unmapped
 // The DOS form of a host path under the drive with the longest matching

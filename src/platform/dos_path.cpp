@@ -173,10 +173,23 @@ std::string joinHost(const std::string& root, const std::string& name) {
   return root.back() == '/' ? root + name : root + "/" + name;
 }
 
+std::vector<std::string> hostSpelled(const ResolvedPath& path) {
+  std::vector<std::string> names;
+  std::string host = driveRootOf(path.drive);
+  if (host.empty()) return names;
+  for (const std::string& name : path.parts) {
+    names.push_back(hostEntryName(host, name));
+    host = joinHost(host, names.back());
+  }
+  return names;
+}
+
+}  // namespace
+
 // The host entry of directory for a name in DOS text: the exact spelling
 // first, else the first in byte order whose DOS form is the same in the DOS
 // upper case; a new name is spelt as given, in the host's encoding.
-std::string lookUp(const std::string& directory, const std::string& name) {
+std::string hostEntryName(const std::string& directory, const std::string& name) {
   const std::string spelt = hostNameOfDosText(name);
   struct stat st;
   if (lstat(joinHost(directory, spelt).c_str(), &st) == 0) return spelt;
@@ -190,19 +203,6 @@ std::string lookUp(const std::string& directory, const std::string& name) {
   closedir(dir);
   return found.empty() ? spelt : found;
 }
-
-std::vector<std::string> hostSpelled(const ResolvedPath& path) {
-  std::vector<std::string> names;
-  std::string host = driveRootOf(path.drive);
-  if (host.empty()) return names;
-  for (const std::string& name : path.parts) {
-    names.push_back(lookUp(host, name));
-    host = joinHost(host, names.back());
-  }
-  return names;
-}
-
-}  // namespace
 
 int resolvePath(std::string_view dosPath, ResolvedPath& out) {
   DriveState& s = drives();

@@ -1,10 +1,7 @@
 #include "platform/ledger_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +10,7 @@
 #include <utility>
 
 #include "platform/dos_internal.h"
+#include "platform/host_names.h"
 
 namespace platform {
 
@@ -30,21 +28,8 @@ FileIdentity identityOf(const struct stat& st) {
 }  // namespace
 
 std::string entryIn(const std::string& directory, std::string_view name) {
-  const std::string wanted(name);
   const std::string prefix = directory == "/" ? "/" : directory + "/";
-  struct stat st;
-  if (::lstat((prefix + wanted).c_str(), &st) == 0) return prefix + wanted;
-  std::string found = prefix + wanted;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      if (::strcasecmp(e->d_name, wanted.c_str()) == 0) {
-        found = prefix + e->d_name;
-        break;
-      }
-    }
-    ::closedir(dir);
-  }
-  return found;
+  return prefix + detail::hostEntryName(directory, dosTextOfHostName(name));
 }
 
 const char* ledgerRefusalText(LedgerRefusal refusal) {
@@ -156,21 +141,8 @@ void removeLedgerWorkFiles(const std::string& ledgerHostPath) {
   // OutputFile's work files of this ledger; one still locked is being
   // written and stays.
   const std::string directory = directoryOf(ledgerHostPath);
-  const std::string prefix = "." + baseNameOf(ledgerHostPath) + ".";
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  const int at = ::dirfd(dir);
-  bool removed = false;
-  while (const dirent* e = ::readdir(dir)) {
-    if (!isWorkFileName(e->d_name) || ::strncasecmp(e->d_name, prefix.c_str(), prefix.size()) != 0)
-      continue;
-    const int fd = ::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(at, e->d_name, 0) == 0) removed = true;
-    ::close(fd);
-  }
-  ::closedir(dir);
-  if (removed) (void)detail::syncDirectory(directory);
+  if (removeStaleWorkFiles(directory, "", baseNameOf(ledgerHostPath)))
+    (void)detail::syncDirectory(directory);
 }
 
 JournalFile::~JournalFile() {

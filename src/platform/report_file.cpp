@@ -40,28 +40,6 @@ size_t nameMaxOf(const std::string& directory) {
   return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
 }
 
-// The work files of a directory whose writer is gone: one that is not
-// locked is nobody's. Locked and checked to be still the same entry before
-// it goes.
-void removeStaleWorkFiles(const std::string& directory, const std::string& own) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  const int at = ::dirfd(dir);
-  while (const dirent* e = ::readdir(dir)) {
-    if (!isWorkFileName(e->d_name) || own == e->d_name) continue;
-    const int fd =
-        ::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held, now;
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(at, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == held.st_ino &&
-        now.st_dev == held.st_dev)
-      ::unlinkat(at, e->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
 }  // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept {
@@ -304,6 +282,34 @@ void OutputFile::discard() {
   direct_ = temporary_ = false;
   syncChecked_ = false;
   written_ = startedToDisk_ = 0;
+}
+
+// The work files of a directory whose writer is gone: one that is not
+// locked is nobody's. Locked and checked to be still the same entry before
+// it goes. Only those of one target when ofTarget is given (in any case).
+bool removeStaleWorkFiles(const std::string& directory, const std::string& own,
+                          std::string_view ofTarget) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  const std::string prefix = ofTarget.empty() ? "" : "." + std::string(ofTarget) + ".";
+  const int at = ::dirfd(dir);
+  bool removed = false;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!isWorkFileName(e->d_name) || own == e->d_name ||
+        ::strncasecmp(e->d_name, prefix.c_str(), prefix.size()) != 0)
+      continue;
+    const int fd =
+        ::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(at, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == held.st_ino &&
+        now.st_dev == held.st_dev && ::unlinkat(at, e->d_name, 0) == 0)
+      removed = true;
+    ::close(fd);
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool isWorkFileName(std::string_view name) {

@@ -79,6 +79,10 @@ class OutputFile {
 // Whether a directory entry is a work file of OutputFile (".NAME.tallix-XXXXXX"),
 // in any case.
 bool isWorkFileName(std::string_view name);
+// The work files in directory that no writer holds (own excepted), or only
+// those of the target named ofTarget; whether any went.
+bool removeStaleWorkFiles(const std::string& directory, const std::string& own,
+                          std::string_view ofTarget = {});
 // The work file's name for a target name: shortened so that it fits the
 // system's limit of nameMax bytes; empty when the target name itself is
 // longer than that.
