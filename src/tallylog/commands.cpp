@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records/counted_string.h"
 #include "common/records/stamp_text.h"
 #include "platform/cli.h"
 #include "platform/output_terminal.h"
@@ -391,9 +392,8 @@ int runAmend(int argc, char** argv) {
   records::LogRecordBytes bytes = entry.bytes;
   records::LogRecord r = records::decodeLogRecord(bytes.data());
   auto putText = [&](size_t at, size_t capacity, const std::string& text) {
-    bytes[at] = static_cast<uint8_t>(text.size());
-    for (size_t i = 0; i < capacity; ++i)
-      bytes[at + 1 + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+    records::putCounted(bytes.data() + at, capacity, static_cast<uint8_t>(text.size()),
+                        reinterpret_cast<const uint8_t*>(text.data()));
   };
   if (o.name) putText(totals::RecordView::kName, kNameCapacity, *o.name);
   if (o.use) putText(totals::RecordView::kUse, kNameCapacity, *o.use);
@@ -491,22 +491,17 @@ int runSeal(int argc, char** argv) {
   // bless the edit: its first records must still be that state.
   const Journal& journal = session.journal();
   const std::vector<bool> made = madeChanges(journal);
-  for (size_t i = journal.entries.size(); i-- > 0;) {
-    const JournalEntry& last = journal.entries[i];
-    if (last.kind != EntryKind::start && last.kind != EntryKind::seal && !made[i]) continue;
-    HashResult prefix;
-    const long long records = ledger.exists() ? ledger.size() / kRecordBytes : 0;
-    if (last.after.records <= records)
-      if (const int error = hashRebuilt(ledger, whole, last.after.records, false, prefix))
-        return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
-    if (last.after.records > records || !(prefix.state == last.after))
-      return fail(kFailed, paths.ledgerName + " is not as " + paths.journalName +
-                               " last left it (see tallylog verify): not sealed");
-    break;
+  const JournalEntry* last = nullptr;
+  for (size_t i = journal.entries.size(); i-- > 0 && last == nullptr;) {
+    const JournalEntry& e = journal.entries[i];
+    if (e.kind == EntryKind::start || e.kind == EntryKind::seal || made[i]) last = &e;
   }
   HashResult hash;
-  if (const int error = hashRebuilt(ledger, whole, -1, true, hash))
+  if (const int error = hashRebuilt(ledger, whole, -1, true, hash, last ? last->after.records : -1))
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+  if (last != nullptr && hash.atCheckpoint != last->after)
+    return fail(kFailed, paths.ledgerName + " is not as " + paths.journalName +
+                             " last left it (see tallylog verify): not sealed");
   JournalEntry e;
   e.kind = EntryKind::seal;
   e.after = hash.state;

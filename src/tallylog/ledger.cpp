@@ -118,15 +118,33 @@ long long Rebuild::todaysIndex(long long index) const {
 }
 
 int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild, long long records,
-                bool withRuns, HashResult& result) {
+                bool withRuns, HashResult& result, long long checkpoint) {
   if (records < 0 || records > rebuild.records()) records = rebuild.records();
   RecordHasher hasher(withRuns);
+  std::optional<LedgerState> atCheckpoint;
+  long long hashed = 0;
+  // Records into the hash, split where the checkpoint falls.
+  const auto feed = [&](const uint8_t* bytes, long long n) {
+    if (checkpoint >= hashed && checkpoint <= hashed + n && !atCheckpoint) {
+      const long long before = checkpoint - hashed;
+      hasher.add(bytes, before);
+      RecordHasher snapshot(false);
+      snapshot.copyFrom(hasher);
+      atCheckpoint = snapshot.finish().state;
+      bytes += before * kRecordBytes;
+      hashed += before;
+      n -= before;
+    }
+    hasher.add(bytes, n);
+    hashed += n;
+  };
+  if (checkpoint == 0) feed(nullptr, 0);
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
   long long left = records;
   for (const Rebuild::Piece& p : rebuild.pieces()) {
     if (left == 0) break;
     if (p.record) {
-      hasher.add(p.record->data(), 1);
+      feed(p.record->data(), 1);
       --left;
       continue;
     }
@@ -137,12 +155,13 @@ int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild, long
       if (const int error = ledger.readAt(from * kRecordBytes, block.get(),
                                           static_cast<size_t>(n * kRecordBytes)))
         return error;
-      hasher.add(block.get(), n);
+      feed(block.get(), n);
       from += n;
       count -= n;
     }
   }
   result = hasher.finish();
+  result.atCheckpoint = atCheckpoint;
   return 0;
 }
 

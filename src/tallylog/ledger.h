@@ -45,12 +45,16 @@ class Rebuild {
 // The hash of the first `records` records of a rebuilt ledger (all of them
 // when -1) and, when runs is given, of each run of 1,024 of them. 0 or the
 // DOS error of a read.
+// With checkpoint, the state of its first `checkpoint` records too, from the
+// same pass (none when there are fewer).
 struct HashResult {
   LedgerState state;
   std::vector<uint64_t> runs;
+  std::optional<LedgerState> atCheckpoint;
 };
 [[nodiscard]] int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild,
-                              long long records, bool withRuns, HashResult& result);
+                              long long records, bool withRuns, HashResult& result,
+                              long long checkpoint = -1);
 
 // One edit of the ledger: at index (from 0), remove the record there and/or
 // insert one.

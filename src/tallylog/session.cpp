@@ -97,8 +97,8 @@ bool resolvePaths(const std::string& logOption, Paths& paths, std::string& error
   return true;
 }
 
-int Session::openJournal(bool create) {
-  if (const int error = file_.open(paths_.journal, create))
+int Session::openJournal(bool create, bool readOnly) {
+  if (const int error = file_.open(paths_.journal, create, readOnly))
     return fail(kFailed, paths_.journalName + ": " + dosText(error));
   text_.clear();
   if (file_.isOpen())
@@ -122,14 +122,7 @@ int Session::begin(bool forChange) {
        error == platform::dosError::kAccessDenied)) {
     // A reader on a suite it may not write (a read-only disk) reads the
     // journal as it is: nothing can be settled there, nor changed.
-    if (const int readError = file_.open(paths_.journal, false, true))
-      return fail(kFailed, paths_.journalName + ": " + dosText(readError));
-    text_.clear();
-    if (file_.isOpen())
-      if (const int readError = file_.readAll(text_))
-        return fail(kFailed, paths_.journalName + ": " + dosText(readError));
-    journal_ = parseJournal(text_);
-    return kOk;
+    return openJournal(false, true);
   }
   if (error)
     return fail(kFailed, "cannot lock the log files (" + baseName(paths_.lock) + ": " +

@@ -57,7 +57,7 @@ class Session {
              const std::optional<records::LogRecordBytes>& newRecord, long long undoes);
 
  private:
-  int openJournal(bool create);
+  int openJournal(bool create, bool readOnly = false);
   int settle();
   Paths paths_;
   platform::FileLock lock_;
