@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/log_files.h"
 #include "common/records/stamp_text.h"
 #include "logoff/logoff.h"
 #include "platform/ledger_file.h"
@@ -90,7 +91,7 @@ bool checkAtBeforeScreen(std::string& error) {
   // one found elsewhere through the drive prompt is judged on the screen.
   platform::LedgerFile open;
   platform::LedgerRefusal refusal;
-  const std::string path = platform::entryIn(platform::suiteHostDirectory(), "logs.tmp");
+  const std::string path = platform::entryIn(platform::suiteHostDirectory(), common::kOpenLogFile);
   records::LogRecordBytes bytes{};
   if (open.open(path, false, refusal) != 0 || !open.exists() ||
       open.size() < static_cast<long long>(bytes.size()) ||

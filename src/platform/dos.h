@@ -116,9 +116,6 @@ struct FileIdentity {
 };
 [[nodiscard]] int fileIdentity(DosFile& file, FileIdentity& identity);
 [[nodiscard]] int eraseFile(std::string_view name);
-// Replaces `to` in one step, the directory synced, so a reader sees the old
-// or the new file (the caller syncs the new file's data first).
-[[nodiscard]] int renameFile(std::string_view from, std::string_view to);
 bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent); a lock held

@@ -278,17 +278,6 @@ int eraseFile(std::string_view name) {
   return dosErrorFromErrno(errno, Op::other, host);
 }
 
-int renameFile(std::string_view from, std::string_view to) {
-  if (detail::deviceOf(from) || detail::deviceOf(to)) return dosError::kAccessDenied;
-  std::string source, target;
-  if (int error = detail::hostPath(from, source)) return error;
-  if (int error = detail::hostPath(to, target)) return error;
-  if (rename(source.c_str(), target.c_str()) != 0)
-    return dosErrorFromErrno(errno, Op::write, source);
-  detail::syncDirectory(detail::directoryOf(target));
-  return dosError::kNone;
-}
-
 bool fileExists(std::string_view name) {
   if (detail::deviceOf(name)) return true;
   std::string host;

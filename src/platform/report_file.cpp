@@ -157,14 +157,6 @@ int OutputFile::openBeside(const std::string& where) {
   return dosError::kAccessDenied;
 }
 
-int OutputFile::createDos(std::string_view dosName) {
-  discard();
-  if (detail::deviceOf(dosName) != dosDevice::kFile) return dosError::kAccessDenied;
-  std::string host;
-  if (int error = detail::hostPath(dosName, host)) return error;
-  return createHost(host);
-}
-
 int OutputFile::createTemporary(const std::string& besideHostPath) {
   discard();
   std::string directory;

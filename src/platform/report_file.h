@@ -37,8 +37,6 @@ class OutputFile {
   // write permission counts, as for any replaced file.
   [[nodiscard]] int createSuiteFile(std::string_view dosName);
   [[nodiscard]] int createSuiteHost(const std::string& hostPath);
-  // A target by DOS name, through the drive map (a file the user named).
-  [[nodiscard]] int createDos(std::string_view dosName);
   // A file of its own beside hostPath (in the temporary directory for an
   // empty path), removed when it closes.
   [[nodiscard]] int createTemporary(const std::string& besideHostPath);
@@ -59,7 +57,6 @@ class OutputFile {
   void discard();
 
   bool isOpen() const { return fd_ >= 0; }
-  const std::string& targetPath() const { return target_; }
   const std::string& workPath() const { return work_; }  // what is being written
 
  private:
