@@ -56,17 +56,6 @@ void appendLocale(std::string& out, char32_t u) {
   }
 }
 
-constexpr std::array<uint8_t, 256> kUpper = [] {
-  std::array<uint8_t, 256> map{};
-  for (int c = 0; c < 256; ++c) map[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  // ç ü é ä å æ ö ñ σ φ: the letters whose capitals code page 437 has.
-  constexpr uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
-                                   {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-                                   {0xE5, 0xE4}, {0xED, 0xE8}};
-  for (const auto& pair : kPairs) map[pair[0]] = pair[1];
-  return map;
-}();
-
 }  // namespace
 
 std::string dosTextOfHostName(std::string_view host) {
@@ -124,7 +113,7 @@ std::string dosUpperText(std::string_view dos) {
       ++at;  // the kept byte is the host's, not a letter of code page 437
       continue;
     }
-    out[at] = static_cast<char>(kUpper[static_cast<uint8_t>(out[at])]);
+    out[at] = static_cast<char>(cp437Upper(static_cast<uint8_t>(out[at])));
   }
   return out;
 }

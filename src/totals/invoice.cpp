@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/records/stamp_text.h"
 #include "digest/sha256.h"
 #include "totals/csv.h"
 #include "totals/summary.h"
@@ -28,10 +29,7 @@ uint64_t stampOrder(const Stamp& s) {
 }
 
 std::string timeText(const Stamp& s) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", dayText(s).c_str(), s.hour, s.minute,
-                s.second);
-  return text;
+  return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
 int takeEntry(void* context, RecordView record, int64_t seconds) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/records/stamp_text.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/record_reader.h"
@@ -295,10 +296,7 @@ std::string backwardsEntryWarning(RecordView record, int64_t seconds) {
   std::string text;
   appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
   const auto stamp = [](const Stamp& s) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d", s.year, s.month, s.day, s.hour,
-                  s.minute, s.second);
-    return std::string(t);
+    return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
   };
   return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +
          stamp(record.logOn()) + ": billed as zero";
