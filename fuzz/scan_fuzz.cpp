@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   source.logs.push_back(std::move(reader));
 
   Seen seen;
-  totals::ScanSink sink{&seen, entry, nullptr, totals::DateRule::bothStamps};
+  totals::ScanSink sink{&seen, entry, totals::DateRule::bothStamps};
   totals::ScanTotals totals;
   FUZZ_CHECK(totals::runScan(settings, source, sink, totals) == 0);
   FUZZ_CHECK(totals.records == log.size() / 73);

@@ -387,8 +387,6 @@ int runScan(const TotalsSettings& settings, RecordSource& source, ScanSink& sink
             if (const int error = sink.entry ? sink.entry(sink.context, record, seconds) : 0)
               return ending(error);
           }
-          if (sink.afterInRange)
-            if (const int error = sink.afterInRange(sink.context)) return ending(error);
         }
       }
     }

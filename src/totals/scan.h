@@ -72,12 +72,10 @@ bool inDateRange(const TotalsSettings& settings, RecordView record, DateRule rul
 
 // Where the selected records go. entry is called for each selected record
 // with its time (negative: none) and returns a DOS error number, 0 to go
-// on; afterInRange, when given, after every record of the date range,
-// selected or not (the page pause of a screen report).
+// on.
 struct ScanSink {
   void* context = nullptr;
   int (*entry)(void* context, RecordView record, int64_t seconds) = nullptr;
-  int (*afterInRange)(void* context) = nullptr;
   DateRule dateRule = DateRule::bothStamps;
 };
 

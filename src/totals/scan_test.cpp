@@ -69,7 +69,7 @@ class ScanTest : public platform::test_support::TempDirectoryTest {
       EXPECT_EQ(r.openHost(p, records::kLogRecordSize), 0) << p;
       source.logs.push_back(std::move(r));
     }
-    ScanSink sink{&seen, collect, nullptr, rule};
+    ScanSink sink{&seen, collect, rule};
     ScanTotals totals;
     EXPECT_EQ(runScan(s, source, sink, totals), 0);
     return totals;
