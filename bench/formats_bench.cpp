@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench_run.h"
-#include "common/records/log_record.h"
+#include "records/log_record.h"
 
 extern char** environ;
 

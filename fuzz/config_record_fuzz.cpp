@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/records/config_record.h"
-#include "common/records/scramble.h"
 #include "fuzz_check.h"
 #include "logon/flow_internal.h"
+#include "records/config_record.h"
+#include "records/scramble.h"
 #include "tallycfg/tallycfg.h"
 
 namespace {

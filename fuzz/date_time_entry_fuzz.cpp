@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/date_time_entry.h"
 #include "fuzz_check.h"
+#include "screens/date_time_entry.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "fuzz_check.h"
 #include "platform/record_reader.h"
-#include "totals/dif.h"
-#include "totals/report.h"
+#include "reports/dif.h"
+#include "reports/report.h"
 
 namespace {
 

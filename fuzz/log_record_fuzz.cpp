@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/elapsed.h"
-#include "common/records/calendar.h"
-#include "common/records/log_record.h"
 #include "fuzz_check.h"
 #include "logon/flow_internal.h"
+#include "logs/elapsed.h"
+#include "platform/calendar.h"
+#include "records/log_record.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "logs/scan.h"
 #include "platform/record_reader.h"
-#include "totals/dif.h"
-#include "totals/report.h"
-#include "totals/scan.h"
+#include "reports/dif.h"
+#include "reports/report.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view header = input.substr(0, std::min(size, kHeader));
   const std::string_view log = input.substr(header.size());
 
-  totals::TotalsSettings settings = totals::defaultSettings(2026);
+  totals::Selection settings = totals::defaultSelection(2026);
   settings.startDate = 10101;
   settings.stopDate = 99991231;
   if (!header.empty())

@@ -2,10 +2,6 @@
 // every program-wide state record is as at a program's start.
 #include <gtest/gtest.h>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/log_files.h"
-#include "common/mouse.h"
 #include "install/install.h"
 #include "install/video.h"
 #include "install/window_stack.h"
@@ -15,8 +11,12 @@
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "totals/menu/editors.h"
-#include "totals/settings.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/log_files.h"
+#include "screens/mouse.h"
+#include "tallysum/menu/editors.h"
+#include "tallysum/settings.h"
 
 namespace {
 

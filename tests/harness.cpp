@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/records/counted_string.h"
+#include "records/counted_string.h"
 
 #ifndef TALLIX_HEADLESS_DIR
 #error TALLIX_HEADLESS_DIR must name the folder of the headless programs

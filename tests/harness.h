@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/records/log_record.h"
+#include "records/log_record.h"
 
 namespace harness {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/records/config_record.h"
 #include "harness.h"
+#include "records/config_record.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "common/test_support.h"
 #include "install/install.h"
 #include "platform/screen.h"
+#include "platform/test_directory.h"
 
 namespace install {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/log_files.h"
-#include "common/records/stamp_text.h"
 #include "logoff/logoff.h"
 #include "platform/ledger_file.h"
 #include "platform/report_file.h"
+#include "records/stamp_text.h"
+#include "screens/log_files.h"
 
 namespace logoff {
 

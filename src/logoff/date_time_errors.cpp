@@ -3,13 +3,13 @@
 #include <string>
 #include <tuple>
 
-#include "common/date_time_entry.h"
-#include "common/frames.h"
-#include "common/sounds.h"
 #include "logoff/logoff.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
+#include "screens/date_time_entry.h"
+#include "screens/frames.h"
+#include "screens/sounds.h"
 
 namespace logoff {
 

@@ -1,11 +1,11 @@
-#include "common/clock_line.h"
-#include "common/elapsed.h"
-#include "common/frames.h"
-#include "common/printer_dialog.h"
 #include "logoff/logoff.h"
+#include "logs/elapsed.h"
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "screens/clock_line.h"
+#include "screens/frames.h"
+#include "screens/printer_dialog.h"
 
 namespace logoff {
 

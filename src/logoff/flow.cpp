@@ -1,15 +1,15 @@
 #include <string>
 
-#include "common/clock_line.h"
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/log_files.h"
-#include "common/printer_dialog.h"
 #include "logoff/logoff.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "screens/clock_line.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/log_files.h"
+#include "screens/printer_dialog.h"
 
 namespace logoff {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/test_support.h"
 #include "logoff/logoff.h"
 #include "platform/screen.h"
+#include "platform/test_directory.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
 
 namespace logoff {
 namespace {

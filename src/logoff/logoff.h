@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/leave.h"
-#include "common/log_files.h"
-#include "common/records/log_record.h"
-#include "common/records/stamp_text.h"
 #include "platform/dos.h"
+#include "records/log_record.h"
+#include "records/stamp_text.h"
+#include "screens/leave.h"
+#include "screens/log_files.h"
 
 namespace logoff {
 

@@ -1,14 +1,14 @@
 #include <cstdint>
 
-#include "common/clock_line.h"
-#include "common/date_time_entry.h"
-#include "common/frames.h"
-#include "common/sounds.h"
 #include "logon/flow.h"
 #include "logon/flow_internal.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
+#include "screens/clock_line.h"
+#include "screens/date_time_entry.h"
+#include "screens/frames.h"
+#include "screens/sounds.h"
 
 namespace logon {
 

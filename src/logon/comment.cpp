@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/mouse.h"
 #include "logon/flow.h"
 #include "logon/pick.h"
 #include "logon/state.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/mouse.h"
 
 namespace logon {
 

@@ -1,9 +1,6 @@
 #include <array>
 #include <cstdint>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/records/config_record.h"
 #include "logon/flow.h"
 #include "logon/flow_internal.h"
 #include "logon/state.h"
@@ -11,6 +8,9 @@
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "records/config_record.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
 
 namespace logon {
 

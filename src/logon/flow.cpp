@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/log_files.h"
-#include "common/mouse.h"
 #include "logon/flow_internal.h"
 #include "logon/pick.h"
 #include "logon/state.h"
@@ -18,6 +14,10 @@
 #include "platform/report_file.h"
 #include "platform/screen.h"
 #include "platform/suite_table.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/log_files.h"
+#include "screens/mouse.h"
 
 namespace logon {
 

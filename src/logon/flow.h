@@ -4,8 +4,8 @@
 // files is runLogIn's: another file loaded at a prompt shows the pick screen
 // again from there.
 #pragma once
-#include "common/directories.h"
 #include "platform/program.h"
+#include "screens/directories.h"
 
 namespace logon {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records/config_record.h"
-#include "common/records/log_record.h"
 #include "logon/flow.h"
+#include "records/config_record.h"
+#include "records/log_record.h"
 
 namespace logon {
 

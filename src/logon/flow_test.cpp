@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/test_support.h"
 #include "logon/flow_internal.h"
 #include "logon/state.h"
 #include "platform/screen.h"
+#include "platform/test_directory.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
 
 namespace logon {
 namespace {

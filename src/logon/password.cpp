@@ -1,13 +1,13 @@
 #include <cstdint>
 #include <string>
 
-#include "common/frames.h"
 #include "logon/flow.h"
 #include "logon/flow_internal.h"
 #include "logon/pick.h"
 #include "logon/state.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "screens/frames.h"
 
 namespace logon {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/mouse.h"
-#include "common/records/counted_string.h"
 #include "logon/flow.h"
 #include "logon/state.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "records/counted_string.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/mouse.h"
 
 namespace logon {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/clock_line.h"
-#include "common/records/scramble.h"
 #include "logon/flow_internal.h"
 #include "platform/host_names.h"
+#include "records/scramble.h"
+#include "screens/clock_line.h"
 
 namespace logon {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/records/scramble.h"
-#include "common/test_support.h"
 #include "logon/flow_internal.h"
+#include "platform/test_directory.h"
+#include "records/scramble.h"
 
 namespace logon {
 namespace {

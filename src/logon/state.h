@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "common/records/config_record.h"
-#include "common/records/log_record.h"
+#include "records/config_record.h"
+#include "records/log_record.h"
 
 namespace logon {
 

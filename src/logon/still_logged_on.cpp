@@ -1,15 +1,15 @@
 #include <cstdint>
 #include <string>
 
-#include "common/directories.h"
-#include "common/frames.h"
-#include "common/log_files.h"
 #include "logon/flow.h"
 #include "logon/flow_internal.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/log_files.h"
 
 namespace logon {
 

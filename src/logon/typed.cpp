@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/frames.h"
-#include "common/records/counted_string.h"
 #include "logon/pick.h"
 #include "logon/state.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "records/counted_string.h"
+#include "screens/frames.h"
 
 namespace logon {
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/records/calendar.h"
+#include "platform/calendar.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/report_file.h"

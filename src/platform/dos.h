@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records/calendar.h"
+#include "platform/calendar.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records/config_record.h"
+#include "records/config_record.h"
 
 namespace tallycfg {
 

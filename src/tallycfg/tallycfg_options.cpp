@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/records/scramble.h"
+#include "records/scramble.h"
 #include "tallycfg/tallycfg.h"
 
 namespace tallycfg {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "common/records/counted_string.h"
-#include "common/records/stamp_text.h"
+#include "logs/record_view.h"
+#include "logs/scan.h"
 #include "platform/cli.h"
 #include "platform/output_terminal.h"
 #include "platform/program.h"
+#include "records/counted_string.h"
+#include "records/stamp_text.h"
+#include "reports/csv_report.h"
+#include "reports/figures.h"
 #include "tallylog/tallylog.h"
-#include "totals/batch.h"
-#include "totals/csv_report.h"
-#include "totals/record_view.h"
-#include "totals/scan.h"
-#include "totals/summary.h"
+#include "tallysum/batch.h"
 
 namespace tallylog {
 

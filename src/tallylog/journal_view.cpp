@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "common/records/stamp_text.h"
 #include "platform/output_terminal.h"
+#include "records/stamp_text.h"
+#include "reports/figures.h"
 #include "tallylog/tallylog.h"
-#include "totals/summary.h"
 
 namespace tallylog {
 

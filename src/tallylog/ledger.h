@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "common/records/log_record.h"
 #include "digest/sha256.h"
+#include "logs/journal.h"
 #include "platform/ledger_file.h"
-#include "tallylog/journal.h"
+#include "records/log_record.h"
 
 namespace tallylog {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <thread>
 
-#include "common/records/stamp_text.h"
 #include "platform/dos.h"
 #include "platform/report_file.h"
+#include "records/stamp_text.h"
 #include "tallylog/tallylog.h"
 
 namespace tallylog {

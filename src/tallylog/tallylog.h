@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/records/log_record.h"
+#include "logs/journal.h"
 #include "platform/dos.h"
 #include "platform/ledger_file.h"
-#include "tallylog/journal.h"
+#include "records/log_record.h"
 #include "tallylog/ledger.h"
 
 namespace tallylog {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records/stamp_text.h"
+#include "records/stamp_text.h"
 #include "tallylog/tallylog.h"
 
 namespace tallylog {

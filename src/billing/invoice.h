@@ -1,0 +1,66 @@
+// tallysum invoice: one customer's entries of a period as a bill. The
+// entries of one use (and, when asked, of some names) whose log-on day lies
+// in the range, each billed by the rates file, in the order of their
+// log-on; the subtotal, the tax and the total; and a digest of exactly
+// those records, so that a later change to them can be found.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "billing/rates.h"
+#include "logs/record_view.h"
+#include "logs/scan.h"
+
+namespace totals {
+
+struct InvoiceSelection {
+  FieldKey use;
+  std::vector<FieldKey> names;  // none: every name
+  int32_t from = 0, to = 0;     // YYYYMMDD, of the log-on day
+};
+bool invoiceSelects(const InvoiceSelection& selection, RecordView record);
+
+struct InvoiceEntry {
+  Stamp logOn;
+  std::string name, comment;  // code page 437, as logged
+  int64_t worked = 0;         // seconds; 0 for none or a negative time
+  int64_t billed = 0, perHour = 0, amount = 0;
+};
+
+struct Invoice {
+  std::string number;        // as given, UTF-8
+  std::string date;          // 2026-12-20, the suite's clock
+  std::string use;           // code page 437, as the first entry logs it
+  int32_t from = 0, to = 0;  // YYYYMMDD
+  std::string currency;      // UTF-8
+  int decimals = 2;
+  std::vector<std::string> sender, customer;  // UTF-8
+  std::vector<InvoiceEntry> entries;          // by log-on, ties in ledger order
+  int64_t subtotal = 0, tax = 0, total = 0;
+  bool hasTax = false;
+  int taxBasisPoints = 0;
+  std::string digest;                 // SHA-256, its first 32 hexadecimal digits
+  std::vector<std::string> warnings;  // entries logged off before their log-on
+};
+
+// The scan of the selection into an invoice. 0; a DOS error of the read
+// (readError set); or kInvoiceFailure with failure saying why (no entries,
+// an entry no rate prices, an amount too large, no SHA-256). Without rates
+// the entries and the digest alone.
+inline constexpr int kInvoiceFailure = -1;
+[[nodiscard]] int collectInvoice(const Selection& settings, RecordSource& source,
+                                 const InvoiceSelection& selection, const Rates* rates,
+                                 Invoice& invoice, std::string& failure, bool* readError);
+
+// "2026-11-03"
+std::string dayText(const Stamp& stamp);
+std::string dateText(int32_t yyyymmdd);
+
+// 80 columns, line feeds; code page 437 text as UTF-8 or, without it, the
+// nearest ASCII.
+void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8);
+// The entries as rows for an accounting program, with a header row.
+void writeInvoiceCsv(std::string& out, const Invoice& invoice);
+
+}  // namespace totals

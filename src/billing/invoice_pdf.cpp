@@ -1,0 +1,205 @@
+#include "billing/invoice_pdf.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "billing/summary.h"
+#include "platform/pdf.h"
+#include "reports/csv.h"
+
+namespace totals {
+
+namespace {
+
+// A4 in points, with margins of 20 mm.
+constexpr double kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 56.7;
+constexpr double kRight = kPageWidth - kMargin, kBottom = kPageHeight - kMargin;
+constexpr double kGap = 8;
+constexpr platform::PdfFont kBody{8.5, false, false}, kHead{8.5, true, false};
+constexpr platform::PdfFont kSmall{7.5, false, false}, kDigest{7.5, false, true};
+constexpr platform::PdfFont kTitle{18, true, false}, kAddress{10, false, false};
+
+int toChannel(void* channel, const char* bytes, size_t count) {
+  return static_cast<ReportChannel*>(channel)->append(std::string_view(bytes, count));
+}
+
+std::string utf8Of(const std::string& cp437) {
+  std::string text;
+  appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+  return text;
+}
+
+enum Column { kDate, kName, kComment, kWorked, kBilled, kRate, kAmount, kColumns };
+constexpr const char* kHeads[kColumns] = {"Date",   "Name", "Comment", "Worked",
+                                          "Billed", "Rate", "Amount"};
+constexpr bool kFigure[kColumns] = {false, false, false, true, true, true, true};
+
+struct Typesetter {
+  platform::PdfDocument& pdf;
+  const Invoice& invoice;
+  double x[kColumns] = {}, w[kColumns] = {};
+  int page = 0;
+  double y = 0;
+
+  std::string money(int64_t minor) const { return formatMoney(minor, invoice.decimals); }
+
+  // The columns: figures as wide as their widest text, the comment the rest.
+  void measureColumns() {
+    std::string longest[kColumns] = {"0000-00-00", "", "", "", "", "", money(invoice.total)};
+    double nameWidth = 0;
+    std::unordered_map<std::string, bool> names;
+    for (const InvoiceEntry& e : invoice.entries) {
+      // A name is never wrapped: its column holds the widest.
+      if (names.emplace(e.name, true).second)
+        nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name), kBody));
+      const std::string cells[] = {formatHms(e.worked), formatHms(e.billed), money(e.perHour),
+                                   money(e.amount)};
+      for (int c = kWorked; c <= kAmount; ++c)
+        if (cells[c - kWorked].size() > longest[c].size()) longest[c] = cells[c - kWorked];
+    }
+    double used = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      if (c == kComment) continue;
+      w[c] = std::max(pdf.width(longest[c], kBody), pdf.width(kHeads[c], kHead)) + 1;
+      if (c == kName) w[c] = std::max(w[c], nameWidth + 1);
+      used += w[c];
+    }
+    // The total is set in bold: its column must hold it on one line.
+    const double total = pdf.width(money(invoice.total), kHead) + 1;
+    if (total > w[kAmount]) used += total - w[kAmount], w[kAmount] = total;
+    w[kComment] = std::max(90.0, kRight - kMargin - used - kGap * (kColumns - 1));
+    double at = kMargin;
+    for (int c = 0; c < kColumns; ++c) {
+      x[c] = at;
+      at += w[c] + kGap;
+    }
+  }
+
+  void footer() {
+    std::string text = "Page " + std::to_string(page);
+    if (!invoice.number.empty()) text = "Invoice " + invoice.number + "  \u00B7  " + text;
+    pdf.text(kMargin, kBottom + 14, kRight - kMargin, text, kSmall, platform::PdfAlign::right);
+  }
+
+  void columnHeads() {
+    for (int c = 0; c < kColumns; ++c)
+      pdf.text(x[c], y, w[c], kHeads[c], kHead,
+               kFigure[c] ? platform::PdfAlign::right : platform::PdfAlign::left);
+    y += pdf.measure(0, "Ag", kHead) + 2;
+    pdf.line(kMargin, y, kRight, y, 0.6);
+    y += 3;
+  }
+
+  void newPage() {
+    if (page > 0) {
+      footer();
+      pdf.endPage();
+    }
+    ++page;
+    y = kMargin;
+    if (page > 1) {
+      std::string text = "Invoice";
+      if (!invoice.number.empty()) text += " " + invoice.number;
+      text += " (continued)";
+      y += pdf.text(kMargin, y, 0, text, kSmall) + 10;
+    }
+  }
+
+  void firstPageHead() {
+    double left = y;
+    for (size_t i = 0; i < invoice.sender.size(); ++i)
+      left += pdf.text(kMargin, left, 250, invoice.sender[i], i == 0 ? kHead : kBody);
+    double right = y;
+    right +=
+        pdf.text(kMargin, right, kRight - kMargin, "INVOICE", kTitle, platform::PdfAlign::right) +
+        4;
+    std::vector<std::string> facts;
+    if (!invoice.number.empty()) facts.push_back("Number: " + invoice.number);
+    facts.push_back("Date: " + invoice.date);
+    facts.push_back("Period: " + dateText(invoice.from) + " to " + dateText(invoice.to));
+    facts.push_back("Use: " + utf8Of(invoice.use));
+    for (const std::string& f : facts)
+      right += pdf.text(kMargin, right, kRight - kMargin, f, kBody, platform::PdfAlign::right);
+    double address = std::max(left, right) + 24;
+    for (const std::string& line : invoice.customer)
+      address += pdf.text(kMargin, address, 260, line, kAddress);
+    y = address + 28;
+  }
+
+  // Each row as one line of tabbed cells and, apart, its comment, which may
+  // take more lines; the heights of comments met before are remembered.
+  void rows() {
+    const double lineHeight = pdf.measure(0, "Ag", kBody);
+    platform::PdfTab tabs[5];
+    tabs[0] = {x[kName] - kMargin, platform::PdfAlign::left};
+    for (int c = kWorked; c <= kAmount; ++c)
+      tabs[c - kWorked + 1] = {x[c] + w[c] - kMargin, platform::PdfAlign::right};
+    std::unordered_map<std::string, double> heights;
+    std::string line;
+    for (const InvoiceEntry& e : invoice.entries) {
+      const std::string comment = utf8Of(e.comment);
+      double height = lineHeight;
+      if (!comment.empty()) {
+        auto [at, fresh] = heights.emplace(comment, 0.0);
+        if (fresh) at->second = pdf.measure(w[kComment], comment, kBody);
+        height = std::max(height, at->second);
+      }
+      height += 2;
+      if (y + height > kBottom) {
+        newPage();
+        columnHeads();
+      }
+      line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + formatHms(e.worked) + "\t" +
+             formatHms(e.billed) + "\t" + money(e.perHour) + "\t" + money(e.amount);
+      pdf.tabbed(kMargin, y, line, tabs, kBody);
+      if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
+      y += height;
+    }
+  }
+
+  void totals() {
+    const double lineHeight = pdf.measure(0, "Ag", kHead) + 3;
+    const double digestHeight = 2 * pdf.measure(0, "Ag", kDigest) + 4;
+    const int lines = invoice.hasTax ? 3 : 2;
+    if (y + 8 + lines * lineHeight + 18 + digestHeight > kBottom) newPage();
+    pdf.line(x[kRate], y + 2, kRight, y + 2, 0.6);
+    y += 6;
+    const std::string currency = invoice.currency.empty() ? "" : " " + invoice.currency;
+    const auto total = [&](const std::string& label, int64_t minor, bool bold) {
+      const double labelWidth = x[kAmount] - kGap - kMargin;
+      pdf.text(kMargin, y, labelWidth, label, bold ? kHead : kBody, platform::PdfAlign::right);
+      pdf.text(x[kAmount], y, w[kAmount], money(minor), bold ? kHead : kBody,
+               platform::PdfAlign::right);
+      y += lineHeight;
+    };
+    total("Subtotal" + currency, invoice.subtotal, false);
+    if (invoice.hasTax)
+      total("Tax " + formatPercent(invoice.taxBasisPoints) + "%" + currency, invoice.tax, false);
+    total("Total" + currency, invoice.total, true);
+    y += 18;
+    y += pdf.text(kMargin, y, kRight - kMargin,
+                  "SHA-256 of the " + std::to_string(invoice.entries.size()) +
+                      " listed records, in the order of the log:",
+                  kSmall);
+    pdf.text(kMargin, y + 2, kRight - kMargin, invoice.digest, kDigest);
+  }
+};
+
+}  // namespace
+
+int writeInvoicePdf(const Invoice& invoice, ReportChannel& out, std::string& failure) {
+  platform::PdfDocument pdf;
+  if (!pdf.open(kPageWidth, kPageHeight, toChannel, &out, failure)) return kInvoiceFailure;
+  Typesetter t{pdf, invoice};
+  t.measureColumns();
+  t.newPage();
+  t.firstPageHead();
+  t.columnHeads();
+  t.rows();
+  t.totals();
+  t.footer();
+  const int error = pdf.close(failure);
+  return error < 0 ? kInvoiceFailure : error;
+}
+
+}  // namespace totals

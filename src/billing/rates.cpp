@@ -1,0 +1,311 @@
+#include "billing/rates.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "billing/summary.h"
+#include "logs/scan.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/record_reader.h"
+#include "records/stamp_text.h"
+#include "reports/csv.h"
+
+namespace totals {
+
+namespace {
+
+constexpr size_t kLargestFile = 1 << 20;
+
+FieldKey keyOfField(const uint8_t* chars8, size_t length) {
+  FieldKey key;
+  key.word = packField(chars8, length, key.length);
+  return key;
+}
+
+// One UTF-8 character off the front of text; false for bytes that are none.
+bool takeUtf8(std::string_view& text, char32_t& c) {
+  const int n = platform::decodeUtf8(text, c);
+  if (n <= 0) return false;
+  text.remove_prefix(static_cast<size_t>(n));
+  return true;
+}
+
+bool validUtf8(std::string_view text) {
+  char32_t c;
+  while (!text.empty())
+    if (!takeUtf8(text, c)) return false;
+  return true;
+}
+
+// UTF-8 to code page 437; false for a character it has not.
+bool utf8ToCp437(std::string_view text, std::string& cp437) {
+  cp437.clear();
+  char32_t c;
+  while (!text.empty()) {
+    if (!takeUtf8(text, c)) return false;
+    const int byte = platform::unicodeToCp437(c);
+    if (byte < 0) return false;
+    cp437 += static_cast<char>(byte);
+  }
+  return true;
+}
+
+// The words of a line: split at blanks, a word in double quotes kept whole
+// (two quotes inside it stand for one), a word beginning with # and the
+// rest of the line a comment. false when a quote is not closed.
+bool splitWords(std::string_view line, std::vector<std::string>& words) {
+  words.clear();
+  size_t at = 0;
+  const auto blank = [&](size_t i) { return line[i] == ' ' || line[i] == '\t' || line[i] == '\r'; };
+  while (true) {
+    while (at < line.size() && blank(at)) ++at;
+    if (at == line.size() || line[at] == '#') return true;
+    std::string word;
+    if (line[at] == '"') {
+      ++at;
+      while (true) {
+        if (at == line.size()) return false;
+        if (line[at] == '"') {
+          if (at + 1 < line.size() && line[at + 1] == '"') {
+            word += '"';
+            at += 2;
+            continue;
+          }
+          ++at;
+          break;
+        }
+        word += line[at++];
+      }
+    } else {
+      while (at < line.size() && !blank(at)) word += line[at++];
+    }
+    words.push_back(std::move(word));
+  }
+}
+
+bool smallNumber(const std::string& text, int least, int most, int& value) {
+  if (text.empty() || text.size() > 4) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= least && value <= most;
+}
+
+std::string joined(const std::vector<std::string>& words, size_t from) {
+  std::string text;
+  for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+  return text;
+}
+
+// A use or name of a rate or address line: * (when allowed) or a word.
+bool keyWord(const std::string& word, bool allowAny, FieldKey& key, std::string& problem) {
+  if (allowAny && word == "*") {
+    key = FieldKey{};
+    key.any = true;
+    return true;
+  }
+  std::string cp437;
+  if (!utf8ToCp437(word, cp437)) {
+    problem = "'" + word + "' has a character a log cannot hold (code page 437)";
+    return false;
+  }
+  if (!fieldKeyOf(cp437, key)) {
+    problem = "'" + word + "' is longer than a name or use (8 characters)";
+    return false;
+  }
+  if (key.length == 0) {
+    problem = "an empty name or use";
+    return false;
+  }
+  return true;
+}
+
+struct PendingRate {
+  std::string use, name, amount;
+  int line;
+};
+
+}  // namespace
+
+FieldKey useKeyOf(RecordView record) {
+  return keyOfField(record.bytes + RecordView::kUse + 1, record.use().size());
+}
+FieldKey nameKeyOf(RecordView record) {
+  return keyOfField(record.bytes + RecordView::kName + 1, record.name().size());
+}
+
+bool fieldKeyOf(std::string_view cp437, FieldKey& key) {
+  key = FieldKey{};
+  size_t length = cp437.size();
+  while (length > 0 && cp437[length - 1] == ' ') --length;
+  if (length > 8) return false;
+  uint8_t chars[8];
+  std::memset(chars, ' ', 8);
+  std::memcpy(chars, cp437.data(), length);
+  key = keyOfField(chars, length);
+  return true;
+}
+
+bool parseRates(std::string_view text, const std::string& fileName, Rates& rates,
+                std::string& error) {
+  rates = Rates{};
+  std::vector<PendingRate> pending;
+  bool seen[5] = {};  // currency, decimals, increment, minimum, tax
+  int lineNumber = 0;
+  std::vector<std::string> words;
+  const auto fail = [&](const std::string& what) {
+    error = fileName + ":" + std::to_string(lineNumber) + ": " + what;
+    return false;
+  };
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!validUtf8(line)) return fail("bytes that are no UTF-8 text");
+    if (!splitWords(line, words)) return fail("a double quote is not closed");
+    if (words.empty()) continue;
+    const std::string& setting = words[0];
+    static constexpr const char* kOnce[] = {"currency", "decimals", "increment", "minimum", "tax"};
+    for (size_t i = 0; i < std::size(kOnce); ++i)
+      if (setting == kOnce[i]) {
+        if (seen[i]) return fail(setting + " is given twice");
+        seen[i] = true;
+        if (words.size() < 2 && setting != "currency") return fail(setting + " needs a value");
+        if (words.size() > 2) return fail(setting + " takes one value");
+      }
+    if (setting == "currency") {
+      rates.currency = words.size() > 1 ? words[1] : "";
+    } else if (setting == "decimals") {
+      if (!smallNumber(words[1], 0, 4, rates.decimals))
+        return fail("decimals takes a number from 0 to 4, not '" + words[1] + "'");
+    } else if (setting == "increment" || setting == "minimum") {
+      int& minutes = setting == "increment" ? rates.rules.increment : rates.rules.minimum;
+      if (!smallNumber(words[1], 0, 1440, minutes))
+        return fail(setting + " takes minutes from 0 to 1440, not '" + words[1] + "'");
+    } else if (setting == "tax") {
+      std::string value = words[1];
+      if (!value.empty() && value.back() == '%') value.pop_back();
+      int64_t basisPoints = 0;
+      if (!parseMoney(value, 2, 10000, basisPoints))
+        return fail("tax takes a rate from 0 to 100% with at most two decimals, not '" + words[1] +
+                    "'");
+      rates.hasTax = true;
+      rates.taxBasisPoints = static_cast<int>(basisPoints);
+    } else if (setting == "from") {
+      if (rates.from.size() == kHeadLines) return fail("more than 6 from lines");
+      rates.from.push_back(joined(words, 1));
+    } else if (setting == "to") {
+      if (words.size() < 2) return fail("to needs a use and a line of its address");
+      FieldKey use;
+      std::string problem;
+      if (!keyWord(words[1], false, use, problem)) return fail(problem);
+      CustomerAddress* address = nullptr;
+      for (CustomerAddress& a : rates.to)
+        if (a.use == use) address = &a;
+      if (address == nullptr) address = &rates.to.emplace_back(CustomerAddress{use, {}});
+      if (address->lines.size() == kHeadLines) return fail("more than 6 to lines for " + words[1]);
+      address->lines.push_back(joined(words, 2));
+    } else if (setting == "rate") {
+      if (words.size() != 4) return fail("rate takes a use, a name and a rate per hour");
+      pending.push_back({words[1], words[2], words[3], lineNumber});
+    } else {
+      return fail("unknown setting '" + setting +
+                  "' (currency, decimals, increment, minimum, tax, from, to, rate)");
+    }
+  }
+  // The rates last: decimals may come after them.
+  int64_t scale = 1;
+  for (int i = 0; i < rates.decimals; ++i) scale *= 10;
+  for (const PendingRate& p : pending) {
+    lineNumber = p.line;
+    RateLine rate;
+    rate.line = p.line;
+    std::string problem;
+    if (!keyWord(p.use, true, rate.use, problem) || !keyWord(p.name, true, rate.name, problem))
+      return fail(problem);
+    if (!parseMoney(p.amount, rates.decimals, 1'000'000 * scale, rate.perHour) || rate.perHour == 0)
+      return fail("a rate is above 0 and at most 1000000 with at most " +
+                  std::to_string(rates.decimals) + " decimals, not '" + p.amount + "'");
+    for (const RateLine& before : rates.rates)
+      if (before.use == rate.use && before.name == rate.name)
+        return fail("a second rate for " + p.use + " " + p.name + " (the first is on line " +
+                    std::to_string(before.line) + ")");
+    rates.rates.push_back(rate);
+  }
+  return true;
+}
+
+bool loadRates(const std::string& hostPath, Rates& rates, std::string& error) {
+  platform::RecordReader reader;
+  std::string name = hostPath;
+  int e = 0;
+  if (hostPath.empty()) {
+    const std::string program = platform::programFilePath();
+    if (program.empty()) {
+      error = "TALLIX_DRIVES maps no drive that holds this program's directory";
+      return false;
+    }
+    name = program.substr(0, program.rfind('\\') + 1) + kRatesFile;
+    e = reader.openDos(name, 1);
+  } else {
+    e = reader.openHost(hostPath, 1);
+  }
+  if (e != 0) {
+    error = name + ": " + platform::dosErrorText(e);
+    return false;
+  }
+  std::string text(kLargestFile + 1, '\0');
+  size_t total = 0;
+  while (total < text.size()) {
+    size_t got = 0;
+    if ((e = reader.readRecords(reinterpret_cast<uint8_t*>(text.data()) + total,
+                                text.size() - total, got)) != 0) {
+      error = name + ": " + platform::dosErrorText(e);
+      return false;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  if (total > kLargestFile) {
+    error = name + ": larger than a rates file can be (1 MiB)";
+    return false;
+  }
+  text.resize(total);
+  return parseRates(text, name, rates, error);
+}
+
+const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey& name) {
+  const RateLine* best = nullptr;
+  int bestRank = 0;
+  for (const RateLine& r : rates.rates) {
+    if ((!r.use.any && !(r.use == use)) || (!r.name.any && !(r.name == name))) continue;
+    const int rank = (r.use.any ? 0 : 2) + (r.name.any ? 0 : 1) + 1;
+    if (rank > bestRank) best = &r, bestRank = rank;
+  }
+  return best;
+}
+
+std::string backwardsEntryWarning(RecordView record, int64_t seconds) {
+  if (seconds >= 0 || !realStamp(record.logOn()) || !realStamp(record.logOff())) return {};
+  std::string_view name = record.name();
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string text;
+  appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  const auto stamp = [](const Stamp& s) {
+    return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
+  };
+  return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +
+         stamp(record.logOn()) + ": billed as zero";
+}
+
+const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use) {
+  for (const CustomerAddress& a : rates.to)
+    if (a.use == use) return &a;
+  return nullptr;
+}
+
+}  // namespace totals

@@ -1,0 +1,89 @@
+// The journal of a ledger (LOGS.AUD beside LOGS.PRM): UTF-8 text, one entry
+// a line, each ending with the SHA-256 of the entry before it, so that the
+// entries form a chain. A seal's entry goes on in continuation lines, which
+// begin with two blanks and which the chain covers with it.
+//
+//   TIME KIND user=NAME FIELD=VALUE... prev=SHA256|-
+//
+// KIND is start (the state before the first change), amend, add, delete,
+// undo, not-made (the change of entry N was not made), cut (a torn last line
+// was cut off) or seal.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "digest/sha256.h"
+#include "platform/dos.h"
+#include "records/log_record.h"
+
+namespace tallylog {
+
+enum class EntryKind { start, amend, add, remove, undo, notMade, cut, seal };
+const char* entryKindWord(EntryKind kind);  // as the journal spells it
+
+// Records of a ledger that a seal hashes one run at a time, to locate.
+inline constexpr long long kRunRecords = 1024;
+
+struct LedgerState {
+  long long records = 0;  // whole records
+  digest::Sha256 hash{};  // of those records' bytes
+  bool operator==(const LedgerState&) const = default;
+};
+
+struct JournalEntry {
+  EntryKind kind = EntryKind::start;
+  std::string time;  // 2026-12-20T09:00:00
+  std::string user;
+  // A change (amend, add, delete, undo): the entry's number at the time,
+  // the record before (none for an add) and after (none for a delete).
+  long long entry = 0;
+  std::optional<records::LogRecordBytes> oldRecord, newRecord;
+  LedgerState before, after;  // start and seal: after is the state
+  platform::FileIdentity file;
+  std::string tail;            // hexadecimal bytes of a torn tail it dropped
+  long long target = 0;        // undo: the entry it reverts; not-made: the entry not made
+  long long cutBytes = 0;      // cut
+  std::vector<uint64_t> runs;  // seal: the first 8 bytes of each run's hash
+  std::optional<digest::Sha256> prev;
+
+  // Where it lies in the journal's text.
+  size_t offset = 0, length = 0;
+  int firstLine = 0;  // physical line number, from 1
+
+  bool isChange() const {
+    return kind == EntryKind::amend || kind == EntryKind::add || kind == EntryKind::remove ||
+           kind == EntryKind::undo;
+  }
+  bool holdsState() const {
+    return isChange() || kind == EntryKind::start || kind == EntryKind::seal;
+  }
+};
+
+struct Journal {
+  std::vector<JournalEntry> entries;
+  size_t wholeBytes = 0;  // the text up to its last line end
+  bool torn = false;      // bytes after the last line end: a line cut off
+  int brokenLine = 0;     // the first physical line that is no entry; 0 none
+  std::string brokenReason;
+};
+Journal parseJournal(std::string_view text);
+
+// The entry's text with its line ends; prev is the hash of the entry
+// before it (none for the first).
+std::string formatEntry(const JournalEntry& entry);
+// The hash that the next entry names.
+digest::Sha256 entryHash(std::string_view text, const JournalEntry& entry);
+
+// 0 when every entry names the hash of the one before; else the index + 1
+// of the first that does not.
+size_t brokenLink(std::string_view text, const Journal& journal);
+
+// The changes made: those not followed by a not-made entry naming them.
+std::vector<bool> madeChanges(const Journal& journal);
+
+std::string stateText(const LedgerState& state);  // "N:SHA256"
+
+}  // namespace tallylog

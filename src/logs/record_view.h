@@ -1,0 +1,51 @@
+// A LogRecord seen in place over its 73 raw bytes: the scan's hot loop
+// reads a field only when it needs it and allocates nothing. Bytes from any
+// file are read safely: a length byte above its field's capacity counts as
+// the capacity.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "records/log_record.h"
+
+namespace totals {
+
+struct Stamp {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct RecordView {
+  const uint8_t* bytes = nullptr;  // records::kLogRecordSize bytes
+
+  static constexpr size_t kName = 0, kLogOn = 9, kLogOff = 16, kUse = 23, kComment = 32;
+  static constexpr size_t kNameCapacity = 8, kUseCapacity = 8, kCommentCapacity = 40;
+
+  // Within the stored length.
+  std::string_view name() const { return counted(kName, kNameCapacity); }
+  std::string_view use() const { return counted(kUse, kUseCapacity); }
+  std::string_view comment() const { return counted(kComment, kCommentCapacity); }
+  // Every character position, whatever the length says.
+  std::string_view nameColumn() const { return chars(kName, kNameCapacity); }
+  std::string_view useColumn() const { return chars(kUse, kUseCapacity); }
+
+  int logOnDay() const { return bytes[kLogOn]; }
+  int logOnMonth() const { return bytes[kLogOn + 1]; }
+  int logOnYear() const { return bytes[kLogOn + 2] | (bytes[kLogOn + 3] << 8); }
+  Stamp logOn() const { return stampAt(kLogOn); }
+  Stamp logOff() const { return stampAt(kLogOff); }
+
+ private:
+  std::string_view chars(size_t at, size_t capacity) const {
+    return {reinterpret_cast<const char*>(bytes + at + 1), capacity};
+  }
+  std::string_view counted(size_t at, size_t capacity) const {
+    return chars(at, capacity).substr(0, std::min<size_t>(bytes[at], capacity));
+  }
+  Stamp stampAt(size_t at) const {
+    const uint8_t* b = bytes + at;
+    return {b[2] | (b[3] << 8), b[1], b[0], b[4], b[5], b[6]};
+  }
+};
+
+}  // namespace totals

@@ -1,0 +1,52 @@
+// Records for the tests of the totals engine: built field by field and laid
+// out as a log.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "records/counted_string.h"
+#include "records/log_record.h"
+
+namespace totals::test_records {
+
+struct Entry {
+  std::string name, use, comment;
+  int onDay, onMonth, onYear, onHour, onMinute, onSecond;
+  int offDay, offMonth, offYear, offHour, offMinute, offSecond;
+};
+
+inline records::LogRecord recordOf(const Entry& e) {
+  records::LogRecord r;
+  r.name.assign(records::padTo(e.name, 8));
+  r.use.assign(records::padTo(e.use, 8));
+  r.comment.assign(e.comment);
+  r.logOnDay = static_cast<uint8_t>(e.onDay);
+  r.logOnMonth = static_cast<uint8_t>(e.onMonth);
+  r.logOnYear = static_cast<uint16_t>(e.onYear);
+  r.logOnHour = static_cast<uint8_t>(e.onHour);
+  r.logOnMinute = static_cast<uint8_t>(e.onMinute);
+  r.logOnSecond = static_cast<uint8_t>(e.onSecond);
+  r.logOffDay = static_cast<uint8_t>(e.offDay);
+  r.logOffMonth = static_cast<uint8_t>(e.offMonth);
+  r.logOffYear = static_cast<uint16_t>(e.offYear);
+  r.logOffHour = static_cast<uint8_t>(e.offHour);
+  r.logOffMinute = static_cast<uint8_t>(e.offMinute);
+  r.logOffSecond = static_cast<uint8_t>(e.offSecond);
+  return r;
+}
+
+inline std::vector<uint8_t> bytesOf(const records::LogRecord& r) {
+  const records::LogRecordBytes b = records::encodeLogRecord(r);
+  return {b.begin(), b.end()};
+}
+
+inline std::vector<uint8_t> logOf(const std::vector<Entry>& entries) {
+  std::vector<uint8_t> out;
+  for (const Entry& e : entries) {
+    const std::vector<uint8_t> b = bytesOf(recordOf(e));
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+}  // namespace totals::test_records

@@ -1,0 +1,148 @@
+#include "screens/date_time_entry.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/screen.h"
+#include "screens/frames.h"
+
+namespace common {
+
+namespace {
+
+// A typed date may carry a four-digit year: 12-19-1989 is 10 characters.
+constexpr int kDateInputLength = 10;
+constexpr int kTimeInputLength = 8;
+constexpr size_t kFixedLength = 8;  // mm-dd-yy and hh:mm:ss
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The three fields of a typed text: a field takes the character where it
+// starts, whatever it is, and the digits that follow; one character after
+// it is the separator.
+std::array<std::string, 3> splitFields(std::string_view text) {
+  std::array<std::string, 3> fields;
+  size_t p = 0;
+  for (std::string& field : fields) {
+    if (p < text.size()) field += text[p++];
+    while (p < text.size() && isDigit(text[p])) field += text[p++];
+    ++p;
+  }
+  return fields;
+}
+
+// Fields cut to two characters, a "0" in front of a shorter one, joined.
+std::string normalise(std::string_view text, char separator) {
+  std::string joined;
+  for (std::string field : splitFields(text)) {
+    field = field.substr(0, 2);
+    if (field.size() < 2) field = "0" + field;
+    if (!joined.empty()) joined += separator;
+    joined += field;
+  }
+  return joined;
+}
+
+// The value of a piece: leading blanks skipped, then digits only; anything
+// else is not a number and counts as 0.
+int pieceValue(std::string_view piece, bool* isNumber = nullptr) {
+  size_t p = 0;
+  while (p < piece.size() && piece[p] == ' ') ++p;
+  int value = 0;
+  bool digits = p < piece.size();
+  for (; p < piece.size(); ++p) {
+    if (!isDigit(piece[p])) {
+      digits = false;
+      break;
+    }
+    if (value < 100000) value = value * 10 + (piece[p] - '0');
+  }
+  if (isNumber) *isNumber = digits;
+  return digits ? value : 0;
+}
+
+std::string_view piece(std::string_view text, size_t first) {
+  if (first >= text.size()) return {};
+  return text.substr(first, 2);
+}
+
+// Characters 1-2, 4-5 and 7-8 of the fixed form.
+std::string fixedForm(std::string_view text, char separator) {
+  text = text.substr(0, std::min(text.size(), kFixedLength));
+  return text.size() < kFixedLength ? normalise(text, separator) : std::string(text);
+}
+
+// The digits of a field that holds nothing else (leading blanks allowed).
+size_t digitCount(std::string_view field) {
+  size_t p = 0;
+  while (p < field.size() && field[p] == ' ') ++p;
+  size_t n = 0;
+  while (p + n < field.size() && isDigit(field[p + n])) ++n;
+  return p + n == field.size() ? n : 0;
+}
+
+bool hasDigit(std::string_view field) {
+  return field.find_first_of("0123456789") != std::string_view::npos;
+}
+
+}  // namespace
+
+TypedDate parseTypedDate(const std::string& typed) {
+  const std::string_view text =
+      std::string_view(typed).substr(0, std::min<size_t>(typed.size(), kDateInputLength));
+  const std::array<std::string, 3> fields = splitFields(text);
+  const size_t yearDigits = digitCount(fields[2]);
+  if (yearDigits == 4) {
+    return {pieceValue(fields[0]), pieceValue(fields[1]), pieceValue(fields[2])};
+  }
+  const std::string fixed = fixedForm(text, '-');
+  TypedDate date{pieceValue(piece(fixed, 0)), pieceValue(piece(fixed, 3)), 0};
+  bool isNumber = false;
+  const int year = pieceValue(piece(fixed, 6), &isNumber);
+  // No year typed, or one that cutting to two digits would turn into
+  // another year: 0, which the set-date service refuses.
+  const bool noYear = !isNumber || !hasDigit(fields[2]) || yearDigits == 3 || yearDigits > 4;
+  date.year = noYear ? 0 : year >= 80 ? 1900 + year : 2000 + year;
+  return date;
+}
+
+TypedTime parseTypedTime(const std::string& typed) {
+  const std::string fixed = fixedForm(typed, ':');
+  return {pieceValue(piece(fixed, 0)), pieceValue(piece(fixed, 3)), pieceValue(piece(fixed, 6))};
+}
+
+void enterSystemDateTime() {
+  const auto [date, time] = platform::readClock();
+  platform::gotoXY(1, 1);
+  platform::clrScr();
+  platform::writeLn();
+  platform::writeLn("Press return to accept the ");
+  platform::writeLn("System values");
+  platform::writeLn();
+  platform::writeLn("System  Date         " + std::to_string(date.month) + "-" +
+                    std::to_string(date.day) + "-" + std::to_string(date.year));
+  normalColors();
+  platform::write("New date (mm-dd-yy) ");
+  const std::string dateText = platform::readLine(kDateInputLength);
+  if (!dateText.empty()) {
+    const TypedDate typed = parseTypedDate(dateText);
+    // A date that does not exist is refused without a word, as DOS does.
+    (void)platform::setDate(typed.year, typed.month, typed.day);
+  }
+  platform::gotoXY(1, 9);
+  platform::writeLn("System Time         " + std::to_string(time.hour) + ":" +
+                    std::to_string(time.minute) + ":" + std::to_string(time.second));
+  platform::write("New time (hh:mm:ss) ");
+  const std::string timeText = platform::readLine(kTimeInputLength);
+  if (timeText.empty()) return;
+  const TypedTime typed = parseTypedTime(timeText);
+  (void)platform::setTime(typed.hour, typed.minute, typed.second, 0);
+}
+
+}  // namespace common

@@ -1,0 +1,218 @@
+#include "screens/log_files.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/report_file.h"
+#include "platform/screen.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+
+namespace common {
+
+namespace {
+
+using records::kLogRecordSize;
+constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
+constexpr int kLockPollMs = 100;
+constexpr int kMessageRow = 18;  // the read error and the other last words, under no window
+constexpr int kReadErrorPauseMs = 2500;
+constexpr int kDamagedExitCode = 1;
+
+struct LockState {
+  platform::FileLock lock;
+  bool held = false;
+};
+LockState& lockState() {
+  static LockState state;
+  return state;
+}
+
+// The first error of an operation and of the close that ends it.
+int closeAfter(platform::DosFile& file, int error) {
+  const int closeError = platform::closeFile(file);
+  return error ? error : closeError;
+}
+
+void lockFailed(int error) {
+  platform::fatalError(error, "LOGS.LCK");
+}
+
+}  // namespace
+
+void stampRecord(records::LogRecord& record, const StampFields& stamp,
+                 const platform::DosClock& now) {
+  record.*stamp.day = static_cast<uint8_t>(now.date.day);
+  record.*stamp.month = static_cast<uint8_t>(now.date.month);
+  record.*stamp.year = static_cast<uint16_t>(now.date.year);
+  record.*stamp.hour = static_cast<uint8_t>(now.time.hour);
+  record.*stamp.minute = static_cast<uint8_t>(now.time.minute);
+  record.*stamp.second = static_cast<uint8_t>(now.time.second);
+}
+
+OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
+  platform::DosFile file;
+  dosError = platform::openFile(file, kOpenLogFile, platform::OpenMode::read);
+  // Only a missing file means nobody is logged on: one that is there but
+  // cannot be opened still holds somebody's entry.
+  if (dosError == platform::dosError::kFileNotFound) return OpenRecordRead::notOpened;
+  if (dosError) return OpenRecordRead::readError;
+  read = OpenRecordFile{};
+  dosError = platform::fileIdentity(file, read.identity);
+  if (!dosError) dosError = platform::readBytes(file, read.bytes.data(), read.bytes.size());
+  dosError = closeAfter(file, dosError);
+  if (dosError) return OpenRecordRead::readError;
+  read.record = records::decodeLogRecord(read.bytes.data());
+  read.fault = records::logRecordFault(read.bytes.data());
+  return read.fault == records::LogRecordFault::none ? OpenRecordRead::ok : OpenRecordRead::damaged;
+}
+
+int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
+  // Written beside it and renamed over it: a program killed half-way leaves
+  // no empty or partial LOGS.TMP that would stop every later run, and a
+  // link planted under its name is replaced, never written through.
+  platform::OutputFile file;
+  if (const int error = file.createSuiteFile(kOpenLogFile)) return error;
+  const records::LogRecordBytes bytes = records::encodeLogRecord(record);
+  platform::FileIdentity identity;
+  int error = file.write(bytes.data(), bytes.size());
+  if (!error) error = file.identity(identity);
+  if (!error) error = file.commit();
+  if (error) return error;
+  if (written) {
+    written->record = records::decodeLogRecord(bytes.data());
+    written->bytes = bytes;
+    written->identity = identity;  // a rename keeps the file what it is
+    written->fault = records::LogRecordFault::none;
+  }
+  return 0;
+}
+
+int eraseOpenRecord() {
+  return platform::eraseFile(kOpenLogFile);
+}
+
+int permanentLogRecords(long long& count) {
+  count = 0;
+  platform::DosFile file;
+  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::read);
+  if (error == platform::dosError::kFileNotFound) return 0;
+  if (error) return error;
+  long long size = 0;
+  error = closeAfter(file, platform::fileSize(file, size));
+  count = size / static_cast<long long>(kLogRecordSize);
+  return error;
+}
+
+int appendToPermanentLog(const records::LogRecord& record, long long recordsBefore,
+                         bool& alreadyThere) {
+  alreadyThere = false;
+  platform::DosFile file;
+  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::readWrite);
+  if (error == platform::dosError::kFileNotFound) {
+    error = platform::createFile(file, kPermanentLogFile);
+  }
+  if (error) return error;
+  long long size = 0;
+  if ((error = platform::fileSize(file, size))) return closeAfter(file, error);
+  // Whole records only: a tail left by an interrupted write is overwritten.
+  const long long wholeRecords = size / static_cast<long long>(kLogRecordSize);
+  const records::LogRecordBytes bytes = records::encodeLogRecord(record);
+  // A log that is as it was before the entry was stamped cannot hold it yet;
+  // its last record is then an earlier period, equal to the second.
+  if (wholeRecords > 0 && wholeRecords != recordsBefore) {
+    records::LogRecordBytes last{};
+    error = platform::seekTo(file, (wholeRecords - 1) * static_cast<long long>(kLogRecordSize));
+    if (!error) error = platform::readBytes(file, last.data(), last.size());
+    if (error) return closeAfter(file, error);
+    if (last == bytes) {
+      alreadyThere = true;
+      return closeAfter(file, 0);
+    }
+  }
+  error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
+  if (!error) error = platform::writeBytes(file, bytes.data(), bytes.size());
+  // On the disk before LOGS.TMP may be erased.
+  if (!error) error = platform::syncFile(file);
+  return closeAfter(file, error);
+}
+
+platform::Ending readErrorEnding() {
+  unlockLogFiles();
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  normalColors();
+  platform::gotoXY(1, kMessageRow);
+  platform::writeChar(7);
+  platform::write(" A Read Error on the disk has occurred");
+  platform::delayMs(kReadErrorPauseMs);
+  // Nobody was logged on or off: a calling script must not take it for done.
+  // The shell goes on below the screen, not over it.
+  return {kDamagedExitCode, platform::ScreenLeft::cursorBelow, {}};
+}
+
+platform::Ending damagedOpenRecordEnding(records::LogRecordFault fault) {
+  return messageEnding(std::string("LOGS.TMP is damaged (") + records::logRecordFaultText(fault) +
+                           "): nothing was changed",
+                       kDamagedExitCode);
+}
+
+platform::Ending messageEnding(std::string_view message, int exitCode) {
+  unlockLogFiles();
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  normalColors();
+  platform::gotoXY(1, kMessageRow);
+  platform::writeChar(7);
+  platform::write(message.substr(0, platform::kScreenColumns - 1));
+  // The shell goes on below the screen, not over it.
+  return {exitCode, platform::ScreenLeft::cursorBelow, directories().startDirectory};
+}
+
+platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault) {
+  return read == OpenRecordRead::readError ? readErrorEnding() : damagedOpenRecordEnding(fault);
+}
+
+Leave lockLogFiles() {
+  LockState& state = lockState();
+  if (state.held) return {};
+  int error = platform::lockFile(state.lock, kLockFile);
+  // Unguarded, two terminals could move one entry twice: a lock that cannot
+  // be taken (a read-only disk, a directory of that name) stops the program.
+  if (error && error != platform::dosError::kLockViolation) lockFailed(error);
+  if (!error) {
+    state.held = true;
+    return {};
+  }
+  // Another terminal is at the log files: say so rather than hang silently,
+  // offer the way out, and put the screen back as it was once the lock is had.
+  const platform::Screen saved = platform::screen();
+  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  normalColors();
+  platform::gotoXY(1, kLockMessageRow);
+  platform::writeLn("Waiting for another terminal to finish with the log files");
+  platform::write("Enter \"X\" to exit ");
+  while ((error = platform::lockFile(state.lock, kLockFile)) ==
+         platform::dosError::kLockViolation) {
+    if (platform::keyPressed()) {
+      const uint8_t key = platform::readAnswerKey();
+      if (key == 'X' || key == 'x') return quitEnding();
+    }
+    platform::delayMs(kLockPollMs);
+  }
+  if (error) lockFailed(error);
+  state.held = true;
+  const uint64_t generation = platform::screen().generation;
+  platform::screen() = saved;
+  platform::screen().generation = generation + 1;
+  return {};
+}
+
+void unlockLogFiles() {
+  LockState& state = lockState();
+  if (!state.held) return;
+  platform::unlockFile(state.lock);
+  state.held = false;
+}
+
+}  // namespace common

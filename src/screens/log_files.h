@@ -1,0 +1,92 @@
+// LOGS.TMP and LOGS.PRM, written as a ledger: whole records, synced to the
+// disk before anything that depends on them, under the suite's lock.
+#pragma once
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/suite_table.h"
+#include "records/log_record.h"
+#include "screens/leave.h"
+
+namespace common {
+
+inline constexpr const char* kOpenLogFile = platform::suiteFileName(platform::SuiteRole::openEntry);
+inline constexpr const char* kPermanentLogFile =
+    platform::suiteFileName(platform::SuiteRole::ledger);
+inline constexpr const char* kLockFile = platform::suiteFileName(platform::SuiteRole::lock);
+
+// One of a record's two stamps, as its fields.
+struct StampFields {
+  uint8_t records::LogRecord::*day;
+  uint8_t records::LogRecord::*month;
+  uint16_t records::LogRecord::*year;
+  uint8_t records::LogRecord::*hour;
+  uint8_t records::LogRecord::*minute;
+  uint8_t records::LogRecord::*second;
+};
+inline constexpr StampFields kLogOnStamp = {
+    &records::LogRecord::logOnDay,    &records::LogRecord::logOnMonth,
+    &records::LogRecord::logOnYear,   &records::LogRecord::logOnHour,
+    &records::LogRecord::logOnMinute, &records::LogRecord::logOnSecond};
+inline constexpr StampFields kLogOffStamp = {
+    &records::LogRecord::logOffDay,    &records::LogRecord::logOffMonth,
+    &records::LogRecord::logOffYear,   &records::LogRecord::logOffHour,
+    &records::LogRecord::logOffMinute, &records::LogRecord::logOffSecond};
+// Fills a stamp from one reading of the clock; hundredths are not kept.
+void stampRecord(records::LogRecord& record, const StampFields& stamp,
+                 const platform::DosClock& now);
+
+// LOGS.TMP as read: its record, its bytes and which file held them. Every
+// LOGS.TMP is a new file, so the same bytes in the same file mean that
+// nobody has changed the entry since.
+struct OpenRecordFile {
+  records::LogRecord record;
+  records::LogRecordBytes bytes{};
+  platform::FileIdentity identity;
+  records::LogRecordFault fault = records::LogRecordFault::none;
+  bool sameAs(const OpenRecordFile& other) const {
+    return bytes == other.bytes && identity == other.identity;
+  }
+};
+// notOpened: there is no LOGS.TMP (nobody logged on). readError: it holds no
+// whole record or cannot be opened or read (dosError says why). damaged: its
+// record is none the suite could have written (fault says why).
+enum class OpenRecordRead { ok, notOpened, readError, damaged };
+OpenRecordRead readOpenRecord(OpenRecordFile& file, int& dosError);
+// Written beside it, synced and renamed over it; written (when given) says
+// what a later read of the new file gives.
+[[nodiscard]] int writeOpenRecord(const records::LogRecord& record,
+                                  OpenRecordFile* written = nullptr);
+[[nodiscard]] int eraseOpenRecord();
+// The whole records LOGS.PRM holds now (0 when there is none).
+[[nodiscard]] int permanentLogRecords(long long& count);
+// Appends at the first whole-record position (an incomplete tail left by an
+// interrupted write is overwritten), synced. The record is not appended when
+// the last record holds the same 73 bytes and could be this very entry,
+// appended by a run that ended before its erase: always when recordsBefore is
+// -1 (nothing is known), otherwise only when LOGS.PRM no longer holds
+// recordsBefore whole records. alreadyThere says that it was not appended.
+[[nodiscard]] int appendToPermanentLog(const records::LogRecord& record, long long recordsBefore,
+                                       bool& alreadyThere);
+
+// LOGS.TMP holds no whole record: the bell and the message on row 18 (under
+// no window), 2.5 s, and the ending with exit code 1, as for a damaged one.
+// No file is changed and the start directory is not made current again.
+platform::Ending readErrorEnding();
+// LOGS.TMP is damaged: the bell, the file and the fault on row 18, exit
+// code 1. Nothing is changed: the file is kept for a person to look at.
+platform::Ending damagedOpenRecordEnding(records::LogRecordFault fault);
+// A message on row 18 and the program's own ending with the exit code.
+platform::Ending messageEnding(std::string_view message, int exitCode);
+// The ending for a LOGS.TMP that was found but not read as an entry
+// (readError or damaged), after the lock is given up.
+platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault);
+
+// The exclusive lock on the suite's log files; while another terminal holds
+// it, rows 17 and 18 say so until the lock is had, and "X" leaves the program
+// (quitEnding) without it. A lock that cannot be taken at all ends the
+// program with its error.
+[[nodiscard]] Leave lockLogFiles();
+void unlockLogFiles();
+
+}  // namespace common

@@ -1,0 +1,201 @@
+#include "tallysum/invoice_command.h"
+
+#include <cstdio>
+#include <string>
+
+#include "billing/invoice.h"
+#include "billing/invoice_pdf.h"
+#include "platform/dos.h"
+#include "platform/output_terminal.h"
+#include "tallysum/batch.h"
+
+namespace totals {
+
+namespace {
+
+using batch::extraValue;
+
+constexpr batch::ExtraOption kInvoiceOptions[] = {
+    {"rates", false},
+    {"rates-file", true},
+    {"number", true},
+    {"digest", false},
+};
+
+// What the command read before the run.
+struct Prepared {
+  Rates rates;
+  InvoiceSelection selection;
+  std::string number;
+};
+
+int collect(batch::FormatRun& run, Invoice& invoice, bool priced) {
+  const Prepared& p = *static_cast<const Prepared*>(run.request.prepared);
+  const int error =
+      collectInvoice(run.request.settings, run.source, p.selection, priced ? &p.rates : nullptr,
+                     invoice, run.failure, &run.readError);
+  if (error == kInvoiceFailure) run.failure = "invoice: " + run.failure;
+  if (error != 0) return error == kInvoiceFailure ? batch::kFormatFailure : error;
+  invoice.number = p.number;
+  const platform::DosDate today = platform::getDate();
+  Stamp day;
+  day.year = today.year;
+  day.month = today.month;
+  day.day = today.day;
+  invoice.date = dayText(day);
+  for (const std::string& w : invoice.warnings)
+    std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());
+  return 0;
+}
+
+int writeText(batch::FormatRun& run) {
+  Invoice invoice;
+  if (const int error = collect(run, invoice, true)) return error;
+  std::string text;
+  writeInvoiceText(text, invoice, platform::standardOutputTerminal().utf8);
+  if (const int error = run.out.append(text)) return error;
+  return run.out.flush();
+}
+
+int writeCsv(batch::FormatRun& run) {
+  Invoice invoice;
+  if (const int error = collect(run, invoice, true)) return error;
+  std::string text;
+  writeInvoiceCsv(text, invoice);
+  if (const int error = run.out.append(text)) return error;
+  return run.out.flush();
+}
+
+int writePdf(batch::FormatRun& run) {
+  Invoice invoice;
+  if (const int error = collect(run, invoice, true)) return error;
+  const int error = writeInvoicePdf(invoice, run.out, run.failure);
+  if (error == kInvoiceFailure) {
+    run.failure = "invoice: " + run.failure;
+    return batch::kFormatFailure;
+  }
+  if (error != 0) return error;
+  return run.out.flush();
+}
+
+// --digest: the digest of the same selection, nothing priced.
+int writeDigest(batch::FormatRun& run) {
+  Invoice invoice;
+  if (const int error = collect(run, invoice, false)) return error;
+  if (const int error = run.out.append(invoice.digest + "\n")) return error;
+  return run.out.flush();
+}
+
+constexpr batch::Format kInvoiceFormats[] = {
+    {"text", writeText},
+    {"pdf", writePdf},
+    {"csv", writeCsv},
+};
+constexpr batch::Format kDigestFormat[] = {{"digest", writeDigest}};
+
+// The format named by -o's extension, in any case; empty for none known.
+std::string formatOfName(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension == "txt") return "text";
+  for (const batch::Format& f : kInvoiceFormats)
+    if (extension == f.name) return f.name;
+  return {};
+}
+
+}  // namespace
+
+int runInvoiceCommand(int argc, char** argv) {
+  batch::Request request;
+  // Empty slots: what was not given stays empty.
+  request.settings.searchNames = {};
+  request.settings.searchUses = {};
+  request.settings.searchComment.clear();
+  std::string error;
+  if (!batch::parseRequest(argc, argv, kInvoiceOptions, request, error))
+    return batch::fail(batch::kBadArguments, "invoice: " + error);
+  if (request.help) {
+    std::fputs(batch::usageText(), stdout);
+    return batch::kOk;
+  }
+  const TotalsSettings& s = request.settings;
+  const auto bad = [](const std::string& what) {
+    return batch::fail(batch::kBadArguments, "invoice: " + what);
+  };
+  if (s.searchUses[0].empty() || !s.searchUses[1].empty())
+    return bad("--use USE is needed, once: the customer's use");
+  if (!s.searchComment.empty() || request.optionGiven)
+    return bad("an invoice selects by --use and --name alone");
+  if (!request.fromGiven || !request.toGiven)
+    return bad("--from DATE and --to DATE are needed: the period");
+
+  Prepared prepared;
+  InvoiceSelection& selection = prepared.selection;
+  if (!fieldKeyOf(s.searchUses[0], selection.use) || selection.use.length == 0)
+    return bad("--use '" + s.searchUses[0] + "' is no use of up to 8 characters");
+  for (const std::string& name : s.searchNames) {
+    if (name.empty()) continue;
+    FieldKey key;
+    if (!fieldKeyOf(name, key) || key.length == 0)
+      return bad("--name '" + name + "' is no name of up to 8 characters");
+    selection.names.push_back(key);
+  }
+  selection.from = s.startDate;
+  selection.to = s.stopDate;
+  if (const std::string* number = extraValue(request, "number")) prepared.number = *number;
+  request.prepared = &prepared;
+
+  if (extraValue(request, "digest") != nullptr) {
+    if (!request.format.empty()) return bad("--digest prints the digest, not --format");
+    return batch::runFormat(request, kDigestFormat);
+  }
+  if (request.format.empty()) request.format = formatOfName(request.output);
+  if (request.format.empty()) request.format = "text";
+  if (request.format == "pdf" && request.output.empty() &&
+      platform::standardOutputTerminal().terminal)
+    return bad("a PDF is no text for a terminal: give -o FILE.pdf");
+  // The rates are read whole before anything is written.
+  std::string ratesFile;
+  if (!batch::ratesAsked(request, ratesFile, error))
+    return bad("--rates or --rates-file FILE is needed: what an hour costs");
+  if (!error.empty()) return bad(error);
+  if (!loadRates(ratesFile, prepared.rates, error)) return batch::fail(batch::kFailed, error);
+  return batch::runFormat(request, kInvoiceFormats);
+}
+
+const char* invoiceUsageText() {
+  return "\n"
+         "tallysum invoice bills one customer's entries of a period: those of the use\n"
+         "whose log-on day lies from --from to --to, in the order of their log-on, each\n"
+         "with its date, name, comment, time worked, time billed, rate and amount; then\n"
+         "the subtotal, the tax and the total, the sender's and the customer's lines of\n"
+         "the rates file, the number and today's date, and the SHA-256 of the listed\n"
+         "records, by which a later change to exactly those entries can be found.\n"
+         "\n"
+         "  --use USE                the customer's use, the whole field (BUD is not\n"
+         "                           BUDGET), in any case\n"
+         "  --name NAME              only these names, whole fields, up to three times\n"
+         "  --from DATE, --to DATE   the period, both needed\n"
+         "  --rates                  price by the suite directory's rates file LOGS.RAT\n"
+         "  --rates-file FILE        price by another rates file\n"
+         "  --number TEXT            the invoice's number (default none)\n"
+         "  --format pdf|text|csv    A4 pages, 80 columns of text, or the entries as CSV\n"
+         "                           rows; default by -o's extension, else text\n"
+         "  --digest                 print only the SHA-256 of the same selection\n"
+         "\n"
+         "Billing: an entry's time is rounded up to whole increments of the rates file,\n"
+         "then raised to its minimum; an entry of no time bills nothing. Its amount is\n"
+         "the billed seconds times the rate per hour over 3600, rounded half up to the\n"
+         "currency's minor unit; the subtotal is the sum of those rounded amounts and\n"
+         "the tax is rounded half up once on it. A summary with --rates sums the same\n"
+         "rounded figures, so a use's row equals its invoice's subtotal.\n"
+         "\n"
+         "Example, November's invoice of the use BUDGET:\n"
+         "  tallysum invoice --use BUDGET --from 2026-11-01 --to 2026-11-30 --rates \\\n"
+         "    --number 2026-041 -o budget-2026-11.pdf\n";
+}
+
+}  // namespace totals

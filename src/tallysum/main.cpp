@@ -1,0 +1,20 @@
+#include <string>
+
+#include "platform/cli.h"
+#include "platform/program.h"
+#include "tallysum/batch.h"
+#include "tallysum/program.h"
+
+int main(int argc, char** argv) {
+  platform::answerHelpOrVersion(argc, argv, {"tallysum", totals::batch::usageText()});
+  if (argc > 1) {
+    // A subcommand runs without the terminal.
+    if (const totals::batch::Subcommand* command = totals::batch::findSubcommand(argv[1]))
+      return command->run(argc - 1, argv + 1);
+    return totals::batch::fail(
+        totals::batch::kBadArguments,
+        std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
+  }
+  platform::startProgram(argc, argv);
+  return platform::endProgram(totals::runTallySum());
+}

@@ -1,0 +1,239 @@
+#include "tallysum/menu/editors.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "platform/console.h"
+#include "platform/screen.h"
+#include "screens/frames.h"
+#include "screens/mouse.h"
+#include "tallysum/menu/engine_api.h"
+
+namespace totals::menu {
+
+namespace {
+
+constexpr int kLineLength = 255;
+constexpr size_t kCommentLength = 40;
+
+int& firstMenuYear() {
+  static int year = kFirstMenuYearAtStart;
+  return year;
+}
+
+void writeAt(int x, int y, std::string_view text) {
+  platform::gotoXY(x, y);
+  platform::write(text);
+}
+
+void waitAndReturn(std::string_view message) {
+  platform::writeLn(message);
+  platform::writeLn("Press any key to continue");
+  common::waitForKeyOrClick();
+}
+
+void openEditorFrame() {
+  common::openFrame(15, 10, 55, 15, common::FrameStyle::single);
+}
+
+void writeCurrent(const std::array<std::string, kSearchSlots>& slots) {
+  platform::write("Current - ");
+  platform::write(slots[0]);
+  platform::write("  ");
+  platform::write(slots[1]);
+  platform::write("   ");
+  platform::write(slots[2]);
+  platform::writeLn();
+}
+
+bool isFree(const std::string& slot) {
+  return slot == kFreeSlot;
+}
+
+// The names or the uses: the same dialogs with their own words.
+struct SlotTexts {
+  std::string_view full, prompt, none;
+};
+constexpr SlotTexts kNameTexts{"Three names already entered", "Enter the name to search for",
+                               "There are no names to delete"};
+constexpr SlotTexts kUseTexts{"Three uses already entered", "Enter the use to search for",
+                              "There are no uses to delete"};
+
+void addToSlots(std::array<std::string, kSearchSlots>& slots, const SlotTexts& texts) {
+  openEditorFrame();
+  writeCurrent(slots);
+  if (!isFree(slots[2])) return waitAndReturn(texts.full);
+  platform::writeLn(texts.prompt);
+  const std::string line = platform::readLine(kLineLength);
+  if (!line.empty()) {
+    for (std::string& slot : slots) {
+      if (!isFree(slot)) continue;
+      slot = line;
+      break;
+    }
+  }
+  common::clearFullScreen();
+}
+
+// Frees the highest filled slot: filled slots are always the first ones.
+void deleteFromSlots(std::array<std::string, kSearchSlots>& slots, const SlotTexts& texts) {
+  openEditorFrame();
+  if (isFree(slots[0])) return waitAndReturn(texts.none);
+  if (isFree(slots[1]))
+    slots[0] = kFreeSlot;
+  else if (isFree(slots[2]))
+    slots[1] = kFreeSlot;
+  else
+    slots[2] = kFreeSlot;
+  writeCurrent(slots);
+  platform::writeLn();
+  platform::writeLn("Press any key to continue");
+  common::waitForKeyOrClick();
+  common::clearFullScreen();
+}
+
+void setYearMonth(int32_t& date, int code, int firstYearCode, int firstMonthCode) {
+  DateParts parts = splitDate(date);
+  if (code >= firstYearCode && code < firstYearCode + 6)
+    parts.year = std::to_string(firstMenuYear() + code - firstYearCode);
+  else if (code >= firstMonthCode && code < firstMonthCode + 12)
+    parts.month = std::to_string(code - firstMonthCode + 1);
+  common::clearFullScreen();
+  date = joinDate(parts);
+}
+
+// A day typed from 1 to 31 as two digits; anything else keeps the day.
+void takeDay(std::string& day, const std::string& typed) {
+  if (typed.empty()) return;
+  const std::optional<long long> value = readWholeNumber(typed);
+  if (!value || *value < 1 || *value > 31) return;
+  day = (*value < 10 ? "0" : "") + std::to_string(*value);
+}
+
+}  // namespace
+
+std::optional<long long> readWholeNumber(std::string_view text) {
+  constexpr long long kLargest = 1'000'000'000'000LL;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const size_t digits = i;
+  long long value = 0;
+  bool tooLarge = false;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > kLargest) {
+      tooLarge = true;
+      value = kLargest;
+    }
+  }
+  if (i == digits || i != text.size()) return 0;
+  if (tooLarge) return std::nullopt;
+  return negative ? -value : value;
+}
+
+DateParts splitDate(int32_t date) {
+  std::string text = std::to_string(date);
+  if (text.size() < 8) text.insert(0, 8 - text.size(), '0');
+  const size_t n = text.size();
+  return {text.substr(0, n - 4), text.substr(n - 4, 2), text.substr(n - 2, 2)};
+}
+
+int32_t joinDate(const DateParts& parts) {
+  auto two = [](const std::string& s) { return s.size() < 2 ? "0" + s : s; };
+  const std::string text = parts.year + two(parts.month) + two(parts.day);
+  int32_t date = 0;
+  (void)std::from_chars(text.data(), text.data() + text.size(), date);
+  return date;
+}
+
+void addSearchName() {
+  addToSlots(totalsSettings().searchNames, kNameTexts);
+}
+void addSearchUse() {
+  addToSlots(totalsSettings().searchUses, kUseTexts);
+}
+void deleteSearchName() {
+  deleteFromSlots(totalsSettings().searchNames, kNameTexts);
+}
+void deleteSearchUse() {
+  deleteFromSlots(totalsSettings().searchUses, kUseTexts);
+}
+
+void enterSearchComment() {
+  openEditorFrame();
+  platform::writeLn("Enter the comment to search for");
+  const std::string line = platform::readLine(kLineLength);
+  if (!line.empty()) totalsSettings().searchComment = line.substr(0, kCommentLength);
+  common::clearFullScreen();
+}
+
+void clearSearchComment() {
+  totalsSettings().searchComment.clear();
+}
+
+void pickSearchOption() {
+  struct Choice {
+    int x, y;
+    std::string_view text;
+  };
+  static constexpr Choice kChoices[] = {
+      {3, 1, "1 - Names Only"},
+      {3, 2, "2 - Uses Only"},
+      {3, 3, "3 - Comment Only"},
+      {3, 4, "4 - Names AND Uses"},
+      {3, 5, "5 - Names OR Uses"},
+      {3, 6, "6 - Names AND Comment"},
+      {3, 7, "7 - Names OR Comment"},
+      {30, 1, "8  - Uses AND Comment"},
+      {30, 2, "9  - Uses OR Comment"},
+      {30, 3, "10 - Names AND Uses AND Comment"},
+      {30, 4, "11 - Names AND Uses OR Comment"},
+      {30, 5, "12 - Names OR Uses AND Comment"},
+      {30, 6, "13 - Names OR Uses Or Comment"},
+  };
+  common::openFrame(2, 8, 75, 18, common::FrameStyle::single);
+  for (const Choice& c : kChoices) writeAt(c.x, c.y, c.text);
+  writeAt(1, 10, "Press return to continue     0 to delete the search option");
+  writeAt(1, 9, "Select an Option ");
+  const std::string line = platform::readLine(kLineLength);
+  if (!line.empty()) {
+    const std::optional<long long> value = readWholeNumber(line);
+    if (value && *value >= 0 && *value < kOptionCount)
+      totalsSettings().searchOption = static_cast<int16_t>(*value);
+  }
+  common::clearFullScreen();
+}
+
+void setFirstMenuYear(int year) {
+  firstMenuYear() = year;
+}
+
+void setStartYearMonth(int code) {
+  setYearMonth(totalsSettings().startDate, code, 601, 631);
+}
+void setStopYearMonth(int code) {
+  setYearMonth(totalsSettings().stopDate, code, 616, 646);
+}
+
+void editSearchDays() {
+  TotalsSettings& s = totalsSettings();
+  DateParts start = splitDate(s.startDate), stop = splitDate(s.stopDate);
+  common::openFrame(15, 9, 55, 16, common::FrameStyle::single);
+  platform::writeLn("Start day : " + start.day);
+  platform::writeLn("Stop  day : " + stop.day);
+  platform::writeLn();
+  // 41 columns: the text breaks after "to" and its blanks.
+  writeAt(1, 6, "Press enter without entering a date to   keep the same date");
+  writeAt(1, 4, "Start day (1-31) ");
+  takeDay(start.day, platform::readLine(kLineLength));
+  platform::write("Stop  day (1-31) ");
+  takeDay(stop.day, platform::readLine(kLineLength));
+  s.startDate = joinDate(start);
+  s.stopDate = joinDate(stop);
+  common::clearFullScreen();
+}
+
+}  // namespace totals::menu

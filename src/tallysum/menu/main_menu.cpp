@@ -1,0 +1,93 @@
+#include "tallysum/menu/main_menu.h"
+
+#include <cctype>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/screen.h"
+#include "screens/frames.h"
+#include "tallysum/menu/editors.h"
+#include "tallysum/menu/engine_api.h"
+#include "tallysum/menu/help_pages.h"
+#include "tallysum/menu/log_selection.h"
+#include "tallysum/menu/menu_engine.h"
+
+namespace totals::menu {
+
+namespace {
+
+void showIndex(int code) {
+  writeIndex(code);
+  platform::delayMs(1000);
+  redrawScreen();
+}
+
+}  // namespace
+
+void writeIndex(int code) {
+  platform::gotoXY(15, 15);
+  platform::write("Index :");
+  platform::writeNumber(code);
+  platform::writeLn();
+}
+
+bool confirmExit() {
+  common::openFrame(14, 13, 50, 18, common::FrameStyle::single);
+  platform::writeLn("Do You really want to ");
+  platform::write("Exit  to DOS?  [N] ");
+  const uint8_t key = platform::readAnswerKey();
+  common::clearFullScreen();
+  return std::toupper(key) == 'Y';
+}
+
+void performChoice(const MenuSystem& menus, MenuPosition& at) {
+  const int code = selectionCode(at.level, at.column, at.item);
+  if (at.column == 0 && at.item == 0) {  // ESC, on any level
+    at.leaving = true;
+    return;
+  }
+  const MenuLevel& level = *menus.levels[static_cast<size_t>(at.level)];
+  const MenuRow* row = level.entryRow[static_cast<size_t>(at.column)][static_cast<size_t>(at.item)];
+  if (row == nullptr) return showIndex(code);
+  switch (row->act) {
+    case Act::none:
+      return showIndex(code);
+    case Act::goTo:
+      at.level = row->a;
+      at.column = static_cast<int16_t>(row->b);
+      at.item = 1;
+      return;
+    case Act::help:
+      return showHelpPages(static_cast<HelpSet>(row->a));
+    case Act::title:
+      return showTitleScreen();
+    case Act::leave:
+      at.leaving = confirmExit();
+      return;
+    case Act::run:
+      return row->fn();
+    case Act::startDate:
+      return setStartYearMonth(code);
+    case Act::stopDate:
+      return setStopYearMonth(code);
+    case Act::listDrive:
+      return listLogFiles(row->a != 0 ? static_cast<char>(row->a) : totalsSettings().listDrive);
+  }
+}
+
+bool runMainMenu() {
+  MenuSystem menus;
+  loadMenuText(menus, platform::getDate().year);
+  showCursor();
+  selectVideoSegment(menus, common::display().videoMode);
+  buildMenuLevels(menus);
+  MenuPosition at;
+  while (!at.leaving) {
+    if (!selectFromMenu(menus, *menus.levels[static_cast<size_t>(at.level)], at.column, at.item))
+      return false;
+    performChoice(menus, at);
+  }
+  return true;
+}
+
+}  // namespace totals::menu

@@ -1,0 +1,28 @@
+// The menu loop: the engine shows a level, the chosen item's selection code
+// decides the action, until the user leaves.
+#pragma once
+#include <cstdint>
+
+#include "tallysum/menu/menu_table.h"
+
+namespace totals::menu {
+
+// Builds the menus and runs them until the user leaves: false when Ctrl-Break
+// ended them, and with them the program.
+[[nodiscard]] bool runMainMenu();
+// "Exit  to DOS?": true only for Y.
+bool confirmExit();
+
+// Where the loop stands between choices.
+struct MenuPosition {
+  int level = 1;
+  int16_t column = 0, item = 1;
+  bool leaving = false;
+};
+// A code without an action: "Index :" and the code at 15, 15 of the window
+// (shown for a second, then the screen is redrawn).
+void writeIndex(int code);
+// The action of the item at the position (column 0 and item 0: ESC).
+void performChoice(const MenuSystem& menus, MenuPosition& at);
+
+}  // namespace totals::menu

@@ -1,0 +1,124 @@
+#include "tallysum/program.h"
+
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+#include "screens/clock_line.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/mouse.h"
+#include "tallysum/menu/main_menu.h"
+#include "tallysum/settings.h"
+
+namespace totals {
+
+namespace {
+
+void label(int x, int y, std::string_view text) {
+  platform::gotoXY(x, y);
+  common::normalColors();
+  platform::write(text);
+}
+
+void value(std::string_view text) {
+  common::highlightColors();
+  platform::write(text);
+  common::normalColors();
+}
+
+void slotsRow(int y, std::string_view heading, const std::array<std::string, kSearchSlots>& slots) {
+  label(1, y, heading);
+  static constexpr std::string_view kOrdinals[] = {"1st - ", " 2nd - ", " 3rd - "};
+  for (int i = 0; i < kSearchSlots; ++i) {
+    platform::write(kOrdinals[i]);
+    value(panelSlot(slots[static_cast<size_t>(i)]));
+  }
+}
+
+}  // namespace
+
+std::string panelSlot(const std::string& value) {
+  std::string shown = value;
+  if (shown.size() < 8) shown.resize(8, ' ');
+  return shown.substr(0, 8);
+}
+
+std::string dateDisplay(int32_t date) {
+  const std::string digits = std::to_string(date);
+  if (digits.size() < 8) return digits;
+  const std::string year = digits.substr(0, digits.size() - 4);
+  const int month = std::stoi(digits.substr(digits.size() - 4, 2));
+  return digits.substr(digits.size() - 2) + " " + common::monthName(month) + " " + year;
+}
+
+void showDateRange() {
+  const TotalsSettings& s = totalsSettings();
+  label(1, 25, "START: ");
+  value(dateDisplay(s.startDate));
+  label(22, 25, "STOP: ");
+  value(dateDisplay(s.stopDate));
+}
+
+void showStatusPanel() {
+  const TotalsSettings& s = totalsSettings();
+  platform::window(1, 1, 80, 25);
+  slotsRow(21, "Search Name: ", s.searchNames);
+  slotsRow(22, "Search  Use: ", s.searchUses);
+  label(1, 23, "Comment: ");
+  value(s.searchComment);
+  label(60, 23, "Output Type: ");
+  value(outputTypeName(s.outputType));
+  showDateRange();
+  label(43, 25, std::string(33, ' '));
+  label(43, 25, "OPTION: ");
+  value(optionLabel(s.searchOption));
+  // Later text through the window (pauses, messages) stays above row 23.
+  platform::window(1, 1, 80, 22);
+}
+
+void redrawScreen() {
+  common::clearFullScreen();
+  showStatusPanel();
+}
+
+void resetSearchSlots() {
+  TotalsSettings& s = totalsSettings();
+  s.searchNames[1] = s.searchNames[2] = std::string(kFreeSlot);
+  s.searchUses[1] = s.searchUses[2] = std::string(kFreeSlot);
+  s.outputType = OutputType::shortReport;
+  // Whether there is a mouse; its position is read once here too.
+  common::initMouse();
+}
+
+void initTotalsSettings() {
+  common::startDisplay(common::Program::tallySum);
+  platform::window(1, 1, 80, 25);
+  platform::clrScr();
+  // The option labels are a table; the stop date is the end of the
+  // current year.
+  totalsSettings() = defaultSettings(platform::getDate().year);
+  showStatusPanel();
+  common::normalColors();
+}
+
+void startTotals() {
+  resetSearchSlots();
+  // Ctrl-Break needs no switching off: Ctrl-C is an ordinary key here.
+  common::enterProgramDirectory();
+  initTotalsSettings();
+}
+
+platform::Ending quitTotalsProgram() {
+  return {0, platform::ScreenLeft::cleared, common::directories().startDirectory};
+}
+
+platform::Ending runTallySum() {
+  startTotals();
+  // Ctrl-Break leaves the redrawn screen and the directory as they are.
+  if (!menu::runMainMenu()) return {0, platform::ScreenLeft::asDrawn, {}};
+  return quitTotalsProgram();
+}
+
+}  // namespace totals

@@ -1,0 +1,378 @@
+#include "tallysum/report_actions.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/report_file.h"
+#include "platform/screen.h"
+#include "reports/dif.h"
+#include "reports/report.h"
+#include "screens/directories.h"
+#include "screens/frames.h"
+#include "screens/mouse.h"
+#include "screens/printer_dialog.h"
+#include "screens/sounds.h"
+#include "tallysum/program.h"
+#include "tallysum/settings.h"
+#include "tallysum/suite_files.h"
+
+namespace totals {
+
+namespace {
+
+constexpr int kAtSign = 64;
+
+// Where one report goes: only a report to the screen pauses between pages,
+// and one to the printer is laid out for paper.
+enum class ReportTo { screen, printer, file };
+
+// One report in the interactive program: the writer and the screen's part
+// (page pauses, the printer's and the temporary file's messages).
+struct ScreenReport {
+  ReportWriter writer;
+  ReportTo target = ReportTo::file;
+  int linesSincePause = 0;
+  bool noMorePauses = false;
+};
+
+// The page pause of a screen report: "@" lets the rest run through.
+int pauseReportPage(ScreenReport& r) {
+  if (const int error = r.writer.channel->flush()) return error;
+  platform::write("Press any key to continue ");
+  const uint8_t key = platform::readKey();
+  if (key == kAtSign) {
+    platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+    platform::clrScr();
+    r.noMorePauses = true;
+  } else if (key == 0) {
+    (void)platform::readKey();
+  }
+  if (!r.noMorePauses) redrawScreen();
+  r.linesSincePause = 0;
+  return 0;
+}
+
+// A block's entries, on the main thread: the messages of a printer report
+// and of a DIF export's temporary file (the same on the screen whether
+// written for each entry or once), and a page pause after every page of a
+// screen report.
+int screenBlock(void* context, const ScanBlock& block) {
+  auto& r = *static_cast<ScreenReport*>(context);
+  ReportChannel& channel = *r.writer.channel;
+  if (r.writer.type == OutputType::dif) {
+    r.writer.difRecordCount += block.entries;
+    platform::gotoXY(1, 1);
+    platform::writeLn("Writing to Temp File");
+  }
+  if (r.writer.type == OutputType::shortReport && r.writer.printer) {
+    platform::gotoXY(20, 10);
+    platform::write("Outputing Information to the Printer!");
+  }
+  const int limit = r.writer.type == OutputType::shortReport  ? 15
+                    : r.writer.type == OutputType::longReport ? 5
+                                                              : -1;
+  if (r.target != ReportTo::screen || limit < 0 || block.ends == nullptr)
+    return channel.writeBlock(block.bytes, block.size);
+  size_t from = 0;
+  for (uint64_t i = 0; i < block.entries && !r.noMorePauses; ++i) {
+    if (++r.linesSincePause <= limit) continue;
+    const size_t end = block.ends[i];
+    if (const int error = channel.writeBlock(block.bytes + from, end - from)) return error;
+    from = end;
+    if (const int error = pauseReportPage(r)) return error;
+  }
+  return channel.writeBlock(block.bytes + from, block.size - from);
+}
+
+struct Outcome {
+  int error = 0;
+  bool readError = false;
+  uint64_t difRecords = 0;  // the groups a DIF export's temporary file holds
+  uint64_t entries = 0;     // written to the channel
+  int lineRow = 0;          // the screen row of the line shown during the scan
+};
+
+// The scan of an open log to an open channel, up to the TOTAL line. The
+// line (if any) stays on the redrawn screen while the scan runs.
+Outcome runTotals(RecordSource& source, ReportChannel& channel, ReportTo target,
+                  std::string_view line = {}) {
+  const TotalsSettings& s = totalsSettings();
+  ScreenReport report;
+  report.writer = {&channel, s.outputType, target == ReportTo::printer, 0};
+  report.target = target;
+  redrawScreen();
+  const int lineRow = platform::whereY();
+  if (!line.empty()) platform::writeLn(line);
+  BlockSink sink = reportBlockSink(report.writer);
+  sink.write = screenBlock;
+  sink.context = &report;
+  sink.markEntries = target == ReportTo::screen;
+  ScanTotals totals;
+  Outcome out;
+  out.error = runBlockScan(s, source, planScan(source), sink, totals, &out.readError);
+  if (out.error == 0) {
+    platform::writeLn();
+    out.error = writeTotalLine(channel, totals);
+    if (out.error == 0) out.error = channel.flush();
+  }
+  out.difRecords = report.writer.difRecordCount;
+  out.entries = s.outputType == OutputType::dif ? report.writer.difRecordCount : totals.selected;
+  out.lineRow = lineRow;
+  return out;
+}
+
+// When a file is complete, the row that said it was being written says how
+// many entries it holds and its full name.
+void showFileWritten(uint64_t entries, const std::string& name, int row) {
+  const int x = platform::whereX(), y = platform::whereY();
+  platform::gotoXY(1, row);
+  platform::clrEol();
+  platform::write(std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+                  " written to " + name);
+  platform::gotoXY(x, y);
+}
+
+void waitAtTheEnd() {
+  if (totalsSettings().outputType == OutputType::dif) return;
+  platform::write("Press any key to continue ");
+  common::waitForKeyOrClick();
+}
+
+// A log that cannot be read ends the program, as a failed file operation
+// that no dialog covers does; nothing half-written stays.
+void endOnReadError(const Outcome& out, platform::OutputFile* file) {
+  if (!out.readError) return;
+  if (file) file->discard();
+  platform::fatalError(out.error);
+}
+
+std::string errorText(int dosError) {
+  return "Error " + std::to_string(dosError) + ": " + platform::dosErrorText(dosError);
+}
+
+// The host file of a typed name; false (with the frame shown) when it may
+// not be written.
+bool writableTarget(const std::string& name, const RecordSource& source, std::string& host) {
+  if (const int error = platform::hostPathOfDosName(name, host)) {
+    showFileError(name, errorText(error));
+    return false;
+  }
+  if (const std::string refusal = targetRefusal(host, source); !refusal.empty()) {
+    showFileError(name, refusal);
+    return false;
+  }
+  return true;
+}
+
+// A report to a file or a device typed as a file name.
+void reportToNamedFile(const std::string& name) {
+  RecordSource source;
+  if (!openLogFile(source)) return;
+  if (platform::isDeviceName(name)) {
+    platform::DosFile device;
+    if (const int error = platform::createFile(device, name))
+      return showFileError(name, errorText(error));
+    ReportChannel channel(writeToDosFile, &device);
+    const Outcome out =
+        runTotals(source, channel, ReportTo::file, "Writing information to " + name);
+    endOnReadError(out, nullptr);
+    const int closed = platform::closeFile(device);
+    if (out.error || closed) return showFileError(name, errorText(out.error ? out.error : closed));
+    showFileWritten(out.entries, name, out.lineRow);
+    return waitAtTheEnd();
+  }
+  std::string host;
+  if (!writableTarget(name, source, host)) return;
+  platform::OutputFile file;
+  if (const int error = file.createHost(host)) {
+    const std::string fifo = fifoWithoutReader(host, error);
+    return showFileError(name, fifo.empty() ? errorText(error) : fifo);
+  }
+  ReportChannel channel(writeToOutputFile, &file);
+  const Outcome out = runTotals(source, channel, ReportTo::file, "Writing information to " + name);
+  endOnReadError(out, &file);
+  const int error = out.error ? out.error : file.commit();
+  if (error) {
+    file.discard();
+    return showFileError(name, errorText(error));
+  }
+  showFileWritten(out.entries, platform::expandPath(name), out.lineRow);
+  waitAtTheEnd();
+}
+
+}  // namespace
+
+void showFileError(const std::string& name, const std::string& problem) {
+  common::openFrame(20, 10, 60, 15, common::FrameStyle::single);
+  common::playAlarm();
+  common::highlightColors();
+  platform::writeLn("A file error has occured ");
+  common::normalColors();
+  platform::writeLn(name.substr(0, 41));
+  platform::writeLn(problem.substr(0, 41));
+  platform::writeLn();
+  platform::write("Press any key to continue");
+  common::waitForKeyOrClick();
+  redrawScreen();
+}
+
+bool openLogFile(RecordSource& source) {
+  const TotalsSettings& s = totalsSettings();
+  source.logs.clear();
+  for (;;) {
+    platform::RecordReader log;
+    if (log.openDos(s.logFileName, records::kLogRecordSize) == 0) {
+      source.logs.push_back(std::move(log));
+      return true;
+    }
+    common::highlightColors();
+    if (common::askDriveAndPath(common::fileNotFoundLines(s.logFileName)) ==
+        common::PromptOutcome::exit)
+      return false;
+    if (common::askNewPath()) redrawScreen();
+  }
+}
+
+std::string askOutputFileName() {
+  if (platform::keyPressed()) (void)platform::readAnswerKey();
+  common::openFrame(15, 10, 70, 15, common::FrameStyle::single);
+  const std::string_view heading = "Write TALLIX information to Disk File";
+  common::highlightColors();
+  platform::gotoXY((45 - static_cast<int>(heading.size())) / 2, 1);
+  platform::write(heading);
+  common::normalColors();
+  platform::writeLn();
+  platform::writeLn();
+  platform::write("Enter a file name ");
+  std::string name = platform::readLine(255);
+  common::clearFullScreen();
+  return name;
+}
+
+void reportToScreen() {
+  RecordSource source;
+  if (!openLogFile(source)) return;
+  platform::DosFile console;
+  (void)platform::openFile(console, "CON", platform::OpenMode::readWrite);
+  // Each piece goes on at once, so that a page is whole at its pause.
+  ReportChannel channel(writeToDosFile, &console, 0);
+  const Outcome out = runTotals(source, channel, ReportTo::screen);
+  endOnReadError(out, nullptr);
+  (void)platform::closeFile(console);
+  waitAtTheEnd();
+}
+
+void reportToPrinter() {
+  // A job the spooler refused brings the printer dialog back.
+  bool again = true;
+  while (again && common::awaitPrinter()) {
+    again = false;
+    RecordSource source;
+    if (openLogFile(source)) {
+      platform::DosFile printer;
+      if (const int error = platform::createFile(printer, "Lpt1")) {
+        showFileError("LPT1", errorText(error));
+      } else {
+        ReportChannel channel(writeToDosFile, &printer);
+        const Outcome out = runTotals(source, channel, ReportTo::printer);
+        endOnReadError(out, nullptr);
+        const int closed = platform::closeFile(printer);
+        if (!out.error && closed == platform::dosError::kPrinterRefused) {
+          again = true;
+        } else if (out.error || closed) {
+          showFileError("LPT1", errorText(out.error ? out.error : closed));
+        } else {
+          waitAtTheEnd();
+        }
+      }
+    }
+  }
+}
+
+void reportToFile() {
+  const std::string name = askOutputFileName();
+  if (name.empty()) return redrawScreen();
+  reportToNamedFile(name);
+}
+
+void chooseShort() {
+  totalsSettings().outputType = OutputType::shortReport;
+}
+void chooseLong() {
+  totalsSettings().outputType = OutputType::longReport;
+}
+
+namespace {
+
+// The temporary file read back into the DIF file, which is written beside
+// its name and put in place when whole.
+int convertTempToDifFile(const std::string& tempName, uint64_t difRecords,
+                         const std::string& difHost) {
+  common::clearFullScreen();
+  showStatusPanel();
+  platform::gotoXY(1, 1);
+  platform::write("Converting to DIF Format now");
+  platform::RecordReader temp;
+  if (const int error = temp.openDos(tempName, 1)) return error;
+  platform::OutputFile dif;
+  if (const int error = dif.createHost(difHost)) return error;
+  ReportChannel channel(writeToOutputFile, &dif);
+  bool readError = false;
+  int error = convertTempToDif(temp, difRecords, channel, &readError);
+  if (error == 0) error = dif.commit();
+  return error;
+}
+
+void difExportTo(const DifNames& names) {
+  RecordSource source;
+  if (!openLogFile(source)) return;
+  if (platform::isDeviceName(names.temp) || platform::isDeviceName(names.dif))
+    return showFileError(names.dif, "is a device, not a file");
+  std::string tempHost, difHost;
+  if (!writableTarget(names.temp, source, tempHost) || !writableTarget(names.dif, source, difHost))
+    return;
+  platform::DosFile temp;
+  if (const int error = platform::createFile(temp, names.temp))
+    return showFileError(names.temp, errorText(error));
+  ReportChannel channel(writeToDosFile, &temp);
+  const Outcome out =
+      runTotals(source, channel, ReportTo::file, "Writing information to " + names.temp);
+  const int closed = platform::closeFile(temp);
+  if (out.readError) {
+    (void)platform::eraseFile(names.temp);
+    platform::fatalError(out.error);
+  }
+  int error = out.error ? out.error : closed;
+  if (error == 0) error = convertTempToDifFile(names.temp, out.difRecords, difHost);
+  (void)platform::eraseFile(names.temp);
+  if (error) {
+    const std::string fifo = fifoWithoutReader(difHost, error);
+    return showFileError(names.dif, fifo.empty() ? errorText(error) : fifo);
+  }
+  // On the row of "Converting to DIF Format now", with a wait to read it.
+  platform::gotoXY(1, 2);
+  showFileWritten(out.entries, platform::expandPath(names.dif), 1);
+  platform::write("Press any key to continue ");
+  common::waitForKeyOrClick();
+}
+
+}  // namespace
+
+void exportDif() {
+  TotalsSettings& s = totalsSettings();
+  s.outputType = OutputType::dif;
+  const std::string name = askOutputFileName();
+  if (name.empty()) {
+    redrawScreen();
+  } else {
+    difExportTo(difNames(name));
+  }
+  // A DIF export never stays selected.
+  s.outputType = OutputType::shortReport;
+}
+
+}  // namespace totals

@@ -1,0 +1,28 @@
+// The report actions the menus start: a report to the screen (in pages),
+// to the printer or to a file, the DIF export, and the layout choices.
+// Each opens the log first, so that a log prompt answered with "EXIT"
+// leaves every file as it was.
+#pragma once
+#include <string>
+
+#include "logs/scan.h"
+
+namespace totals {
+
+void reportToScreen();
+void reportToPrinter();
+void reportToFile();
+void exportDif();
+void chooseShort();
+void chooseLong();
+
+// The log named by logFileName, with the file-not-found and new-path
+// prompts until it opens; false when the person answered "EXIT".
+bool openLogFile(RecordSource& source);
+// The typed file name; empty when nothing was typed.
+std::string askOutputFileName();
+// The error of a report or DIF file in a frame, until a key; then the
+// screen is redrawn.
+void showFileError(const std::string& name, const std::string& problem);
+
+}  // namespace totals

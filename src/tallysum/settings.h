@@ -1,0 +1,29 @@
+// TALLYSUM's search and output settings: what a scan selects and how its
+// report is laid out. Every run starts from the defaults; nothing is saved.
+// Where one report goes is no setting: each report action gives it to its
+// own run.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "logs/selection.h"
+#include "reports/report.h"
+
+namespace totals {
+
+inline constexpr std::string_view kDefaultLogFile = "LOGS.PRM";
+
+struct TotalsSettings : Selection {
+  std::string logFileName{kDefaultLogFile};  // the whole typed name, however long
+  OutputType outputType = OutputType::shortReport;
+  char listDrive = 'C';
+};
+
+// The start values, with the stop date 31 December of the given year.
+TotalsSettings defaultSettings(int currentYear);
+
+// The one settings record of the interactive program; the batch command
+// line and the tests make their own.
+TotalsSettings& totalsSettings();
+
+}  // namespace totals

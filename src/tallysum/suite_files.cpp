@@ -1,0 +1,53 @@
+#include "tallysum/suite_files.h"
+
+#include <sys/stat.h>
+
+#include "platform/dos.h"
+#include "platform/report_file.h"
+#include "platform/suite_table.h"
+
+namespace totals {
+
+namespace {
+
+std::string baseName(const std::string& hostPath) {
+  return hostPath.substr(hostPath.rfind('/') + 1);
+}
+
+std::string directoryOf(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+}  // namespace
+
+std::string targetRefusal(const std::string& hostPath, const RecordSource& source) {
+  platform::FileIdentity target;
+  const bool exists = platform::hostFileIdentity(hostPath, target);
+  for (const platform::RecordReader& log : source.logs) {
+    if (!log.isOpen()) continue;
+    // Also in another case: the suite looks names up without regard to it.
+    const std::string& read = log.hostPath();
+    if ((exists && log.identity() == target) ||
+        platform::namesFileIn(hostPath, directoryOf(read), baseName(read)))
+      return "is the log being read";
+  }
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory";
+  const std::string suite = platform::suiteHostDirectory();
+  for (const platform::SuiteFile& file : platform::kSuiteFiles)
+    if (platform::namesFileIn(hostPath, suite, file.name)) return "is one of TALLIX's own files";
+  if (platform::isWorkFileName(baseName(hostPath))) return "is one of TALLIX's own files";
+  return {};
+}
+
+std::string fifoWithoutReader(const std::string& hostPath, int dosError) {
+  struct stat st;
+  if (dosError == platform::dosError::kDriveNotReady && ::stat(hostPath.c_str(), &st) == 0 &&
+      S_ISFIFO(st.st_mode))
+    return "nobody reads FIFO " + baseName(hostPath);
+  return {};
+}
+
+}  // namespace totals
