@@ -32,25 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   const size_t rows = count(bytes, "\n") / 8;
-  for (const totals::DifEncoding encoding :
-       {totals::DifEncoding::cp437, totals::DifEncoding::latin1, totals::DifEncoding::utf8}) {
+  for (const reports::DifEncoding encoding :
+       {reports::DifEncoding::cp437, reports::DifEncoding::latin1, reports::DifEncoding::utf8}) {
     platform::RecordReader temp;
     FUZZ_CHECK(temp.openHost(path, 1) == 0);
     std::string dif;
-    totals::ReportChannel channel(
+    reports::ReportChannel channel(
         [](void* context, const char* piece, size_t n) {
           static_cast<std::string*>(context)->append(piece, n);
           return 0;
         },
         &dif);
-    totals::DifText text;
+    reports::DifText text;
     text.encoding = encoding;
-    FUZZ_CHECK(totals::convertTempToDif(temp, rows, channel, nullptr, &text) == 0);
+    FUZZ_CHECK(reports::convertTempToDif(temp, rows, channel, nullptr, &text) == 0);
     FUZZ_CHECK(dif.size() >= 11 && dif.substr(dif.size() - 11) == "-1,0\r\nEOD\r\n");
     // The title row and one row a group; each row's numbers are plain.
     FUZZ_CHECK(count(dif, "\r\n-1,0\r\nBOT\r\n") == rows + 1);
     FUZZ_CHECK(count(dif, "\r\nV\r\n") == 3 * rows);
-    if (encoding != totals::DifEncoding::cp437) {
+    if (encoding != reports::DifEncoding::cp437) {
       // Converted, no byte of the text ends a line: every value is a line.
       const std::string_view body(dif);
       FUZZ_CHECK(count(body, "\n") == count(body, "\r\n"));

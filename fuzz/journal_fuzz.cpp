@@ -10,20 +10,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const tallylog::Journal journal = tallylog::parseJournal(text);
+  const logs::Journal journal = logs::parseJournal(text);
   FUZZ_CHECK(journal.wholeBytes <= size);
   FUZZ_CHECK(journal.torn == (journal.wholeBytes < size));
   size_t end = 0;
-  for (const tallylog::JournalEntry& e : journal.entries) {
+  for (const logs::JournalEntry& e : journal.entries) {
     FUZZ_CHECK(e.offset == end && e.length > 0);
     end = e.offset + e.length;
     FUZZ_CHECK(end <= journal.wholeBytes);
-    const std::string again = tallylog::formatEntry(e);
-    const tallylog::Journal reread = tallylog::parseJournal(again);
+    const std::string again = logs::formatEntry(e);
+    const logs::Journal reread = logs::parseJournal(again);
     FUZZ_CHECK(reread.brokenLine == 0 && reread.entries.size() == 1);
-    FUZZ_CHECK(tallylog::formatEntry(reread.entries[0]) == again);
+    FUZZ_CHECK(logs::formatEntry(reread.entries[0]) == again);
   }
-  (void)tallylog::brokenLink(text, journal);
-  (void)tallylog::madeChanges(journal);
+  (void)logs::brokenLink(text, journal);
+  (void)logs::madeChanges(journal);
   return 0;
 }

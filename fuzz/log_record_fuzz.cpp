@@ -27,7 +27,7 @@ records::LogRecordBytes asWritten(const uint8_t* bytes) {
 }
 
 bool realStamp(int year, int month, int day, int hour, int minute, int second) {
-  return records::realDate(year, month, day) && hour < 24 && minute < 60 && second < 60;
+  return platform::realDate(year, month, day) && hour < 24 && minute < 60 && second < 60;
 }
 
 void checkRecord(const uint8_t* bytes) {
@@ -54,7 +54,7 @@ void checkRecord(const uint8_t* bytes) {
   if (valid) FUZZ_CHECK(records::logRecordFault(encoded.data()) == records::LogRecordFault::none);
 
   // Any two 16-bit years lie less than 65,536 years apart.
-  const int64_t seconds = common::elapsedSecondsAtLogOff(r);
+  const int64_t seconds = logs::elapsedSecondsAtLogOff(r);
   constexpr int64_t kBound = int64_t{65536 + 2} * 366 * 86400;
   FUZZ_CHECK(seconds > -kBound && seconds < kBound);
 

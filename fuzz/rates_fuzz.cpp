@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  totals::Rates rates;
+  billing::Rates rates;
   std::string error;
-  if (!totals::parseRates(text, "LOGS.RAT", rates, error)) {
+  if (!billing::parseRates(text, "LOGS.RAT", rates, error)) {
     FUZZ_CHECK(error.rfind("LOGS.RAT:", 0) == 0);
     FUZZ_CHECK(error.find('\n') == std::string::npos);
     return 0;
@@ -23,22 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rates.rules.minimum >= 0 && rates.rules.minimum <= 1440);
   FUZZ_CHECK(rates.taxBasisPoints >= 0 && rates.taxBasisPoints <= 10000);
   FUZZ_CHECK(rates.hasTax || rates.taxBasisPoints == 0);
-  FUZZ_CHECK(rates.from.size() <= totals::kHeadLines);
-  for (const totals::CustomerAddress& a : rates.to) {
-    FUZZ_CHECK(a.lines.size() <= totals::kHeadLines);
+  FUZZ_CHECK(rates.from.size() <= billing::kHeadLines);
+  for (const billing::CustomerAddress& a : rates.to) {
+    FUZZ_CHECK(a.lines.size() <= billing::kHeadLines);
     FUZZ_CHECK(!a.use.any && a.use.length >= 1 && a.use.length <= 8);
   }
   int64_t scale = 1;
   for (int i = 0; i < rates.decimals; ++i) scale *= 10;
   for (size_t i = 0; i < rates.rates.size(); ++i) {
-    const totals::RateLine& r = rates.rates[i];
+    const billing::RateLine& r = rates.rates[i];
     FUZZ_CHECK(r.perHour > 0 && r.perHour <= 1'000'000 * scale);
     FUZZ_CHECK(r.use.any || (r.use.length >= 1 && r.use.length <= 8));
     FUZZ_CHECK(r.name.any || (r.name.length >= 1 && r.name.length <= 8));
     for (size_t j = 0; j < i; ++j)
       FUZZ_CHECK(!(rates.rates[j].use == r.use && rates.rates[j].name == r.name));
     // Each line prices at least its own pair, by itself or a more specific line.
-    FUZZ_CHECK(totals::findRate(rates, r.use, r.name) != nullptr);
+    FUZZ_CHECK(billing::findRate(rates, r.use, r.name) != nullptr);
   }
   return 0;
 }

@@ -44,7 +44,7 @@ size_t count(std::string_view text, std::string_view piece) {
 // Lines of a report: within the writer's room, ended by CR LF.
 void checkLines(const char* begin, const char* end) {
   const std::string_view text(begin, static_cast<size_t>(end - begin));
-  FUZZ_CHECK(text.size() <= totals::ReportChannel::kLongestPiece);
+  FUZZ_CHECK(text.size() <= reports::ReportChannel::kLongestPiece);
   FUZZ_CHECK(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
 }
 
@@ -53,23 +53,23 @@ struct Seen {
   uint64_t groups = 0, selected = 0;
 };
 
-int entry(void* context, totals::RecordView record, int64_t seconds) {
+int entry(void* context, logs::RecordView record, int64_t seconds) {
   auto& seen = *static_cast<Seen*>(context);
   ++seen.selected;
   constexpr int64_t kBound = int64_t{65536 + 2} * 366 * 86400;
-  FUZZ_CHECK(seconds == totals::kNoTime || (seconds > -kBound && seconds < kBound));
+  FUZZ_CHECK(seconds == logs::kNoTime || (seconds > -kBound && seconds < kBound));
   FUZZ_CHECK(record.name().size() <= 8 && record.use().size() <= 8 &&
              record.comment().size() <= 40);
-  char line[totals::ReportChannel::kLongestPiece];
+  char line[reports::ReportChannel::kLongestPiece];
   for (bool printer : {false, true}) {
-    const char* end = totals::putShortEntry(line, record, seconds, printer);
+    const char* end = reports::putShortEntry(line, record, seconds, printer);
     // The name and use columns are eight characters whatever the length.
     FUZZ_CHECK(std::string_view(line + 8, 2) == "| " && std::string_view(line + 18, 2) == "| ");
     checkLines(line, end);
   }
-  checkLines(line, totals::writeLongLines(line, record));
+  checkLines(line, reports::writeLongLines(line, record));
   if (seconds > 0) {
-    const char* end = totals::writeTempRecord(line, record, seconds);
+    const char* end = reports::writeTempRecord(line, record, seconds);
     // Eight lines whatever the texts hold.
     const std::string_view group(line, static_cast<size_t>(end - line));
     FUZZ_CHECK(count(group, "\n") == 8 && count(group, "\r") == 8);
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view header = input.substr(0, std::min(size, kHeader));
   const std::string_view log = input.substr(header.size());
 
-  totals::Selection settings = totals::defaultSelection(2026);
+  logs::Selection settings = logs::defaultSelection(2026);
   settings.startDate = 10101;
   settings.stopDate = 99991231;
   if (!header.empty())
@@ -98,23 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (header.size() > 17) settings.searchComment = std::string(header.substr(17));
 
   const MemoryFile file(log);
-  totals::RecordSource source;
+  logs::RecordSource source;
   platform::RecordReader reader;
   FUZZ_CHECK(reader.openHost(file.path(), records::kLogRecordSize) == 0);
   FUZZ_CHECK(reader.wholeRecords() == static_cast<long long>(log.size() / 73));
   source.logs.push_back(std::move(reader));
 
   Seen seen;
-  totals::ScanSink sink{&seen, entry, totals::DateRule::bothStamps};
-  totals::ScanTotals totals;
-  FUZZ_CHECK(totals::runScan(settings, source, sink, totals) == 0);
+  logs::ScanSink sink{&seen, entry, logs::DateRule::bothStamps};
+  logs::ScanTotals totals;
+  FUZZ_CHECK(logs::runScan(settings, source, sink, totals) == 0);
   FUZZ_CHECK(totals.records == log.size() / 73);
   FUZZ_CHECK(totals.selected == seen.selected && totals.selected <= totals.records);
   FUZZ_CHECK(totals.matchedTime >= 0 && totals.matchedTime <= totals.allTime);
-  const double share = totals::sharePercent(totals);
+  const double share = logs::sharePercent(totals);
   FUZZ_CHECK(share >= 0.0 && share <= 100.0);
-  char total[totals::ReportChannel::kLongestPiece];
-  char* totalEnd = totals::putTotalLine(total, totals);
+  char total[reports::ReportChannel::kLongestPiece];
+  char* totalEnd = reports::putTotalLine(total, totals);
   checkLines(total, totalEnd);
   FUZZ_CHECK(count(std::string_view(total, static_cast<size_t>(totalEnd - total)), "\r\n") == 1);
 
@@ -124,13 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::RecordReader groups;
   FUZZ_CHECK(groups.openHost(temp.path(), 1) == 0);
   std::string dif;
-  totals::ReportChannel channel(
+  reports::ReportChannel channel(
       [](void* context, const char* bytes, size_t n) {
         static_cast<std::string*>(context)->append(bytes, n);
         return 0;
       },
       &dif);
-  FUZZ_CHECK(totals::convertTempToDif(groups, seen.groups, channel) == 0);
+  FUZZ_CHECK(reports::convertTempToDif(groups, seen.groups, channel) == 0);
   FUZZ_CHECK(count(dif, "-1,0\r\nBOT\r\n") == seen.groups + 1);
   FUZZ_CHECK(dif.size() >= 11 && dif.substr(dif.size() - 11) == "-1,0\r\nEOD\r\n");
   return 0;

@@ -28,17 +28,17 @@ class FreshState : public testing::EmptyTestEventListener {
     platform::detail::resetDosStateForTests();
     platform::detail::resetProgramForTests();
     platform::screen() = platform::Screen{};
-    common::display() = common::Display{};
-    common::directories() = common::Directories{};
-    common::mouse() = common::MouseState{};
-    common::unlockLogFiles();  // a lock a test left held
+    screens::display() = screens::Display{};
+    screens::directories() = screens::Directories{};
+    screens::mouse() = screens::MouseState{};
+    screens::unlockLogFiles();  // a lock a test left held
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
     logoff::logOff() = logoff::LogOffState{};
     install::state() = install::InstallState{};
     install::snowCheck() = false;
-    totals::totalsSettings() = totals::TotalsSettings{};
-    totals::menu::setFirstMenuYear(totals::menu::kFirstMenuYearAtStart);
+    tallysum::totalsSettings() = tallysum::TotalsSettings{};
+    tallysum::menu::setFirstMenuYear(tallysum::menu::kFirstMenuYearAtStart);
   }
 };
 

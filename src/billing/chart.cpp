@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace totals {
+namespace billing {
 
 namespace {
 // U+2588 full block, then U+2589 (seven eighths) down to U+258F (one eighth).
@@ -51,15 +51,15 @@ void writeSummaryChart(std::string& out, const SummaryResult& result, int column
       if (i + 1 < result.keys.count) line.label.append(keyWidths[i] - text.size() + 2, ' ');
     }
     line.seconds = g.seconds;
-    line.hms = formatHms(g.seconds);
-    line.hours = formatHours(g.seconds, 2);
+    line.hms = reports::formatHms(g.seconds);
+    line.hours = reports::formatHours(g.seconds, 2);
     most = std::max(most, g.seconds);
     lines.push_back(line);
   }
   ChartLine total;
   total.label = "TOTAL";
-  total.hms = formatHms(result.seconds);
-  total.hours = formatHours(result.seconds, 2);
+  total.hms = reports::formatHms(result.seconds);
+  total.hours = reports::formatHours(result.seconds, 2);
   total.bar = false;
   lines.push_back(total);
 
@@ -75,7 +75,7 @@ void writeSummaryChart(std::string& out, const SummaryResult& result, int column
       std::max(kNarrowestBar, columns - static_cast<int>(labelWidth + figureWidth) - 4);
   for (const ChartLine& l : lines) {
     std::string line;
-    appendCp437ForTerminal(line, l.label, utf8);
+    reports::appendCp437ForTerminal(line, l.label, utf8);
     line.append(labelWidth - l.label.size() + 2, ' ');
     const std::string bar = l.bar ? chartBar(l.seconds, most, cells, utf8) : std::string();
     // A block character is several bytes but one column.
@@ -94,4 +94,4 @@ void writeSummaryChart(std::string& out, const SummaryResult& result, int column
   }
 }
 
-}  // namespace totals
+}  // namespace billing

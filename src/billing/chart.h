@@ -5,7 +5,7 @@
 
 #include "billing/summary.h"
 
-namespace totals {
+namespace billing {
 
 // columns: the width to fill (the terminal's, or 80). With utf8 the bars are
 // block characters with eighths in the last cell; without it, '#' per cell.
@@ -15,4 +15,4 @@ void writeSummaryChart(std::string& out, const SummaryResult& result, int column
 // partial block, or '#' rounded to whole cells.
 std::string chartBar(int64_t value, int64_t most, int cells, bool utf8);
 
-}  // namespace totals
+}  // namespace billing

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace totals {
+namespace billing {
 namespace {
 
 std::string blocks(int n) {
@@ -94,4 +94,4 @@ TEST(ChartTest, HashesWithoutUtf8AndAMinimumBarOnNarrowTerminals) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace billing

@@ -8,7 +8,7 @@
 #include "records/stamp_text.h"
 #include "reports/csv.h"
 
-namespace totals {
+namespace billing {
 
 namespace {
 
@@ -21,18 +21,18 @@ struct Collecting {
   std::string failure;
 };
 
-uint64_t stampOrder(const Stamp& s) {
+uint64_t stampOrder(const logs::Stamp& s) {
   return (((uint64_t(s.year) * 13 + uint64_t(s.month)) * 32 + uint64_t(s.day)) * 24 +
           uint64_t(s.hour)) *
              3600 +
          uint64_t(s.minute) * 60 + uint64_t(s.second);
 }
 
-std::string timeText(const Stamp& s) {
+std::string timeText(const logs::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
-int takeEntry(void* context, RecordView record, int64_t seconds) {
+int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   Collecting& c = *static_cast<Collecting*>(context);
   if (!invoiceSelects(*c.selection, record)) return 0;
   c.digest->add(record.bytes, records::kLogRecordSize);
@@ -62,7 +62,8 @@ int takeEntry(void* context, RecordView record, int64_t seconds) {
   const RateLine* rate = findRate(*c.rates, useKeyOf(record), nameKeyOf(record));
   if (rate == nullptr) {
     std::string shown;
-    appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()), e.name.size());
+    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()),
+                               e.name.size());
     c.failure = "no rate prices " + shown + "'s entry of " + timeText(e.logOn) +
                 " (a rate line for its use and name, its use, its name or * *)";
     return kInvoiceFailure;
@@ -79,7 +80,7 @@ int takeEntry(void* context, RecordView record, int64_t seconds) {
 
 // Code page 437 text for a text invoice, and how many columns it takes.
 void putCp437(std::string& out, std::string_view cp437, bool utf8) {
-  appendCp437ForTerminal(out, cp437, utf8);
+  reports::appendCp437ForTerminal(out, cp437, utf8);
 }
 
 size_t columnsOf(std::string_view utf8) {
@@ -109,30 +110,30 @@ void endLine(std::string& out, std::string& line) {
 
 }  // namespace
 
-bool invoiceSelects(const InvoiceSelection& selection, RecordView record) {
+bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) {
   if (!(useKeyOf(record) == selection.use)) return false;
-  const RecordDates dates = recordDates(record);
+  const logs::RecordDates dates = logs::recordDates(record);
   if (dates.on < selection.from || dates.on > selection.to) return false;
   if (selection.names.empty()) return true;
   const FieldKey name = nameKeyOf(record);
   return std::find(selection.names.begin(), selection.names.end(), name) != selection.names.end();
 }
 
-std::string dayText(const Stamp& s) {
+std::string dayText(const logs::Stamp& s) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.year, s.month, s.day);
   return text;
 }
 
 std::string dateText(int32_t d) {
-  Stamp s;
+  logs::Stamp s;
   s.year = d / 10000;
   s.month = d / 100 % 100;
   s.day = d % 100;
   return dayText(s);
 }
 
-int collectInvoice(const Selection& settings, RecordSource& source,
+int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
                    const InvoiceSelection& selection, const Rates* rates, Invoice& invoice,
                    std::string& failure, bool* readError) {
   if (!digest::sha256Available(failure)) return kInvoiceFailure;
@@ -149,7 +150,7 @@ int collectInvoice(const Selection& settings, RecordSource& source,
   }
 
   // Every record of the range to the sink, which selects by whole fields.
-  Selection all = settings;
+  logs::Selection all = settings;
   all.searchOption = 0;
   all.searchNames = {};
   all.searchUses = {};
@@ -157,19 +158,19 @@ int collectInvoice(const Selection& settings, RecordSource& source,
   all.startDate = selection.from;
   all.stopDate = selection.to;
   Collecting c{&selection, rates, &invoice, &digest, {}, {}};
-  ScanSink sink;
+  logs::ScanSink sink;
   sink.context = &c;
   sink.entry = takeEntry;
-  sink.dateRule = DateRule::logOnStamp;
-  ScanTotals totals;
-  if (const int error = runScan(all, source, sink, totals, readError)) {
+  sink.dateRule = logs::DateRule::logOnStamp;
+  logs::ScanTotals totals;
+  if (const int error = logs::runScan(all, source, sink, totals, readError)) {
     failure = c.failure;
     return error;
   }
   if (invoice.entries.empty()) {
     std::string use;
-    appendCp437AsUtf8(use, reinterpret_cast<const uint8_t*>(&selection.use.word),
-                      selection.use.length);
+    reports::appendCp437AsUtf8(use, reinterpret_cast<const uint8_t*>(&selection.use.word),
+                               selection.use.length);
     failure = "no entries of " + use + (selection.names.empty() ? "" : " by those names") +
               " with a log-on from " + dateText(selection.from) + " to " + dateText(selection.to) +
               "; no invoice written";
@@ -230,7 +231,8 @@ void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8) {
   figures.reserve(invoice.entries.size());
   size_t wWorked = 6, wBilled = 6, wRate = 4, wAmount = 6;
   for (const InvoiceEntry& e : invoice.entries) {
-    Figures f{formatHms(e.worked), formatHms(e.billed), money(e.perHour), money(e.amount)};
+    Figures f{reports::formatHms(e.worked), reports::formatHms(e.billed), money(e.perHour),
+              money(e.amount)};
     wWorked = std::max(wWorked, f.worked.size());
     wBilled = std::max(wBilled, f.billed.size());
     wRate = std::max(wRate, f.rate.size());
@@ -301,19 +303,19 @@ void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8) {
 }
 
 void writeInvoiceCsv(std::string& out, const Invoice& invoice) {
-  CsvRow head(out);
+  reports::CsvRow head(out);
   head.field("invoice").field("date").field("use").field("name").field("comment");
   head.field("worked").field("billed").field("rate").field("amount").field("currency").end();
   for (const InvoiceEntry& e : invoice.entries) {
-    CsvRow row(out);
+    reports::CsvRow row(out);
     row.field(invoice.number).field(dayText(e.logOn));
     row.cp437Field(reinterpret_cast<const uint8_t*>(invoice.use.data()), invoice.use.size());
     row.cp437Field(reinterpret_cast<const uint8_t*>(e.name.data()), e.name.size());
     row.cp437Field(reinterpret_cast<const uint8_t*>(e.comment.data()), e.comment.size());
-    row.figure(formatHms(e.worked)).figure(formatHms(e.billed));
+    row.figure(reports::formatHms(e.worked)).figure(reports::formatHms(e.billed));
     row.figure(formatMoney(e.perHour, invoice.decimals));
     row.figure(formatMoney(e.amount, invoice.decimals)).field(invoice.currency).end();
   }
 }
 
-}  // namespace totals
+}  // namespace billing

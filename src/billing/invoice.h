@@ -12,17 +12,17 @@
 #include "logs/record_view.h"
 #include "logs/scan.h"
 
-namespace totals {
+namespace billing {
 
 struct InvoiceSelection {
   FieldKey use;
   std::vector<FieldKey> names;  // none: every name
   int32_t from = 0, to = 0;     // YYYYMMDD, of the log-on day
 };
-bool invoiceSelects(const InvoiceSelection& selection, RecordView record);
+bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record);
 
 struct InvoiceEntry {
-  Stamp logOn;
+  logs::Stamp logOn;
   std::string name, comment;  // code page 437, as logged
   int64_t worked = 0;         // seconds; 0 for none or a negative time
   int64_t billed = 0, perHour = 0, amount = 0;
@@ -49,12 +49,12 @@ struct Invoice {
 // an entry no rate prices, an amount too large, no SHA-256). Without rates
 // the entries and the digest alone.
 inline constexpr int kInvoiceFailure = -1;
-[[nodiscard]] int collectInvoice(const Selection& settings, RecordSource& source,
+[[nodiscard]] int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
                                  const InvoiceSelection& selection, const Rates* rates,
                                  Invoice& invoice, std::string& failure, bool* readError);
 
 // "2026-11-03"
-std::string dayText(const Stamp& stamp);
+std::string dayText(const logs::Stamp& stamp);
 std::string dateText(int32_t yyyymmdd);
 
 // 80 columns, line feeds; code page 437 text as UTF-8 or, without it, the
@@ -63,4 +63,4 @@ void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8);
 // The entries as rows for an accounting program, with a header row.
 void writeInvoiceCsv(std::string& out, const Invoice& invoice);
 
-}  // namespace totals
+}  // namespace billing

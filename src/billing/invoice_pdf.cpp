@@ -7,7 +7,7 @@
 #include "platform/pdf.h"
 #include "reports/csv.h"
 
-namespace totals {
+namespace billing {
 
 namespace {
 
@@ -20,12 +20,12 @@ constexpr platform::PdfFont kSmall{7.5, false, false}, kDigest{7.5, false, true}
 constexpr platform::PdfFont kTitle{18, true, false}, kAddress{10, false, false};
 
 int toChannel(void* channel, const char* bytes, size_t count) {
-  return static_cast<ReportChannel*>(channel)->append(std::string_view(bytes, count));
+  return static_cast<reports::ReportChannel*>(channel)->append(std::string_view(bytes, count));
 }
 
 std::string utf8Of(const std::string& cp437) {
   std::string text;
-  appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
+  reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
   return text;
 }
 
@@ -52,8 +52,8 @@ struct Typesetter {
       // A name is never wrapped: its column holds the widest.
       if (names.emplace(e.name, true).second)
         nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name), kBody));
-      const std::string cells[] = {formatHms(e.worked), formatHms(e.billed), money(e.perHour),
-                                   money(e.amount)};
+      const std::string cells[] = {reports::formatHms(e.worked), reports::formatHms(e.billed),
+                                   money(e.perHour), money(e.amount)};
       for (int c = kWorked; c <= kAmount; ++c)
         if (cells[c - kWorked].size() > longest[c].size()) longest[c] = cells[c - kWorked];
     }
@@ -149,8 +149,8 @@ struct Typesetter {
         newPage();
         columnHeads();
       }
-      line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + formatHms(e.worked) + "\t" +
-             formatHms(e.billed) + "\t" + money(e.perHour) + "\t" + money(e.amount);
+      line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + reports::formatHms(e.worked) + "\t" +
+             reports::formatHms(e.billed) + "\t" + money(e.perHour) + "\t" + money(e.amount);
       pdf.tabbed(kMargin, y, line, tabs, kBody);
       if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
       y += height;
@@ -187,7 +187,7 @@ struct Typesetter {
 
 }  // namespace
 
-int writeInvoicePdf(const Invoice& invoice, ReportChannel& out, std::string& failure) {
+int writeInvoicePdf(const Invoice& invoice, reports::ReportChannel& out, std::string& failure) {
   platform::PdfDocument pdf;
   if (!pdf.open(kPageWidth, kPageHeight, toChannel, &out, failure)) return kInvoiceFailure;
   Typesetter t{pdf, invoice};
@@ -202,4 +202,4 @@ int writeInvoicePdf(const Invoice& invoice, ReportChannel& out, std::string& fai
   return error < 0 ? kInvoiceFailure : error;
 }
 
-}  // namespace totals
+}  // namespace billing

@@ -6,10 +6,11 @@
 #include "billing/invoice.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace billing {
 
 // 0, or the DOS error of a write; kInvoiceFailure with failure set when
 // the libraries or the fonts are missing or cairo fails.
-[[nodiscard]] int writeInvoicePdf(const Invoice& invoice, ReportChannel& out, std::string& failure);
+[[nodiscard]] int writeInvoicePdf(const Invoice& invoice, reports::ReportChannel& out,
+                                  std::string& failure);
 
-}  // namespace totals
+}  // namespace billing

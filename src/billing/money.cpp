@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace totals {
+namespace billing {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool parseMoney(std::string_view text, int decimals, int64_t limit, int64_t& min
   return true;
 }
 
-}  // namespace totals
+}  // namespace billing

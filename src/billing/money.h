@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace totals {
+namespace billing {
 
 // A total beyond this many minor units is an error.
 inline constexpr int64_t kMoneyLimit = 1'000'000'000'000'000;
@@ -38,4 +38,4 @@ std::string formatPercent(int basisPoints);
 // minor units; false for anything else or beyond `limit` minor units.
 [[nodiscard]] bool parseMoney(std::string_view text, int decimals, int64_t limit, int64_t& minor);
 
-}  // namespace totals
+}  // namespace billing

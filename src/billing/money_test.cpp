@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace totals {
+namespace billing {
 namespace {
 
 // Entries of 1 s, 59 s, 6 min 1 s and 8 h at 85.00 an hour, by increment;
@@ -109,4 +109,4 @@ TEST(MoneyTest, MoneyAndPercentAsText) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace billing

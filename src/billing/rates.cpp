@@ -11,7 +11,7 @@
 #include "records/stamp_text.h"
 #include "reports/csv.h"
 
-namespace totals {
+namespace billing {
 
 namespace {
 
@@ -130,11 +130,11 @@ struct PendingRate {
 
 }  // namespace
 
-FieldKey useKeyOf(RecordView record) {
-  return keyOfField(record.bytes + RecordView::kUse + 1, record.use().size());
+FieldKey useKeyOf(logs::RecordView record) {
+  return keyOfField(record.bytes + logs::RecordView::kUse + 1, record.use().size());
 }
-FieldKey nameKeyOf(RecordView record) {
-  return keyOfField(record.bytes + RecordView::kName + 1, record.name().size());
+FieldKey nameKeyOf(logs::RecordView record) {
+  return keyOfField(record.bytes + logs::RecordView::kName + 1, record.name().size());
 }
 
 bool fieldKeyOf(std::string_view cp437, FieldKey& key) {
@@ -289,13 +289,14 @@ const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey
   return best;
 }
 
-std::string backwardsEntryWarning(RecordView record, int64_t seconds) {
-  if (seconds >= 0 || !realStamp(record.logOn()) || !realStamp(record.logOff())) return {};
+std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds) {
+  if (seconds >= 0 || !logs::realStamp(record.logOn()) || !logs::realStamp(record.logOff()))
+    return {};
   std::string_view name = record.name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string text;
-  appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
-  const auto stamp = [](const Stamp& s) {
+  reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  const auto stamp = [](const logs::Stamp& s) {
     return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
   };
   return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +
@@ -308,4 +309,4 @@ const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use) {
   return nullptr;
 }
 
-}  // namespace totals
+}  // namespace billing

@@ -12,7 +12,7 @@
 #include "logs/record_view.h"
 #include "platform/suite_table.h"
 
-namespace totals {
+namespace billing {
 
 inline constexpr const char* kRatesFile = platform::suiteFileName(platform::SuiteRole::rates);
 inline constexpr int kHeadLines = 6;  // of the sender, and of each customer
@@ -25,8 +25,8 @@ struct FieldKey {
   bool any = false;
   bool operator==(const FieldKey&) const = default;
 };
-FieldKey useKeyOf(RecordView record);
-FieldKey nameKeyOf(RecordView record);
+FieldKey useKeyOf(logs::RecordView record);
+FieldKey nameKeyOf(logs::RecordView record);
 // Code page 437 text as a key: false when it is longer than a field (8).
 bool fieldKeyOf(std::string_view cp437, FieldKey& key);
 
@@ -63,9 +63,9 @@ struct Rates {
 const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey& name);
 // The warning for an entry logged off before its log-on (both stamps real,
 // its time below 0), which bills nothing; empty for any other entry.
-std::string backwardsEntryWarning(RecordView record, int64_t seconds);
+std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds);
 
 // A customer's address lines; nullptr when the file has none for the use.
 const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use);
 
-}  // namespace totals
+}  // namespace billing

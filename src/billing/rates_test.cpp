@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace totals {
+namespace billing {
 namespace {
 
 FieldKey key(const char* cp437) {
@@ -126,4 +126,4 @@ TEST(RatesTest, ABadLineNamesTheFileTheLineAndWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace billing

@@ -17,7 +17,7 @@
 #include "reports/csv_report.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace billing {
 namespace {
 
 int intoString(void* text, const char* bytes, size_t count) {
@@ -29,10 +29,10 @@ int intoString(void* text, const char* bytes, size_t count) {
 struct Outputs {
   std::string shortReport, printerReport, longReport, difTemp, csv, summaryText, summaryCsv;
   uint64_t difCount = 0;
-  ScanTotals totals, summaryTotals;
+  logs::ScanTotals totals, summaryTotals;
 };
 
-bool operator==(const ScanTotals& a, const ScanTotals& b) {
+bool operator==(const logs::ScanTotals& a, const logs::ScanTotals& b) {
   return a.allTime == b.allTime && a.matchedTime == b.matchedTime && a.records == b.records &&
          a.selected == b.selected;
 }
@@ -41,8 +41,8 @@ class ScanPipelineTest : public platform::test_support::TempDirectoryTest {
  protected:
   void SetUp() override { makeBase("tallix-pipeline"); }
 
-  static RecordSource open(const std::vector<std::string>& paths) {
-    RecordSource source;
+  static logs::RecordSource open(const std::vector<std::string>& paths) {
+    logs::RecordSource source;
     for (const std::string& p : paths) {
       platform::RecordReader r;
       EXPECT_EQ(r.openHost(p, records::kLogRecordSize), 0) << p;
@@ -52,69 +52,69 @@ class ScanPipelineTest : public platform::test_support::TempDirectoryTest {
   }
 
   // plan.threads 0: the reference, runScan and the sinks of one record.
-  static Outputs outputs(const Selection& s, const std::vector<std::string>& paths,
-                         const ScanPlan& plan, const SummaryKeys& keys, const Rates* rates) {
+  static Outputs outputs(const logs::Selection& s, const std::vector<std::string>& paths,
+                         const logs::ScanPlan& plan, const SummaryKeys& keys, const Rates* rates) {
     Outputs out;
     const bool reference = plan.threads == 0;
     struct Layout {
-      OutputType type;
+      reports::OutputType type;
       bool printer;
       std::string* text;
     };
-    const Layout layouts[] = {{OutputType::shortReport, false, &out.shortReport},
-                              {OutputType::shortReport, true, &out.printerReport},
-                              {OutputType::longReport, false, &out.longReport},
-                              {OutputType::dif, false, &out.difTemp}};
+    const Layout layouts[] = {{reports::OutputType::shortReport, false, &out.shortReport},
+                              {reports::OutputType::shortReport, true, &out.printerReport},
+                              {reports::OutputType::longReport, false, &out.longReport},
+                              {reports::OutputType::dif, false, &out.difTemp}};
     for (const Layout& l : layouts) {
-      RecordSource source = open(paths);
+      logs::RecordSource source = open(paths);
       // A small buffer, so that the channel hands on many pieces.
-      ReportChannel channel(intoString, l.text, 4096);
-      ReportWriter writer{&channel, l.type, l.printer, 0};
-      ScanTotals totals;
+      reports::ReportChannel channel(intoString, l.text, 4096);
+      reports::ReportWriter writer{&channel, l.type, l.printer, 0};
+      logs::ScanTotals totals;
       if (reference) {
-        ScanSink sink = reportSink(writer);
-        EXPECT_EQ(runScan(s, source, sink, totals), 0);
+        logs::ScanSink sink = reports::reportSink(writer);
+        EXPECT_EQ(logs::runScan(s, source, sink, totals), 0);
       } else {
-        BlockSink sink = reportBlockSink(writer);
-        EXPECT_EQ(runBlockScan(s, source, plan, sink, totals), 0);
+        logs::BlockSink sink = reports::reportBlockSink(writer);
+        EXPECT_EQ(logs::runBlockScan(s, source, plan, sink, totals), 0);
       }
-      EXPECT_EQ(writeTotalLine(channel, totals), 0);
+      EXPECT_EQ(reports::writeTotalLine(channel, totals), 0);
       EXPECT_EQ(channel.flush(), 0);
-      if (l.type == OutputType::dif) out.difCount = writer.difRecordCount;
+      if (l.type == reports::OutputType::dif) out.difCount = writer.difRecordCount;
       out.totals = totals;
     }
     {
-      RecordSource source = open(paths);
-      ReportChannel channel(intoString, &out.csv, 4096);
-      ScanTotals totals;
+      logs::RecordSource source = open(paths);
+      reports::ReportChannel channel(intoString, &out.csv, 4096);
+      logs::ScanTotals totals;
       if (reference) {
-        ScanSink sink;
+        logs::ScanSink sink;
         sink.context = &channel;
-        sink.entry = [](void* c, RecordView r, int64_t seconds) {
-          auto& ch = *static_cast<ReportChannel*>(c);
-          return ch.done(putCsvReportRow(ch.room(), r, seconds));
+        sink.entry = [](void* c, logs::RecordView r, int64_t seconds) {
+          auto& ch = *static_cast<reports::ReportChannel*>(c);
+          return ch.done(reports::putCsvReportRow(ch.room(), r, seconds));
         };
-        EXPECT_EQ(runScan(s, source, sink, totals), 0);
+        EXPECT_EQ(logs::runScan(s, source, sink, totals), 0);
       } else {
-        BlockSink sink;
-        sink.format = [](const void*, char* at, RecordView r, int64_t seconds) {
-          return putCsvReportRow(at, r, seconds);
+        logs::BlockSink sink;
+        sink.format = [](const void*, char* at, logs::RecordView r, int64_t seconds) {
+          return reports::putCsvReportRow(at, r, seconds);
         };
         sink.context = &channel;
-        sink.write = [](void* c, const ScanBlock& b) {
-          return static_cast<ReportChannel*>(c)->writeBlock(b.bytes, b.size);
+        sink.write = [](void* c, const logs::ScanBlock& b) {
+          return static_cast<reports::ReportChannel*>(c)->writeBlock(b.bytes, b.size);
         };
-        EXPECT_EQ(runBlockScan(s, source, plan, sink, totals), 0);
+        EXPECT_EQ(logs::runBlockScan(s, source, plan, sink, totals), 0);
       }
       EXPECT_EQ(channel.flush(), 0);
     }
     {
-      RecordSource source = open(paths);
+      logs::RecordSource source = open(paths);
       SummaryTable table(keys);
       if (rates != nullptr) table.price(*rates);
       if (reference) {
-        ScanSink sink = summarySink(table);
-        EXPECT_EQ(runScan(s, source, sink, out.summaryTotals), 0);
+        logs::ScanSink sink = summarySink(table);
+        EXPECT_EQ(logs::runScan(s, source, sink, out.summaryTotals), 0);
       } else {
         EXPECT_EQ(runSummaryScan(s, source, plan, table, out.summaryTotals), 0);
       }
@@ -193,8 +193,8 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
                  "LOGS.RAT", rates, problem))
       << problem;
   int selecting = 0;
-  for (int option = 0; option < kOptionCount; ++option) {
-    Selection s = defaultSelection(2026);
+  for (int option = 0; option < logs::kOptionCount; ++option) {
+    logs::Selection s = logs::defaultSelection(2026);
     s.searchOption = static_cast<int16_t>(option);
     for (std::string& n : s.searchNames)
       if (random() % 2) n = kWords[random() % std::size(kWords)];
@@ -208,13 +208,14 @@ TEST_F(ScanPipelineTest, EveryOutputIsTheReferencesOverRandomLogsAndEveryOption)
     ASSERT_TRUE(parseSummaryKeys(kKeys[option % std::size(kKeys)], keys, error));
     // Every other summary billed: amounts, billed time, unpriced entries.
     const Rates* priced = option % 2 ? &rates : nullptr;
-    const Outputs reference = outputs(s, logs, ScanPlan{0, 0, 0, 0}, keys, priced);
+    const Outputs reference = outputs(s, logs, logs::ScanPlan{0, 0, 0, 0}, keys, priced);
     if (reference.totals.selected > 0 && reference.summaryTotals.selected > 0) ++selecting;
     // One thread, several, more workers than blocks held; blocks of one
     // group and of several; a ring of the blocks' totals larger than the
     // blocks held and one as small.
-    const ScanPlan kPlans[] = {{1, 100, 1, 1024}, {4, 25, 3, 4}, {3, 250, 6, 1024}, {8, 75, 2, 2}};
-    for (const ScanPlan& plan : kPlans)
+    const logs::ScanPlan kPlans[] = {
+        {1, 100, 1, 1024}, {4, 25, 3, 4}, {3, 250, 6, 1024}, {8, 75, 2, 2}};
+    for (const logs::ScanPlan& plan : kPlans)
       expectSame(reference, outputs(s, logs, plan, keys, priced),
                  "option " + std::to_string(option) + ", " + std::to_string(plan.threads) +
                      " threads, blocks of " + std::to_string(plan.blockRecords));
@@ -229,22 +230,23 @@ TEST_F(ScanPipelineTest, ALogCutAfterItsOpeningGivesTheReferencesBytes) {
   std::mt19937 random(7);
   const std::vector<uint8_t> first = randomLog(random, 1000, 0);
   const std::string b = writeFile("b.prm", randomLog(random, 300, 0));
-  const Selection s = defaultSelection(2026);
+  const logs::Selection s = logs::defaultSelection(2026);
   for (const off_t cut : {off_t{0}, off_t{73 * 330 + 20}, off_t{73 * 500}}) {
     std::string bytes[2];
-    ScanTotals totals[2];
+    logs::ScanTotals totals[2];
     for (int pipeline = 0; pipeline < 2; ++pipeline) {
       const std::string a = writeFile("a.prm", first);
-      RecordSource source = open({a, b});
+      logs::RecordSource source = open({a, b});
       ASSERT_EQ(::truncate(a.c_str(), cut), 0);
-      ReportChannel channel(intoString, &bytes[pipeline], 4096);
-      ReportWriter writer{&channel, OutputType::shortReport, false, 0};
+      reports::ReportChannel channel(intoString, &bytes[pipeline], 4096);
+      reports::ReportWriter writer{&channel, reports::OutputType::shortReport, false, 0};
       if (pipeline) {
-        BlockSink sink = reportBlockSink(writer);
-        EXPECT_EQ(runBlockScan(s, source, ScanPlan{4, 100, 4, 6}, sink, totals[pipeline]), 0);
+        logs::BlockSink sink = reports::reportBlockSink(writer);
+        EXPECT_EQ(
+            logs::runBlockScan(s, source, logs::ScanPlan{4, 100, 4, 6}, sink, totals[pipeline]), 0);
       } else {
-        ScanSink sink = reportSink(writer);
-        EXPECT_EQ(runScan(s, source, sink, totals[pipeline]), 0);
+        logs::ScanSink sink = reports::reportSink(writer);
+        EXPECT_EQ(logs::runScan(s, source, sink, totals[pipeline]), 0);
       }
       EXPECT_EQ(channel.flush(), 0);
     }
@@ -256,14 +258,14 @@ TEST_F(ScanPipelineTest, ALogCutAfterItsOpeningGivesTheReferencesBytes) {
 
 TEST_F(ScanPipelineTest, OneWorkerForASmallLogAtMostSixteenForALargeOne) {
   const std::string small = writeFile("small.prm", std::vector<uint8_t>(73 * 14000));
-  EXPECT_EQ(planScan(open({small})).threads, 1);
+  EXPECT_EQ(logs::planScan(open({small})).threads, 1);
   const std::string large = writeFile("large.prm", {});
   ASSERT_EQ(::truncate(large.c_str(), 73 * 20000), 0);
-  const ScanPlan plan = planScan(open({large}));
+  const logs::ScanPlan plan = logs::planScan(open({large}));
   EXPECT_EQ(plan.threads, std::min(16, platform::usableProcessors()));
   EXPECT_GE(plan.inFlight, plan.threads);
-  EXPECT_EQ(plan.blockRecords % kRecordsPerGroup, 0u);
+  EXPECT_EQ(plan.blockRecords % logs::kRecordsPerGroup, 0u);
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace billing

@@ -12,7 +12,7 @@
 #include "reports/csv.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace billing {
 
 namespace {
 
@@ -42,7 +42,7 @@ uint64_t upperGroupWord(uint64_t x) {
   if ((x & kHigh) != 0) {
     uint8_t bytes[8];
     std::memcpy(bytes, &x, 8);
-    for (uint8_t& b : bytes) b = upperCp437(b);
+    for (uint8_t& b : bytes) b = logs::upperCp437(b);
     std::memcpy(&x, bytes, 8);
     return x;
   }
@@ -175,7 +175,7 @@ inline SummaryGroup& SummaryTable::addRaw(const RawKey& raw, const uint8_t* name
   return group;
 }
 
-void SummaryTable::bill(SummaryGroup& group, RecordView record, int64_t seconds) {
+void SummaryTable::bill(SummaryGroup& group, logs::RecordView record, int64_t seconds) {
   const int64_t billed = billedSeconds(seconds, rates_->rules);
   group.billed += billed;
   if (seconds < 0)
@@ -216,13 +216,13 @@ void SummaryTable::add(const uint8_t* name8, size_t nameLength, const uint8_t* u
   addRaw(raw, name8, use8, seconds);
 }
 
-void SummaryTable::add(RecordView record, int64_t seconds) {
+void SummaryTable::add(logs::RecordView record, int64_t seconds) {
   // The record's bytes as they lie: a length byte before each field, the
   // log-on day, month and year one after the other.
   const uint8_t* b = record.bytes;
-  const uint8_t* name8 = b + RecordView::kName + 1;
-  const uint8_t* use8 = b + RecordView::kUse + 1;
-  const uint8_t* on = b + RecordView::kLogOn;
+  const uint8_t* name8 = b + logs::RecordView::kName + 1;
+  const uint8_t* use8 = b + logs::RecordView::kUse + 1;
+  const uint8_t* on = b + logs::RecordView::kLogOn;
   RawKey raw;
   uint64_t name, use;
   std::memcpy(&name, name8, 8);
@@ -231,8 +231,10 @@ void SummaryTable::add(RecordView record, int64_t seconds) {
   raw.use = use & useMask_;
   const uint64_t date =
       uint64_t{on[3]} << 24 | uint64_t{on[2]} << 16 | uint64_t{on[1]} << 8 | on[0];
-  const uint64_t nameLength = std::min<uint64_t>(b[RecordView::kName], RecordView::kNameCapacity);
-  const uint64_t useLength = std::min<uint64_t>(b[RecordView::kUse], RecordView::kUseCapacity);
+  const uint64_t nameLength =
+      std::min<uint64_t>(b[logs::RecordView::kName], logs::RecordView::kNameCapacity);
+  const uint64_t useLength =
+      std::min<uint64_t>(b[logs::RecordView::kUse], logs::RecordView::kUseCapacity);
   raw.rest = (date << 16 | nameLength << 8 | useLength) & restMask_;
   SummaryGroup& group = addRaw(raw, name8, use8, seconds);
   if (rates_ != nullptr) bill(group, record, seconds);
@@ -252,14 +254,14 @@ uint32_t SummaryTable::groupOf(const GroupKey& key) {
   return index;
 }
 
-ScanSink summarySink(SummaryTable& table) {
-  ScanSink sink;
+logs::ScanSink summarySink(SummaryTable& table) {
+  logs::ScanSink sink;
   sink.context = &table;
-  sink.entry = [](void* context, RecordView record, int64_t seconds) {
+  sink.entry = [](void* context, logs::RecordView record, int64_t seconds) {
     static_cast<SummaryTable*>(context)->add(record, seconds);
     return 0;
   };
-  sink.dateRule = DateRule::logOnStamp;
+  sink.dateRule = logs::DateRule::logOnStamp;
   return sink;
 }
 
@@ -278,8 +280,9 @@ void SummaryTable::addGroups(const SummaryTable& other) {
   warningCount_ += other.warningCount_;
 }
 
-int runSummaryScan(const Selection& settings, RecordSource& source, const ScanPlan& plan,
-                   SummaryTable& table, ScanTotals& totals, bool* readError) {
+int runSummaryScan(const logs::Selection& settings, logs::RecordSource& source,
+                   const logs::ScanPlan& plan, SummaryTable& table, logs::ScanTotals& totals,
+                   bool* readError) {
   std::vector<std::unique_ptr<SummaryTable>> others;
   std::vector<void*> parts{&table};
   for (int i = 1; i < plan.threads; ++i) {
@@ -287,13 +290,14 @@ int runSummaryScan(const Selection& settings, RecordSource& source, const ScanPl
     if (table.rates() != nullptr) others.back()->price(*table.rates());
     parts.push_back(others.back().get());
   }
-  BlockSink sink;
-  sink.add = [](void* part, RecordView record, int64_t seconds) {
+  logs::BlockSink sink;
+  sink.add = [](void* part, logs::RecordView record, int64_t seconds) {
     static_cast<SummaryTable*>(part)->add(record, seconds);
   };
   sink.parts = parts.data();
-  sink.dateRule = DateRule::logOnStamp;
-  if (const int error = runBlockScan(settings, source, plan, sink, totals, readError)) return error;
+  sink.dateRule = logs::DateRule::logOnStamp;
+  if (const int error = logs::runBlockScan(settings, source, plan, sink, totals, readError))
+    return error;
   for (const std::unique_ptr<SummaryTable>& other : others) table.addGroups(*other);
   return 0;
 }
@@ -388,11 +392,11 @@ int figureCount(const SummaryResult& result) {
 void figuresOf(TextRow& row, int at, const SummaryResult& result, int64_t entries, int64_t seconds,
                int64_t billed, int64_t amount, int64_t unpriced) {
   row.cells[at] = std::to_string(entries);
-  row.cells[at + 1] = formatHms(seconds);
-  row.cells[at + 2] = formatHours(seconds, 2);
-  row.cells[at + 3] = formatShare(seconds, result.allTime);
+  row.cells[at + 1] = reports::formatHms(seconds);
+  row.cells[at + 2] = reports::formatHours(seconds, 2);
+  row.cells[at + 3] = reports::formatShare(seconds, result.allTime);
   if (!result.priced) return;
-  row.cells[at + 4] = formatHms(billed);
+  row.cells[at + 4] = reports::formatHms(billed);
   row.cells[at + 5] = formatMoney(amount, result.decimals);
   if (result.unpriced > 0) row.cells[at + 6] = std::to_string(unpriced);
 }
@@ -447,7 +451,7 @@ void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) 
       const std::string& cell = row.cells[c];
       const std::string pad(widths[c] - (c < keyCount ? cell.size() : width(cell)), ' ');
       if (c < keyCount) {
-        appendCp437ForTerminal(line, cell, utf8);
+        reports::appendCp437ForTerminal(line, cell, utf8);
         line += pad;
       } else {
         line += pad;
@@ -462,7 +466,7 @@ void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) 
 
 void writeSummaryCsv(std::string& out, const SummaryResult& result) {
   const int keyCount = result.keys.count;
-  CsvRow head(out);
+  reports::CsvRow head(out);
   for (int i = 0; i < keyCount; ++i) head.field(summaryKeyName(result.keys.list[i]));
   head.field("entries").field("time").field("hours").field("share_percent");
   if (result.priced) head.field("billed_time").field("amount").field("unpriced");
@@ -470,19 +474,21 @@ void writeSummaryCsv(std::string& out, const SummaryResult& result) {
   // The data rows only: a totals row among them would be counted again by
   // a sum over a column.
   for (const SummaryGroup& g : result.groups) {
-    CsvRow row(out);
+    reports::CsvRow row(out);
     for (int i = 0; i < keyCount; ++i) {
       const std::string text = groupKeyText(g.key, result.keys.list[i]);
       row.cp437Field(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
-    row.number(g.entries).figure(formatHms(g.seconds)).figure(formatHours(g.seconds, 2));
-    row.figure(formatShare(g.seconds, result.allTime));
+    row.number(g.entries)
+        .figure(reports::formatHms(g.seconds))
+        .figure(reports::formatHours(g.seconds, 2));
+    row.figure(reports::formatShare(g.seconds, result.allTime));
     if (result.priced)
-      row.figure(formatHms(g.billed))
+      row.figure(reports::formatHms(g.billed))
           .figure(formatMoney(g.amount, result.decimals))
           .number(g.unpriced);
     row.end();
   }
 }
 
-}  // namespace totals
+}  // namespace billing

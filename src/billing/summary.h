@@ -14,7 +14,7 @@
 #include "logs/scan.h"
 #include "reports/figures.h"
 
-namespace totals {
+namespace billing {
 
 enum class SummaryKey : uint8_t { name, use, day, month, year };
 struct SummaryKeys {
@@ -60,7 +60,7 @@ class SummaryTable {
   void add(const uint8_t* name8, size_t nameLength, const uint8_t* use8, size_t useLength, int year,
            int month, int day, int64_t seconds);
   // A selected record of the scan, in the group of its log-on date.
-  void add(RecordView record, int64_t seconds);
+  void add(logs::RecordView record, int64_t seconds);
   // The groups in key order: dates in time order, names and uses by their
   // characters.
   std::vector<SummaryGroup> sortedGroups() const;
@@ -93,7 +93,7 @@ class SummaryTable {
   };
   SummaryGroup& addRaw(const RawKey& raw, const uint8_t* name8, const uint8_t* use8,
                        int64_t seconds);
-  void bill(SummaryGroup& group, RecordView record, int64_t seconds);
+  void bill(SummaryGroup& group, logs::RecordView record, int64_t seconds);
   static constexpr int kRememberedBits = 12;
 
   SummaryKeys keys_;
@@ -116,12 +116,12 @@ class SummaryTable {
 
 // The scan's sink for a table: the selected entries of the date range by
 // their log-on stamp, each into its group.
-ScanSink summarySink(SummaryTable& table);
+logs::ScanSink summarySink(SummaryTable& table);
 // The same scan on every processor, into table: each worker fills a table
 // of its own, added to table at the end.
-[[nodiscard]] int runSummaryScan(const Selection& settings, RecordSource& source,
-                                 const ScanPlan& plan, SummaryTable& table, ScanTotals& totals,
-                                 bool* readError = nullptr);
+[[nodiscard]] int runSummaryScan(const logs::Selection& settings, logs::RecordSource& source,
+                                 const logs::ScanPlan& plan, SummaryTable& table,
+                                 logs::ScanTotals& totals, bool* readError = nullptr);
 
 // A key's text: a name or use in code page 437, a date as 2026-12-20,
 // 2026-12 or 2026.
@@ -152,4 +152,4 @@ void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8);
 // The same table as CSV: a header row and the groups' rows, no totals row.
 void writeSummaryCsv(std::string& out, const SummaryResult& result);
 
-}  // namespace totals
+}  // namespace billing

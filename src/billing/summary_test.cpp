@@ -10,7 +10,7 @@
 #include "platform/record_reader.h"
 #include "platform/test_directory.h"
 
-namespace totals {
+namespace billing {
 namespace {
 
 SummaryKeys keysOf(const char* text) {
@@ -72,14 +72,14 @@ TEST(SummaryTest, TimeFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
-    EXPECT_EQ(formatHms(c.seconds), c.hms);
-    EXPECT_EQ(formatHours(c.seconds, 2), c.hours2);
-    EXPECT_EQ(formatHours(c.seconds, 4), c.hours4);
+    EXPECT_EQ(reports::formatHms(c.seconds), c.hms);
+    EXPECT_EQ(reports::formatHours(c.seconds, 2), c.hours2);
+    EXPECT_EQ(reports::formatHours(c.seconds, 4), c.hours4);
   }
-  EXPECT_EQ(formatShare(375, 1000), "37.5000");
-  EXPECT_EQ(formatShare(1, 3), "33.3333");
-  EXPECT_EQ(formatShare(5, 5), "100.0000");
-  EXPECT_EQ(formatShare(0, 0), "0.0000");
+  EXPECT_EQ(reports::formatShare(375, 1000), "37.5000");
+  EXPECT_EQ(reports::formatShare(1, 3), "33.3333");
+  EXPECT_EQ(reports::formatShare(5, 5), "100.0000");
+  EXPECT_EQ(reports::formatShare(0, 0), "0.0000");
 }
 
 TEST(SummaryTest, NamesGroupUpperCasedWithoutTheirPadding) {
@@ -273,7 +273,7 @@ TEST(SummaryTest, EmptySelectionStillHasItsTextTotals) {
   EXPECT_EQ(csv, "month,entries,time,hours,share_percent\r\n");
 }
 
-using test_records::Entry;
+using logs::test_records::Entry;
 
 // November's bill from a real log: the entry that runs past midnight at the
 // month's end belongs to November, where it began.
@@ -291,24 +291,24 @@ class SummaryScanTest : public platform::test_support::TempDirectoryTest {
  protected:
   void SetUp() override { makeBase("tallix-summary"); }
 
-  SummaryResult summarise(const char* keys, Selection settings) {
+  SummaryResult summarise(const char* keys, logs::Selection settings) {
     const std::string path = base + "/nov.prm";
-    const std::vector<uint8_t> bytes = test_records::logOf(kNovember);
+    const std::vector<uint8_t> bytes = logs::test_records::logOf(kNovember);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    RecordSource source;
+    logs::RecordSource source;
     platform::RecordReader reader;
     EXPECT_EQ(reader.openHost(path, records::kLogRecordSize), 0);
     source.logs.push_back(std::move(reader));
     SummaryTable table(keysOf(keys));
-    ScanSink sink = summarySink(table);
-    ScanTotals totals;
-    EXPECT_EQ(runScan(settings, source, sink, totals), 0);
+    logs::ScanSink sink = summarySink(table);
+    logs::ScanTotals totals;
+    EXPECT_EQ(logs::runScan(settings, source, sink, totals), 0);
     return finishSummary(table, totals.allTime);
   }
-  static Selection november() {
-    Selection s = defaultSelection(2026);
+  static logs::Selection november() {
+    logs::Selection s = logs::defaultSelection(2026);
     s.startDate = 20261101;
     s.stopDate = 20261130;
     return s;
@@ -326,7 +326,7 @@ TEST_F(SummaryScanTest, AMonthsBillByTheLogOnDate) {
             "GAMES   ANN         1  0:00:00   0.00    0.0000\n"
             "TOTAL               4  5:15:00   5.25   80.7692\n");
 
-  Selection december = november();
+  logs::Selection december = november();
   december.startDate = 20261201;
   december.stopDate = 20261231;
   const SummaryResult dec = summarise("month", december);
@@ -337,7 +337,7 @@ TEST_F(SummaryScanTest, AMonthsBillByTheLogOnDate) {
 }
 
 TEST_F(SummaryScanTest, TheSearchSelectsAsInAReport) {
-  Selection s = november();
+  logs::Selection s = november();
   s.searchOption = 2;  // uses only
   s.searchUses[0] = "budget";
   const SummaryResult r = summarise("name,day", s);
@@ -351,4 +351,4 @@ TEST_F(SummaryScanTest, TheSearchSelectsAsInAReport) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace billing

@@ -18,7 +18,7 @@ std::string row(int y) {
 }
 
 TEST(InstallFlowTest, EveryAbortIsAnEnding) {
-  common::test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   ASSERT_EQ(suite.enter(), 0);
   std::filesystem::create_directories(suite.host() / "parent");
   const std::string missing = suite.dos() + "\\NONE\\DEEPER";

@@ -91,7 +91,7 @@ bool checkAtBeforeScreen(std::string& error) {
   // one found elsewhere through the drive prompt is judged on the screen.
   platform::LedgerFile open;
   platform::LedgerRefusal refusal;
-  const std::string path = platform::entryIn(platform::suiteHostDirectory(), common::kOpenLogFile);
+  const std::string path = platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
   records::LogRecordBytes bytes{};
   if (open.open(path, false, refusal) != 0 || !open.exists() ||
       open.size() < static_cast<long long>(bytes.size()) ||

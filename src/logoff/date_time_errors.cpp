@@ -74,11 +74,11 @@ void showDateTimeError(DateTimeErrorCode code) {
 namespace {
 
 void showDateTimeDialog(int code, bool offerClock) {
-  common::openAlertFrame(18, 6, 58, 16);
-  common::playAlarm();
-  common::highlightColors();
+  screens::openAlertFrame(18, 6, 58, 16);
+  screens::playAlarm();
+  screens::highlightColors();
   platform::writeLn("A Date/Time error has occured");
-  common::normalColors();
+  screens::normalColors();
   const DateTimeErrorText& text = dateTimeErrorText(code);
   for (int i = 0; i < text.lineCount; ++i) {
     platform::gotoXY(1, 3 + 2 * i);
@@ -93,7 +93,7 @@ void showDateTimeDialog(int code, bool offerClock) {
   const uint8_t answer =
       text.answer == AnswerKind::line ? readAnswerLine() : platform::readAnswerKey();
   if (code == static_cast<int>(DateTimeErrorCode::notPositiveTime)) return;
-  if (answer == 'Y' || answer == 'y') common::enterSystemDateTime();
+  if (answer == 'Y' || answer == 'y') screens::enterSystemDateTime();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace logoff {
 namespace {
 
 std::string stampText(int month, int day, int year, int hour, int minute, int second) {
-  return common::monthName(month) + " " + std::to_string(day) + "," + std::to_string(year) + "  " +
-         common::twoDigits(hour) + ":" + common::twoDigits(minute) + ":" +
-         common::twoDigits(second);
+  return screens::monthName(month) + " " + std::to_string(day) + "," + std::to_string(year) + "  " +
+         screens::twoDigits(hour) + ":" + screens::twoDigits(minute) + ":" +
+         screens::twoDigits(second);
 }
 
 // False for a job the print spooler refused; any other failure ends the run.
@@ -67,10 +67,10 @@ bool printRequested(const std::vector<std::string>& arguments) {
 
 void showEntryTotal() {
   const records::LogRecord& record = logOff().openRecord;
-  common::openFrame(2, 8, 44, 14, common::FrameStyle::double_);
+  screens::openFrame(2, 8, 44, 14, screens::FrameStyle::double_);
   platform::clrScr();
-  common::normalColors();
-  const int64_t total = common::elapsedSecondsAtLogOff(record);
+  screens::normalColors();
+  const int64_t total = logs::elapsedSecondsAtLogOff(record);
   const EntryTotalLines lines = entryTotalLines(record, total);
   showLine(1, lines[0]);
   showLine(2, lines[1]);
@@ -84,7 +84,7 @@ void showEntryTotal() {
   if (!printRequested(platform::programArguments())) return;
   // Given up ("X"): nothing printed, and the entry is moved all the same.
   // A job the spooler refused brings the dialog back.
-  while (common::awaitPrinter() && !printLines(lines)) {
+  while (screens::awaitPrinter() && !printLines(lines)) {
   }
 }
 

@@ -19,44 +19,45 @@ constexpr int kTitleColor = 13;
 constexpr int kAtNoteRow = 17;  // under no window
 
 platform::Ending closedElsewhereEnding() {
-  return common::messageEnding(
+  return screens::messageEnding(
       "LOGS.TMP changed meanwhile: the entry was closed elsewhere, nothing appended", 0);
 }
 
 // Under the lock: LOGS.TMP is still the file this run last read or wrote.
 // The ending when it is not; the lock stays held when it is.
-common::Leave lockUnchangedOpenRecord() {
+screens::Leave lockUnchangedOpenRecord() {
   LogOffState& state = logOff();
-  if (common::Leave left = common::lockLogFiles()) return left;
-  common::OpenRecordFile now;
+  if (screens::Leave left = screens::lockLogFiles()) return left;
+  screens::OpenRecordFile now;
   int error = 0;
-  switch (const common::OpenRecordRead read = common::readOpenRecord(now, error)) {
-    case common::OpenRecordRead::ok:
+  switch (const screens::OpenRecordRead read = screens::readOpenRecord(now, error)) {
+    case screens::OpenRecordRead::ok:
       if (now.sameAs(state.openFile)) return {};
       return closedElsewhereEnding();
-    case common::OpenRecordRead::notOpened:
+    case screens::OpenRecordRead::notOpened:
       return closedElsewhereEnding();
-    case common::OpenRecordRead::readError:
-    case common::OpenRecordRead::damaged:
-      return common::openRecordEnding(read, now.fault);
+    case screens::OpenRecordRead::readError:
+    case screens::OpenRecordRead::damaged:
+      return screens::openRecordEnding(read, now.fault);
   }
   return closedElsewhereEnding();
 }
 
 // LOGS.TMP read under the lock; the prompt for a missing one waits without it.
-common::Leave readOpenRecord() {
+screens::Leave readOpenRecord() {
   LogOffState& state = logOff();
   for (;;) {
-    if (common::Leave left = common::lockLogFiles()) return left;
+    if (screens::Leave left = screens::lockLogFiles()) return left;
     int error = 0;
-    const common::OpenRecordRead read = common::readOpenRecord(state.openFile, error);
-    common::unlockLogFiles();
-    if (read == common::OpenRecordRead::ok) break;
-    if (read != common::OpenRecordRead::notOpened)
-      return common::openRecordEnding(read, state.openFile.fault);
-    common::PromptLines lines = common::fileNotFoundLines("LOGS.TMP");
-    if (common::askDriveAndPath(lines) == common::PromptOutcome::leave) return common::quitEnding();
-    common::normalColors();
+    const screens::OpenRecordRead read = screens::readOpenRecord(state.openFile, error);
+    screens::unlockLogFiles();
+    if (read == screens::OpenRecordRead::ok) break;
+    if (read != screens::OpenRecordRead::notOpened)
+      return screens::openRecordEnding(read, state.openFile.fault);
+    screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
+    if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
+      return screens::quitEnding();
+    screens::normalColors();
   }
   state.openRecord = state.openFile.record;
   return {};
@@ -68,16 +69,16 @@ common::Leave readOpenRecord() {
 // entry its log-off time. Under the same lock LOGS.PRM cannot grow between
 // the two, so its size is the one at the stamp; when it cannot be had, the
 // stamp stays and the next LOG-OFF knows nothing of the size, as after a kill.
-common::Leave writeStampedRecord() {
+screens::Leave writeStampedRecord() {
   LogOffState& state = logOff();
-  if (common::Leave left = lockUnchangedOpenRecord()) return left;
-  if (const int error = common::writeOpenRecord(state.openRecord, &state.openFile)) {
+  if (screens::Leave left = lockUnchangedOpenRecord()) return left;
+  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile)) {
     platform::fatalError(error, "LOGS.TMP");
   }
-  if (const int error = common::permanentLogRecords(state.recordsBefore)) {
+  if (const int error = screens::permanentLogRecords(state.recordsBefore)) {
     platform::fatalError(error, "LOGS.PRM");
   }
-  common::unlockLogFiles();
+  screens::unlockLogFiles();
   return {};
 }
 
@@ -89,60 +90,60 @@ LogOffState& logOff() {
 }
 
 platform::Ending runLogOff() {
-  common::enterProgramDirectory();
-  common::startDisplay(common::Program::logOff);
+  screens::enterProgramDirectory();
+  screens::startDisplay(screens::Program::logOff);
   showTitle();
   checkClockAtStartUp();
-  common::showClockLine();
-  if (common::Leave left = closeOpenRecord()) return *left;
-  return common::quitEnding();
+  screens::showClockLine();
+  if (screens::Leave left = closeOpenRecord()) return *left;
+  return screens::quitEnding();
 }
 
 void showTitle() {
-  const common::Display& d = common::display();
+  const screens::Display& d = screens::display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::clrScr();
-  common::openAlertFrame(15, 20, 65, 23);
+  screens::openAlertFrame(15, 20, 65, 23);
   platform::gotoXY(19, 1);
   platform::textColor(kTitleColor);
   platform::write("LOGOFF:   Ver 1.2a");
-  common::normalColors();
+  screens::normalColors();
 }
 
-common::Leave closeOpenRecord() {
+screens::Leave closeOpenRecord() {
   LogOffState& state = logOff();
-  if (common::waitForDiskSpace() == common::PromptOutcome::leave) return common::quitEnding();
+  if (screens::waitForDiskSpace() == screens::PromptOutcome::leave) return screens::quitEnding();
   const auto [date, time] = platform::readClock();
-  if (common::Leave left = readOpenRecord()) return left;
+  if (screens::Leave left = readOpenRecord()) return left;
   state.recordsBefore = -1;
   const AtRequest& at = atRequest();
   if (!records::hasLogOffStamp(state.openRecord) && at.given) {
     // The time given is judged instead of the clock, and only warned of.
     records::StampValue stamp;
     std::string refused;
-    if (!atStampFor(state.openRecord, stamp, refused)) return common::messageEnding(refused, 2);
+    if (!atStampFor(state.openRecord, stamp, refused)) return screens::messageEnding(refused, 2);
     const platform::DosClock given = clockOf(stamp);
     if (const int code = recordCheckCode(state.openRecord, given.date, given.time))
       showDateTimeWarning(code);
-    common::stampRecord(state.openRecord, common::kLogOffStamp, given);
-    if (common::Leave left = writeStampedRecord()) return left;
+    screens::stampRecord(state.openRecord, screens::kLogOffStamp, given);
+    if (screens::Leave left = writeStampedRecord()) return left;
   } else if (!records::hasLogOffStamp(state.openRecord)) {
     if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
     // Read again: a clock set in a dialog is the one stamped.
-    common::stampRecord(state.openRecord, common::kLogOffStamp, platform::readClock());
-    if (common::Leave left = writeStampedRecord()) return left;
+    screens::stampRecord(state.openRecord, screens::kLogOffStamp, platform::readClock());
+    if (screens::Leave left = writeStampedRecord()) return left;
   } else if (at.given) {
     // An interrupted log-off keeps the stamp it showed.
     platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
     platform::gotoXY(1, kAtNoteRow);
     platform::write("--at " + at.text + " is ignored: this entry's log-off was stamped already");
   }
-  common::normalColors();
+  screens::normalColors();
   showEntryTotal();
-  if (common::Leave left = lockUnchangedOpenRecord()) return left;
+  if (screens::Leave left = lockUnchangedOpenRecord()) return left;
   appendToPermanentLog();
   eraseOpenRecord();
-  common::unlockLogFiles();
+  screens::unlockLogFiles();
   return {};
 }
 
@@ -150,13 +151,13 @@ void appendToPermanentLog() {
   const LogOffState& state = logOff();
   bool alreadyThere = false;
   if (const int error =
-          common::appendToPermanentLog(state.openRecord, state.recordsBefore, alreadyThere)) {
+          screens::appendToPermanentLog(state.openRecord, state.recordsBefore, alreadyThere)) {
     platform::fatalError(error, "LOGS.PRM");
   }
 }
 
 void eraseOpenRecord() {
-  if (const int error = common::eraseOpenRecord()) platform::fatalError(error, "LOGS.TMP");
+  if (const int error = screens::eraseOpenRecord()) platform::fatalError(error, "LOGS.TMP");
 }
 
 }  // namespace logoff

@@ -14,7 +14,7 @@
 namespace logoff {
 namespace {
 
-using common::test_support::ScopedSetting;
+using platform::test_directory::ScopedSetting;
 
 std::vector<uint8_t> openEntry() {
   records::LogRecord r;
@@ -41,10 +41,10 @@ class LogOffFlowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(suite.enter(), 0);
     platform::screen().videoMode = 3;
-    common::startDisplay(common::Program::logOff);
-    common::directories().startDirectory = suite.dos() + "\\";
+    screens::startDisplay(screens::Program::logOff);
+    screens::directories().startDirectory = suite.dos() + "\\";
   }
-  common::test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   const ScopedSetting clock{"TALLIX_CLOCK", "1989-12-09 10:20:33"};
   const ScopedSetting disk{"TALLIX_DISK_FREE", nullptr};
 };
@@ -89,7 +89,7 @@ TEST_F(LogOffFlowTest, WhatCannotBeMovedIsAnEnding) {
       suite.write("LOGS.TMP", c.file);
     }
     const platform::test_support::ScriptedKeys keys(c.keys);
-    const common::Leave left = closeOpenRecord();
+    const screens::Leave left = closeOpenRecord();
     ASSERT_TRUE(left);
     EXPECT_EQ(left->exitCode, c.exitCode);
     EXPECT_EQ(left->screen, platform::ScreenLeft::cursorBelow);

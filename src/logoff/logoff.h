@@ -16,9 +16,9 @@
 namespace logoff {
 
 struct LogOffState {
-  records::LogRecord openRecord;    // read from LOGS.TMP, stamped, appended to LOGS.PRM
-  common::OpenRecordFile openFile;  // LOGS.TMP as this run last read or wrote it
-  long long recordsBefore = -1;     // LOGS.PRM's whole records when this run stamped the entry
+  records::LogRecord openRecord;     // read from LOGS.TMP, stamped, appended to LOGS.PRM
+  screens::OpenRecordFile openFile;  // LOGS.TMP as this run last read or wrote it
+  long long recordsBefore = -1;      // LOGS.PRM's whole records when this run stamped the entry
 };
 LogOffState& logOff();
 
@@ -32,7 +32,7 @@ void showTitle();
 // entry read with a log-off stamp was being closed by a run that ended
 // early: it is finished with that stamp, without the clock dialogs. Gives
 // the ending when the entry was not moved (left, changed meanwhile, damaged).
-[[nodiscard]] common::Leave closeOpenRecord();
+[[nodiscard]] screens::Leave closeOpenRecord();
 // The stamped entry onto LOGS.PRM, on the disk when it returns; an entry
 // that is there already (a run ended before its erase) is not added again.
 void appendToPermanentLog();

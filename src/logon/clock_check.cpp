@@ -45,11 +45,11 @@ void clearClockDialog() {
 }  // namespace
 
 void showLogOnClockError(LogOnClockProblem kind) {
-  common::openFrame(18, 6, 58, 16, common::FrameStyle::double_);
-  common::playAlarm();
-  common::highlightColors();
+  screens::openFrame(18, 6, 58, 16, screens::FrameStyle::double_);
+  screens::playAlarm();
+  screens::highlightColors();
   platform::writeLn("A Date/Time error has occured");
-  common::normalColors();
+  screens::normalColors();
   const ClockWarning warning = warningFor(kind);
   platform::gotoXY(1, 3);
   platform::write(warning.row3);
@@ -59,7 +59,7 @@ void showLogOnClockError(LogOnClockProblem kind) {
   platform::write(warning.row7);
   const uint8_t key = platform::readAnswerKey();
   if (key == 'Y' || key == 'y') {
-    common::enterSystemDateTime();
+    screens::enterSystemDateTime();
     clearClockDialog();
   }
   clearClockDialog();
@@ -67,19 +67,19 @@ void showLogOnClockError(LogOnClockProblem kind) {
 
 void checkClockAndShow() {
   const auto [date, time] = platform::readClock();
-  const common::Display& d = common::display();
+  const screens::Display& d = screens::display();
   platform::window(2, 1, d.screenColumns, d.screenRows);
   platform::gotoXY(1, 1);
   if (date.year < kEarliestPlausibleYear) {
-    common::highlightColors();
+    screens::highlightColors();
     platform::writeLn("DATE ERROR");
-    common::normalColors();
+    screens::normalColors();
     showLogOnClockError(LogOnClockProblem::earlyYearWarning);
   }
   // The first reading decides: a clock set in the year warning does not
   // spare the hour warning.
   if (time.hour == 0) showLogOnClockError(LogOnClockProblem::zeroHourWarning);
-  common::showClockLine();
+  screens::showClockLine();
 }
 
 }  // namespace logon

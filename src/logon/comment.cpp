@@ -27,9 +27,9 @@ struct CommentKey {
 };
 
 CommentKey readCommentKey(PickFlags& flags) {
-  if (common::mouse().mousePresent) {
+  if (screens::mouse().mousePresent) {
     for (;;) {
-      if (common::readMouse().pressed) {
+      if (screens::readMouse().pressed) {
         flags.mouseSettle = true;
         return {false, key::kReturn};
       }
@@ -76,7 +76,7 @@ Next editComment(PickFlags& flags) {
       break;
     }
     if (k.code == key::kReturn) break;
-    if (k.code == key::kEscape) return Next::leave(common::quitEnding());
+    if (k.code == key::kEscape) return Next::leave(screens::quitEnding());
     if (k.code == key::kBackspace) {
       if (!working.empty()) {
         platform::gotoXY(static_cast<int>(working.size()), 2);

@@ -57,7 +57,7 @@ Next retryOrExit() {
   for (int poll = 0; poll < kRetryPolls; ++poll) {
     if (!platform::keyPressed()) continue;
     const uint8_t key = platform::readAnswerKey();
-    if (key == 'X' || key == 'x') return Next::leave(common::quitEnding());
+    if (key == 'X' || key == 'x') return Next::leave(screens::quitEnding());
     break;
   }
   return Next::goOn();
@@ -65,13 +65,13 @@ Next retryOrExit() {
 
 Next showOpenError(int code) {
   LogOnState& st = logOn();
-  common::openFrame(2, 3, 31, 4, common::FrameStyle::double_);
-  common::highlightColors();
+  screens::openFrame(2, 3, 31, 4, screens::FrameStyle::double_);
+  screens::highlightColors();
   platform::write(openErrorMessage(code));
-  common::normalColors();
+  screens::normalColors();
   if (!promptsForDisk(code)) return retryOrExit();
   platform::writeLn();
-  common::PromptLines lines = common::fileNotFoundLines(st.configFileName);
+  screens::PromptLines lines = screens::fileNotFoundLines(st.configFileName);
   if (Next next = askDriveAndPath(lines); !next.goesOn()) return next;
   if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
   checkClockAndShow();

@@ -44,7 +44,7 @@ void stampOpenRecord(LogOnState& st) {
   r.name.assign(selectedEntry(st.nameList, st.selectedName).str());
   r.use.assign(selectedEntry(st.useList, st.selectedUse).str());
   r.comment.assign(st.commentText);
-  common::stampRecord(r, common::kLogOnStamp, platform::readClock());
+  screens::stampRecord(r, screens::kLogOnStamp, platform::readClock());
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ platform::Ending runLogIn() {
   // Exit code 5 tells the calling batch file to run LOGS1.BAT; a file error
   // 5 must not.
   platform::reserveExitCode(kDesktopExitCode);
-  common::initMouse();
-  common::enterProgramDirectory();
-  common::startDisplay(common::Program::logIn);
+  screens::initMouse();
+  screens::enterProgramDirectory();
+  screens::startDisplay(screens::Program::logIn);
   LogOnState& st = logOn();
   st.commentText.clear();
-  common::normalColors();
+  screens::normalColors();
   st.nameCount = 0;
   st.useCount = 0;
   st.selectedName = 1;
@@ -66,7 +66,7 @@ platform::Ending runLogIn() {
   st.configFileName = configFileNameFromArguments(platform::programArguments());
 
   showLogOnTitle();
-  common::normalColors();
+  screens::normalColors();
   checkClockAndShow();
   // One configuration file after another: each one loaded from a prompt
   // shows its pick screen, until the run ends.
@@ -76,14 +76,14 @@ platform::Ending runLogIn() {
 }
 
 void showLogOnTitle() {
-  const common::Display& d = common::display();
+  const screens::Display& d = screens::display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::clrScr();
-  common::openFrame(15, 20, 65, 24, common::FrameStyle::double_);
+  screens::openFrame(15, 20, 65, 24, screens::FrameStyle::double_);
   platform::textColor(13);
   writeTitleLine(1, "TALLIX Ver 2.0");
   writeTitleLine(2, "Part of TALLIX:");
-  common::normalColors();
+  screens::normalColors();
 }
 
 Next pickSequence() {
@@ -96,24 +96,24 @@ Next pickSequence() {
   return runPickLoop();
 }
 
-Next askDriveAndPath(const common::PromptLines& lines) {
-  common::PromptOutcome outcome = common::askDriveAndPath(lines);
+Next askDriveAndPath(const screens::PromptLines& lines) {
+  screens::PromptOutcome outcome = screens::askDriveAndPath(lines);
   for (;;) {
     switch (outcome) {
-      case common::PromptOutcome::leave:
-        return Next::leave(common::quitEnding());
-      case common::PromptOutcome::changeFile: {
+      case screens::PromptOutcome::leave:
+        return Next::leave(screens::quitEnding());
+      case screens::PromptOutcome::changeFile: {
         const int drive = platform::currentDrive();
         drawKeyLegend();
         if (Next next = askNewConfigFile(); !next.goesOn()) return next;
         if (loadProgress().configLoaded) return Next::pickAgain();
         // Without a configuration there is no pick screen to show: the
         // prompt goes on and its caller tries its file again.
-        outcome = common::resumeDriveAndPath(drive);
+        outcome = screens::resumeDriveAndPath(drive);
         break;
       }
-      case common::PromptOutcome::driveChosen:
-      case common::PromptOutcome::exit:
+      case screens::PromptOutcome::driveChosen:
+      case screens::PromptOutcome::exit:
         drawKeyLegend();
         return Next::goOn();
     }
@@ -121,9 +121,9 @@ Next askDriveAndPath(const common::PromptLines& lines) {
 }
 
 Next waitForDiskSpace() {
-  while (!common::diskHasRoom()) {
-    common::showDiskFullAlarm();
-    if (Next next = askDriveAndPath(common::diskFullLines()); !next.goesOn()) return next;
+  while (!screens::diskHasRoom()) {
+    screens::showDiskFullAlarm();
+    if (Next next = askDriveAndPath(screens::diskFullLines()); !next.goesOn()) return next;
   }
   return Next::goOn();
 }
@@ -133,7 +133,7 @@ Next acceptEntry(bool /*acceptedInComment*/, bool noDesktop) {
   if (Next next = writeOpenRecord(); !next.goesOn()) return next;
   if (!noDesktop && logOn().desktopCommands.chars[0] == 'Y')
     return Next::leave(writeDesktopBatch());
-  return Next::leave(common::quitEnding());
+  return Next::leave(screens::quitEnding());
 }
 
 Next writeOpenRecord() {
@@ -142,19 +142,19 @@ Next writeOpenRecord() {
   // replaced but offered to LOG-OFF, as at start-up.
   for (;;) {
     if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
-    if (common::Leave left = common::lockLogFiles()) return Next::leave(*left);
-    common::OpenRecordFile existing;
+    if (screens::Leave left = screens::lockLogFiles()) return Next::leave(*left);
+    screens::OpenRecordFile existing;
     int readError = 0;
-    const common::OpenRecordRead read = common::readOpenRecord(existing, readError);
-    if (read == common::OpenRecordRead::notOpened) break;
-    common::unlockLogFiles();
-    if (read != common::OpenRecordRead::ok)
-      return Next::leave(common::openRecordEnding(read, existing.fault));
+    const screens::OpenRecordRead read = screens::readOpenRecord(existing, readError);
+    if (read == screens::OpenRecordRead::notOpened) break;
+    screens::unlockLogFiles();
+    if (read != screens::OpenRecordRead::ok)
+      return Next::leave(screens::openRecordEnding(read, existing.fault));
     if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);
-  if (const int error = common::writeOpenRecord(st.openRecordOut)) platform::fatalError(error);
-  common::unlockLogFiles();
+  if (const int error = screens::writeOpenRecord(st.openRecordOut)) platform::fatalError(error);
+  screens::unlockLogFiles();
   return Next::goOn();
 }
 
@@ -166,11 +166,11 @@ platform::Ending writeDesktopBatch() {
   const std::string text = desktopBatchText(st.desktopCommands, st.selectedUse);
   if (const int error = file.write(text.data(), text.size())) platform::fatalError(error);
   if (const int error = file.commit()) platform::fatalError(error);
-  const common::Display& d = common::display();
+  const screens::Display& d = screens::display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::clrScr();
   platform::gotoXY(1, d.screenRows);
-  return {kDesktopExitCode, platform::ScreenLeft::asDrawn, common::directories().startDirectory};
+  return {kDesktopExitCode, platform::ScreenLeft::asDrawn, screens::directories().startDirectory};
 }
 
 }  // namespace logon

@@ -43,7 +43,7 @@ Next askNewConfigFile();
 // LOG-IN's form of the drive prompts: after the prompt the key legend is
 // drawn again, "X" leaves, and ALT-L loads another configuration file (the
 // pick screen again) or, when none was loaded, goes on with the prompt.
-Next askDriveAndPath(const common::PromptLines& lines);
+Next askDriveAndPath(const screens::PromptLines& lines);
 Next waitForDiskSpace();
 
 }  // namespace logon

@@ -18,7 +18,7 @@
 namespace logon {
 namespace {
 
-using common::test_support::ScopedSetting;
+using platform::test_directory::ScopedSetting;
 using platform::test_support::ScriptedKeys;
 
 std::vector<uint8_t> configWith(const std::vector<std::string>& names) {
@@ -38,11 +38,11 @@ class LogInFlowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(suite.enter(), 0);
     platform::screen().videoMode = 3;
-    common::startDisplay(common::Program::logIn);
-    common::directories().startDirectory = suite.dos() + "\\";
+    screens::startDisplay(screens::Program::logIn);
+    screens::directories().startDirectory = suite.dos() + "\\";
     suite.write("OTHER.CNF", configWith({"ZED     ", "YAN     "}));
   }
-  common::test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   const ScopedSetting clock{"TALLIX_CLOCK", "1989-12-09 10:20:33"};
   const ScopedSetting disk{"TALLIX_DISK_FREE", nullptr};
 };

@@ -20,16 +20,16 @@ constexpr platform::Tone kWrongPasswordTune[] = {{920, 25}, {750, 50}, {350, 100
                                                  {2250, 5}, {450, 50}, {2430, 22}};
 
 void drawPasswordPrompt() {
-  common::openFrame(10, 10, 45, 13, common::FrameStyle::single);
+  screens::openFrame(10, 10, 45, 13, screens::FrameStyle::single);
   platform::write("Current File ");
-  common::highlightColors();
+  screens::highlightColors();
   platform::write(logOn().configFileName);
   platform::writeLn();
-  common::normalColors();
+  screens::normalColors();
   platform::write("Use ");
-  common::highlightColors();
+  screens::highlightColors();
   platform::write("ALT-L");
-  common::normalColors();
+  screens::normalColors();
   platform::write(" to load a different file");
   platform::writeLn();
   platform::write("Enter Password: ");
@@ -90,7 +90,7 @@ void playWrongPasswordTune() {
 
 Next askNewConfigFile() {
   LogOnState& st = logOn();
-  common::openFrame(18, 10, 58, 16, common::FrameStyle::double_);
+  screens::openFrame(18, 10, 58, 16, screens::FrameStyle::double_);
   platform::writeLn("You have selected to load a new file.");
   platform::writeLn("Please enter the file name with the path if it is different");
   platform::writeLn();

@@ -59,23 +59,23 @@ bool hasEntry(const ListView& v, int index) {
 }
 
 void drawListBox(const ListView& v) {
-  common::openFrame(2, v.row, v.right, v.row, common::FrameStyle::single);
+  screens::openFrame(2, v.row, v.right, v.row, screens::FrameStyle::single);
   for (int i = 1; i <= v.count; ++i) {
     platform::write(records::padTo((*v.list)[i - 1].str(), 8));
     platform::writeChar(' ');
   }
   if (hasEntry(v, *v.selected)) {
-    common::highlightColors();
+    screens::highlightColors();
     writeEntry(v, *v.selected);
   }
-  common::normalColors();
+  screens::normalColors();
 }
 
 // Beside the box where it fits; an 8-entry box leaves no room there, so its
 // label goes into the box's top border, at the right end.
 void writeLabel(const ListView& v) {
   const int length = static_cast<int>(v.label.size());
-  if (v.right + 1 + length <= common::display().screenColumns)
+  if (v.right + 1 + length <= screens::display().screenColumns)
     platform::gotoXY(v.right + 2, v.row);
   else
     platform::gotoXY(v.right - length, v.row - 1);
@@ -83,7 +83,7 @@ void writeLabel(const ListView& v) {
 }
 
 void drawCommentBox(bool withText) {
-  common::openFrame(2, 14, 44, 15, common::FrameStyle::single);
+  screens::openFrame(2, 14, 44, 15, screens::FrameStyle::single);
   platform::write("Comments (Press RETURN to Accept)");
   if (withText) {
     platform::gotoXY(1, 2);
@@ -92,7 +92,7 @@ void drawCommentBox(bool withText) {
 }
 
 void wholeScreen() {
-  const common::Display& d = common::display();
+  const screens::Display& d = screens::display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
 }
 
@@ -107,7 +107,7 @@ void drawListsAndLabels() {
   writeLabel(names);
   platform::window(2, names.row, names.right, names.row);
   if (hasEntry(names, *names.selected)) platform::gotoXY(entryColumn(*names.selected) + 8, 1);
-  common::normalColors();
+  screens::normalColors();
 }
 
 void enterListBox(PickList list) {
@@ -118,9 +118,9 @@ void enterListBox(PickList list) {
 
 void legendText(int x, int y, std::string_view key, std::string_view meaning) {
   platform::gotoXY(x, y);
-  common::highlightColors();
+  screens::highlightColors();
   platform::write(key);
-  common::normalColors();
+  screens::normalColors();
   platform::write(meaning);
 }
 
@@ -132,16 +132,16 @@ void drawPickScreen() {
 }
 
 void redrawPickScreen() {
-  common::normalColors();
-  platform::window(1, 7, common::display().screenColumns, 18);
+  screens::normalColors();
+  platform::window(1, 7, screens::display().screenColumns, 18);
   platform::clrScr();
   drawCommentBox(true);
   drawListsAndLabels();
 }
 
 void drawKeyLegend() {
-  common::openFrame(39, 2, 77, 5, common::FrameStyle::double_);
-  platform::textColor(common::monochrome() ? 15 : 10);
+  screens::openFrame(39, 2, 77, 5, screens::FrameStyle::double_);
+  platform::textColor(screens::monochrome() ? 15 : 10);
   platform::write("USE ARROWS TO PICK CHOICES");
   legendText(2, 3, "F10", "   Accept/Save");
   legendText(23, 3, "ALT F10", "");
@@ -151,7 +151,7 @@ void drawKeyLegend() {
   platform::write("Desktop");
   legendText(2, 2, "ESC", "   Abort/No Save");
   legendText(2, 4, "ALT L", " Load a new file");
-  common::normalColors();
+  screens::normalColors();
 }
 
 void movePickSelection(PickList list, PickDirection direction) {
@@ -159,15 +159,15 @@ void movePickSelection(PickList list, PickDirection direction) {
   if (v.count < 1) return;
   int& selected = *v.selected;
   platform::window(2, v.row, v.right, v.row);
-  common::normalColors();
+  screens::normalColors();
   if (hasEntry(v, selected)) writeEntry(v, selected);
   if (direction == PickDirection::previous)
     selected = selected <= 1 ? v.count : selected - 1;
   else
     selected = selected >= v.count ? 1 : selected + 1;
-  common::highlightColors();
+  screens::highlightColors();
   writeEntry(v, selected);
-  common::normalColors();
+  screens::normalColors();
 }
 
 namespace {
@@ -227,25 +227,25 @@ PointedEntry& lastClicked() {
 void highlightEntry(PickList list, int index) {
   const ListView v = listView(list);
   platform::window(2, v.row, v.right, v.row);
-  common::normalColors();
+  screens::normalColors();
   if (hasEntry(v, *v.selected)) writeEntry(v, *v.selected);
   *v.selected = index;
-  common::highlightColors();
+  screens::highlightColors();
   writeEntry(v, index);
-  common::normalColors();
+  screens::normalColors();
 }
 
 // A click on a name or a use highlights it and moves to its list; a second
 // click on the same entry is Return there. Motion, and a click anywhere
 // else, do nothing.
 bool mouseInput(PickFlags& flags, PickField& field, PickKey& result) {
-  common::MouseState& m = common::mouse();
+  screens::MouseState& m = screens::mouse();
   if (!m.mousePresent) return false;
   if (flags.mouseSettle) {
     platform::delayMs(kMouseSettleMs);
     flags.mouseSettle = false;
   }
-  const common::MouseRead r = common::readMouse();
+  const screens::MouseRead r = screens::readMouse();
   if (!r.pressed || !r.known) return false;
   PointedEntry& last = lastClicked();
   for (const PickList list : {PickList::names, PickList::uses}) {
@@ -344,7 +344,7 @@ Next runPickLoop() {
       if (Next next = acceptEntry(flags.acceptPending, flags.noDesktop); !next.goesOn())
         return next;
     } else if (k == kEscapeKey) {
-      return Next::leave(common::quitEnding());
+      return Next::leave(screens::quitEnding());
     } else {
       field = PickField::nameField;
     }

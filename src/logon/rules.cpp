@@ -28,9 +28,10 @@ std::string configFileNameFromArguments(const std::vector<std::string>& argument
 }
 
 std::string lastLogOnText(const records::LogRecord& record) {
-  return "Last: " + common::monthName(record.logOnMonth) + " " + std::to_string(record.logOnDay) +
-         ", " + std::to_string(record.logOnYear) + " AT " + common::twoDigits(record.logOnHour) +
-         ":" + common::twoDigits(record.logOnMinute) + ":" + common::twoDigits(record.logOnSecond);
+  return "Last: " + screens::monthName(record.logOnMonth) + " " + std::to_string(record.logOnDay) +
+         ", " + std::to_string(record.logOnYear) + " AT " + screens::twoDigits(record.logOnHour) +
+         ":" + screens::twoDigits(record.logOnMinute) + ":" +
+         screens::twoDigits(record.logOnSecond);
 }
 
 std::string desktopBatchText(const records::CountedString<240>& desktopCommands, int use) {

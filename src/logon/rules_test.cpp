@@ -85,7 +85,7 @@ records::CountedString<9> fieldFor(const std::string& password, uint8_t length =
 // setting, unless a test sets its own.
 class PasswordMatches : public ::testing::Test {
  protected:
-  common::test_support::ScopedSetting key_{"TALLIX_SCRAMBLE_KEY", nullptr};
+  platform::test_directory::ScopedSetting key_{"TALLIX_SCRAMBLE_KEY", nullptr};
 };
 
 TEST_F(PasswordMatches, BlanksPadAndEverythingElseCounts) {
@@ -120,7 +120,7 @@ TEST_F(PasswordMatches, BlanksPadAndEverythingElseCounts) {
 TEST_F(PasswordMatches, KeyFromTheSetting) {
   const records::CountedString<9> withBuiltInKey = fieldFor("secret");
   {
-    const common::test_support::ScopedSetting key("TALLIX_SCRAMBLE_KEY", "ZYXWVUTS");
+    const platform::test_directory::ScopedSetting key("TALLIX_SCRAMBLE_KEY", "ZYXWVUTS");
     EXPECT_FALSE(passwordMatches("secret", withBuiltInKey));
     EXPECT_TRUE(passwordMatches("secret", fieldFor("secret")));
   }

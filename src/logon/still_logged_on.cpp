@@ -44,16 +44,16 @@ const char* startErrorMessage(int code) {
 }
 
 void askLogOffFirst(const records::LogRecord& record) {
-  common::openFrame(24, 8, 58, 12, common::FrameStyle::single);
+  screens::openFrame(24, 8, 58, 12, screens::FrameStyle::single);
   platform::gotoXY(4, 1);
-  common::highlightColors();
+  screens::highlightColors();
   platform::writeChar(kBellCharacter);
   platform::write(record.name.str());
   platform::write(" is already ");
   platform::textColor(0 + platform::kBlink);
   platform::writeChar(kBellCharacter);
   platform::write("logged on");
-  common::normalColors();
+  screens::normalColors();
   platform::gotoXY(4, 2);
   platform::write(lastLogOnText(record));
   platform::gotoXY(1, 4);
@@ -67,13 +67,13 @@ void askLogOffFirst(const records::LogRecord& record) {
 }
 
 platform::Ending endAfterStartError(int code) {
-  common::highlightColors();
+  screens::highlightColors();
   platform::writeLn();
   platform::writeLn(startErrorMessage(code));
   platform::writeLn("Press Return to continue");
-  common::normalColors();
+  screens::normalColors();
   (void)platform::readAnswerKey();
-  return common::quitEnding();
+  return screens::quitEnding();
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ platform::Ending endAfterStartError(int code) {
 Next offerLogOff(const records::LogRecord& record) {
   askLogOffFirst(record);
   const uint8_t key = platform::readKey();
-  if (key != 'Y' && key != 'y') return Next::leave(common::quitEnding());
+  if (key != 'Y' && key != 'y') return Next::leave(screens::quitEnding());
   const std::string logOff = platform::expandPath("") + kLogOffProgram;
   // A LOG-OFF that failed has said why on its screen: it stays until a key.
   // The total of one that ended well stays for reading, until a key or 10 s.
@@ -91,7 +91,7 @@ Next offerLogOff(const records::LogRecord& record) {
   }
   showLogOnTitle();
   checkClockAndShow();
-  const common::Display& d = common::display();
+  const screens::Display& d = screens::display();
   platform::window(1, 5, d.screenColumns, 18);
   platform::clrScr();
   return Next::goOn();
@@ -102,17 +102,17 @@ Next checkStillLoggedOn() {
   // check starts again, and asks again if LOG-OFF left the entry open.
   for (;;) {
     if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
-    common::OpenRecordFile pending;
+    screens::OpenRecordFile pending;
     int error = 0;
     // Held only for the read: never across a key or LOG-OFF's run.
-    if (common::Leave left = common::lockLogFiles()) return Next::leave(*left);
-    const common::OpenRecordRead read = common::readOpenRecord(pending, error);
-    common::unlockLogFiles();
-    if (read == common::OpenRecordRead::notOpened) break;
+    if (screens::Leave left = screens::lockLogFiles()) return Next::leave(*left);
+    const screens::OpenRecordRead read = screens::readOpenRecord(pending, error);
+    screens::unlockLogFiles();
+    if (read == screens::OpenRecordRead::notOpened) break;
     // LOG-OFF would refuse a damaged one as well: say so here, and change
     // nothing.
-    if (read != common::OpenRecordRead::ok)
-      return Next::leave(common::openRecordEnding(read, pending.fault));
+    if (read != screens::OpenRecordRead::ok)
+      return Next::leave(screens::openRecordEnding(read, pending.fault));
     if (Next next = loadConfiguration(); !next.goesOn()) return next;
     if (Next next = offerLogOff(pending.record); !next.goesOn()) return next;
   }

@@ -30,7 +30,7 @@ struct PromptTexts {
 // to 8, replaces the entry for the rest of the run (the file keeps Other1).
 void askTypedEntry(const PromptTexts& texts, Entry& entry) {
   for (;;) {
-    common::openFrame(18, 10, 58, 16, common::FrameStyle::double_);
+    screens::openFrame(18, 10, 58, 16, screens::FrameStyle::double_);
     platform::writeLn(texts.selected);
     platform::writeLn(texts.request);
     platform::writeLn();

@@ -2,15 +2,15 @@
 
 #include "platform/calendar.h"
 
-namespace common {
+namespace logs {
 
 int64_t elapsedSecondsAtLogOff(const records::LogRecord& record) {
   const int64_t days =
-      records::daysFromCivil(record.logOffYear, record.logOffMonth, record.logOffDay) -
-      records::daysFromCivil(record.logOnYear, record.logOnMonth, record.logOnDay);
+      platform::daysFromCivil(record.logOffYear, record.logOffMonth, record.logOffDay) -
+      platform::daysFromCivil(record.logOnYear, record.logOnMonth, record.logOnDay);
   return days * 86400 + (record.logOffHour - record.logOnHour) * 3600 +
          (record.logOffMinute - record.logOnMinute) * 60 +
          (record.logOffSecond - record.logOnSecond);
 }
 
-}  // namespace common
+}  // namespace logs

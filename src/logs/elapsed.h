@@ -5,11 +5,11 @@
 #include "platform/calendar.h"
 #include "records/log_record.h"
 
-namespace common {
+namespace logs {
 
-using records::daysFromCivil;
+using platform::daysFromCivil;
 // The true number of seconds from the log-on stamp to the log-off stamp,
 // counting calendar days; zero or negative when the clock went back.
 int64_t elapsedSecondsAtLogOff(const records::LogRecord& record);
 
-}  // namespace common
+}  // namespace logs

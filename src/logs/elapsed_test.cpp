@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace common {
+namespace logs {
 namespace {
 
 struct Stamp {
@@ -104,4 +104,4 @@ TEST(ElapsedTest, DaysFromCivilOfStampsOutsideTheCalendar) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace logs

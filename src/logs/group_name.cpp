@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace totals {
+namespace logs {
 
 uint8_t upperCp437(uint8_t c) {
   return platform::cp437Upper(c);
@@ -15,4 +15,4 @@ std::string groupName(std::string_view cp437) {
   return name;
 }
 
-}  // namespace totals
+}  // namespace logs

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace totals {
+namespace logs {
 
 // The upper-case form of a code page 437 byte: a-z, and the accented and
 // Greek letters whose other case the code page also holds (ü Ü, é É, ä Ä,
@@ -18,4 +18,4 @@ uint8_t upperCp437(uint8_t c);
 // upper-cased by upperCp437.
 std::string groupName(std::string_view cp437);
 
-}  // namespace totals
+}  // namespace logs

@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 
-namespace totals {
+namespace logs {
 namespace {
 
 // Latin-1 and Greek letters lie 0x20 above their capitals, as ASCII does.
@@ -41,4 +41,4 @@ TEST(GroupNameTest, PaddingGoesAndAccentedNamesMeet) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace logs

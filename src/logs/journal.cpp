@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace tallylog {
+namespace logs {
 
 namespace {
 
@@ -330,4 +330,4 @@ std::vector<bool> madeChanges(const Journal& journal) {
   return made;
 }
 
-}  // namespace tallylog
+}  // namespace logs

@@ -19,7 +19,7 @@
 #include "platform/dos.h"
 #include "records/log_record.h"
 
-namespace tallylog {
+namespace logs {
 
 enum class EntryKind { start, amend, add, remove, undo, notMade, cut, seal };
 const char* entryKindWord(EntryKind kind);  // as the journal spells it
@@ -86,4 +86,4 @@ std::vector<bool> madeChanges(const Journal& journal);
 
 std::string stateText(const LedgerState& state);  // "N:SHA256"
 
-}  // namespace tallylog
+}  // namespace logs

@@ -9,7 +9,7 @@
 
 #include "records/log_record.h"
 
-namespace totals {
+namespace logs {
 
 struct Stamp {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -48,4 +48,4 @@ struct RecordView {
   }
 };
 
-}  // namespace totals
+}  // namespace logs

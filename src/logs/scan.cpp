@@ -8,7 +8,7 @@
 #include "platform/calendar.h"
 #include "platform/dos.h"
 
-namespace totals {
+namespace logs {
 
 namespace {
 
@@ -88,8 +88,8 @@ void addOnce(std::vector<std::string>& words, std::string word) {
   if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
 }
 
-using records::realDate;
-using records::realTime;
+using platform::realDate;
+using platform::realTime;
 
 inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
   return (off[0] - on[0]) * 3600 + (off[1] - on[1]) * 60 + (off[2] - on[2]);
@@ -111,7 +111,7 @@ inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
   r.logOffHour = static_cast<uint8_t>(off.hour);
   r.logOffMinute = static_cast<uint8_t>(off.minute);
   r.logOffSecond = static_cast<uint8_t>(off.second);
-  return common::elapsedSecondsAtLogOff(r);
+  return logs::elapsedSecondsAtLogOff(r);
 }
 
 [[gnu::always_inline]] inline int64_t elapsedOf(RecordView view) {
@@ -428,4 +428,4 @@ size_t BlockSelector::select(uint8_t* block, size_t count, ScanTotals& t, Select
   return n;
 }
 
-}  // namespace totals
+}  // namespace logs

@@ -15,7 +15,7 @@
 #include "logs/selection.h"
 #include "platform/record_reader.h"
 
-namespace totals {
+namespace logs {
 
 // ---- Matching, prepared once per scan.
 // Cut before the first blank among the first 8 characters, then upper-cased
@@ -189,4 +189,4 @@ double sharePercent(const ScanTotals& totals);
 // The filler record's bytes: name and use one blank, everything else 0.
 records::LogRecordBytes makeBlankRecord();
 
-}  // namespace totals
+}  // namespace logs

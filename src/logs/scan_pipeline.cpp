@@ -19,7 +19,7 @@
 #include "platform/program.h"
 #include "platform/worker_threads.h"
 
-namespace totals {
+namespace logs {
 
 namespace {
 
@@ -320,4 +320,4 @@ int runBlockScan(const Selection& settings, RecordSource& source, const ScanPlan
   return pipeline.run(plan.threads, totals, readError);
 }
 
-}  // namespace totals
+}  // namespace logs

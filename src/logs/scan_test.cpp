@@ -10,7 +10,7 @@
 #include "logs/test_records.h"
 #include "platform/test_directory.h"
 
-namespace totals {
+namespace logs {
 namespace {
 
 using test_records::Entry;
@@ -240,9 +240,9 @@ TEST(RecordView, LengthBytesAboveTheCapacityCountAsTheCapacity) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace logs
 
-namespace totals {
+namespace logs {
 namespace {
 
 // The scan's fast tests against the rules written plainly: random fields
@@ -380,7 +380,7 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
       const RecordView v{b.data()};
       records::LogRecord r = records::decodeLogRecord(b.data());
       const bool real = realStamp(v.logOn()) && realStamp(v.logOff());
-      const int64_t e = real ? common::elapsedSecondsAtLogOff(r) : kNoTime;
+      const int64_t e = real ? logs::elapsedSecondsAtLogOff(r) : kNoTime;
       EXPECT_EQ(elapsedSeconds(v), e);
       all_time += e > 0 ? e : 0;
       EXPECT_EQ(selects(search, v), plainSelects(s, v));
@@ -395,4 +395,4 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace logs

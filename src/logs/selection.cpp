@@ -1,6 +1,6 @@
 #include "logs/selection.h"
 
-namespace totals {
+namespace logs {
 
 namespace {
 constexpr std::array<std::string_view, kOptionCount> kOptionLabels = {
@@ -38,4 +38,4 @@ Selection defaultSelection(int currentYear) {
   return s;
 }
 
-}  // namespace totals
+}  // namespace logs

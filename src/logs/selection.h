@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace totals {
+namespace logs {
 
 // A search name or use slot that holds exactly this is free.
 inline constexpr std::string_view kFreeSlot = "None    ";
@@ -36,4 +36,4 @@ std::string_view optionLabel(int option);
 // 31 December of a year as YYYYMMDD.
 int32_t lastDayOfYear(int year);
 
-}  // namespace totals
+}  // namespace logs

@@ -7,7 +7,7 @@
 #include "records/counted_string.h"
 #include "records/log_record.h"
 
-namespace totals::test_records {
+namespace logs::test_records {
 
 struct Entry {
   std::string name, use, comment;
@@ -49,4 +49,4 @@ inline std::vector<uint8_t> logOf(const std::vector<Entry>& entries) {
   return out;
 }
 
-}  // namespace totals::test_records
+}  // namespace logs::test_records

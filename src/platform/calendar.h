@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace records {
+namespace platform {
 
 namespace detail {
 // chrono's years end at 32767; the calendar repeats every 400 years.
@@ -52,4 +52,4 @@ inline std::string_view monthAbbreviation(int month) {
   return month >= 1 && month <= 12 ? kNames[month - 1] : std::string_view();
 }
 
-}  // namespace records
+}  // namespace platform

@@ -46,10 +46,10 @@ bool fixedClock(long long& civil) {
   // The years DOS keeps: a clock outside them is a bad setting, not a clock
   // that later finds fault with dates nobody gave.
   if (std::sscanf(setting, "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
-      setting[used] != '\0' || y < 1980 || y > 2099 || !realDate(y, mo, d) ||
-      !records::realTime(h, mi, s))
+      setting[used] != '\0' || y < 1980 || y > 2099 || !platform::realDate(y, mo, d) ||
+      !platform::realTime(h, mi, s))
     return false;
-  civil = daysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + s;
+  civil = platform::daysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + s;
   return true;
 }
 
@@ -75,7 +75,7 @@ long long baseClock(int& hundredths) {
   time_t seconds = now.tv_sec;
   localtime_r(&seconds, &local);
   hundredths = static_cast<int>(now.tv_usec / 10000);
-  return daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * kDay +
+  return platform::daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * kDay +
          local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
@@ -156,17 +156,17 @@ DosTime getTime() {
 }
 
 bool setDate(int year, int month, int day) {
-  if (year < 1980 || year > 2099 || !realDate(year, month, day)) return false;
+  if (year < 1980 || year > 2099 || !platform::realDate(year, month, day)) return false;
   int hundredths;
   long long base = detail::baseClock(hundredths);
   long long civil = base + detail::readOffset();
   long long timeOfDay = civil - detail::floorDiv(civil, kDay) * kDay;
-  detail::writeOffset(daysFromCivil(year, month, day) * kDay + timeOfDay - base);
+  detail::writeOffset(platform::daysFromCivil(year, month, day) * kDay + timeOfDay - base);
   return true;
 }
 
 bool setTime(int hour, int minute, int second, int hundredths) {
-  if (!records::realTime(hour, minute, second) || hundredths < 0 || hundredths > 99) return false;
+  if (!platform::realTime(hour, minute, second) || hundredths < 0 || hundredths > 99) return false;
   int unused;
   long long base = detail::baseClock(unused);
   long long days = detail::floorDiv(base + detail::readOffset(), kDay);

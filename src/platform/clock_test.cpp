@@ -167,14 +167,14 @@ TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
 // setting: it is ignored when read, in either direction.
 TEST_F(ClockTest, AStoredCorrectionBeyondTheBoundIsIgnored) {
   const long long day = 86400;
-  const long long from = daysFromCivil(1992, 2, 28);
+  const long long from = platform::daysFromCivil(1992, 2, 28);
   struct Case {
     int year;  // the correction moves 1992-02-28 to this year's 28 February
     int shown;
   };
   const Case cases[] = {{2190, 2190}, {1794, 1794}, {2193, 1992}, {1791, 1992}};
   for (const Case& c : cases) {
-    const long long offset = (daysFromCivil(c.year, 2, 28) - from) * day;
+    const long long offset = (platform::daysFromCivil(c.year, 2, 28) - from) * day;
     std::ofstream(base + "/logs.clk") << offset << "\n";
     const DosDate d = getDate();
     EXPECT_EQ(d.year, c.shown) << offset;
@@ -198,7 +198,7 @@ TEST(RealDateTest, DaysOfTheMonthByTheGregorianRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
-    EXPECT_EQ(realDate(c.year, c.month, c.day), c.real);
+    EXPECT_EQ(platform::realDate(c.year, c.month, c.day), c.real);
   }
 }
 

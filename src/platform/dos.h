@@ -41,9 +41,9 @@ struct DosClock {
   DosTime time;
 };
 DosClock readClock();
-// The calendar: records::daysFromCivil and records::realDate.
-using records::daysFromCivil;
-using records::realDate;
+// The calendar: platform::daysFromCivil and platform::realDate.
+using platform::daysFromCivil;
+using platform::realDate;
 // What DOS checks: a real date from 1980 to 2099; hour < 24, minute and
 // second < 60. A refused value changes nothing and is not reported.
 bool setDate(int year, int month, int day);

@@ -14,7 +14,7 @@
 #include "platform/dos.h"
 #include "platform/test_support.h"
 
-namespace common::test_support {
+namespace platform::test_directory {
 
 inline std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -135,4 +135,4 @@ class TempSuiteDirectory {
   std::string previous_;
 };
 
-}  // namespace common::test_support
+}  // namespace platform::test_directory

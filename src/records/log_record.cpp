@@ -56,10 +56,10 @@ namespace {
 
 // The stamp at offset 9 (log-on) or 16 (log-off) of the bytes.
 bool realDate(const uint8_t* stamp) {
-  return records::realDate(getU16(stamp + 2), stamp[1], stamp[0]);
+  return platform::realDate(getU16(stamp + 2), stamp[1], stamp[0]);
 }
 bool realTime(const uint8_t* stamp) {
-  return records::realTime(stamp[4], stamp[5], stamp[6]);
+  return platform::realTime(stamp[4], stamp[5], stamp[6]);
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ bool parseStampText(std::string_view t, StampValue& s) {
   if (!digitsAt(t, 0, 4, v.year) || !digitsAt(t, 5, 2, v.month) || !digitsAt(t, 8, 2, v.day) ||
       !digitsAt(t, 11, 2, v.hour) || !digitsAt(t, 14, 2, v.minute) || !digitsAt(t, 17, 2, v.second))
     return false;
-  if (!realDate(v.year, v.month, v.day) || !realTime(v.hour, v.minute, v.second)) return false;
+  if (!platform::realDate(v.year, v.month, v.day) ||
+      !platform::realTime(v.hour, v.minute, v.second))
+    return false;
   s = v;
   return true;
 }

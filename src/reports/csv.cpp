@@ -5,7 +5,7 @@
 
 #include "platform/cp437.h"
 
-namespace totals {
+namespace reports {
 
 namespace {
 bool needsQuotes(std::string_view text) {
@@ -142,4 +142,4 @@ void appendCp437AsUtf8(std::string& out, const uint8_t* chars, size_t length) {
   out.resize(static_cast<size_t>(end - out.data()));
 }
 
-}  // namespace totals
+}  // namespace reports

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace totals {
+namespace reports {
 
 // Appends one row of fields kept as they are; the writer adds the separators.
 class CsvRow {
@@ -49,4 +49,4 @@ char* putCp437AsUtf8(char* at, const uint8_t* chars, size_t length);
 // or a quote; room for 3 bytes a character and 3.
 char* putCp437CsvField(char* at, const uint8_t* chars, size_t length);
 
-}  // namespace totals
+}  // namespace reports

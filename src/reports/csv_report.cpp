@@ -6,7 +6,7 @@
 #include "reports/figures.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace reports {
 
 namespace {
 
@@ -17,7 +17,7 @@ char* putText(char* at, std::string_view cp437, bool withoutPadding) {
 }
 
 // 2026-12-20 09:30:00, the fields as the record holds them.
-char* putStamp(char* at, const Stamp& t) {
+char* putStamp(char* at, const logs::Stamp& t) {
   for (int below = 1000; below > 1 && t.year < below; below /= 10) *at++ = '0';
   at = putNumber(at, t.year);
   *at++ = '-';
@@ -32,17 +32,17 @@ char* putStamp(char* at, const Stamp& t) {
   return putTwoDigits(at, t.second);
 }
 
-char* csvEntry(const void*, char* at, RecordView record, int64_t seconds) {
+char* csvEntry(const void*, char* at, logs::RecordView record, int64_t seconds) {
   return putCsvReportRow(at, record, seconds);
 }
 
-int csvBlock(void* context, const ScanBlock& block) {
+int csvBlock(void* context, const logs::ScanBlock& block) {
   return static_cast<ReportChannel*>(context)->writeBlock(block.bytes, block.size);
 }
 
 }  // namespace
 
-char* putCsvReportRow(char* at, RecordView record, int64_t seconds) {
+char* putCsvReportRow(char* at, logs::RecordView record, int64_t seconds) {
   if (seconds < 0) seconds = 0;
   at = putText(at, record.name(), true);
   *at++ = ',';
@@ -62,17 +62,18 @@ char* putCsvReportRow(char* at, RecordView record, int64_t seconds) {
   return at;
 }
 
-int writeCsvReport(const Selection& selection, RecordSource& source, ReportChannel& out,
+int writeCsvReport(const logs::Selection& selection, logs::RecordSource& source, ReportChannel& out,
                    bool* readError) {
   if (const int error = out.append(kCsvReportHeader)) return error;
-  BlockSink sink;
+  logs::BlockSink sink;
   sink.format = csvEntry;
   sink.write = csvBlock;
   sink.context = &out;
-  ScanTotals totals;
-  if (const int error = runBlockScan(selection, source, planScan(source), sink, totals, readError))
+  logs::ScanTotals totals;
+  if (const int error =
+          logs::runBlockScan(selection, source, logs::planScan(source), sink, totals, readError))
     return error;
   return out.flush();
 }
 
-}  // namespace totals
+}  // namespace reports

@@ -7,7 +7,7 @@
 #include "logs/scan.h"
 #include "records/log_record.h"
 
-namespace totals {
+namespace reports {
 namespace {
 
 records::LogRecord entry(const char* name, const char* use, const char* comment) {
@@ -24,9 +24,9 @@ records::LogRecord entry(const char* name, const char* use, const char* comment)
 
 std::string rowOf(const records::LogRecord& r) {
   const records::LogRecordBytes bytes = records::encodeLogRecord(r);
-  const RecordView view{bytes.data()};
+  const logs::RecordView view{bytes.data()};
   char row[512];
-  return std::string(row, putCsvReportRow(row, view, elapsedSeconds(view)));
+  return std::string(row, putCsvReportRow(row, view, logs::elapsedSeconds(view)));
 }
 
 TEST(CsvReportTest, RowsAsASpreadsheetReadsThem) {
@@ -74,4 +74,4 @@ TEST(CsvReportTest, TheLongestRowFitsItsRoom) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace reports

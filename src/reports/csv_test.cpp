@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace totals {
+namespace reports {
 namespace {
 
 struct QuoteCase {
@@ -96,4 +96,4 @@ TEST(CsvTest, ControlBytesAreSymbolsNotLineEnds) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace reports

@@ -15,7 +15,7 @@
 #include "platform/worker_threads.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace reports {
 
 namespace {
 
@@ -261,12 +261,12 @@ char* putFieldText(char* at, std::string_view text) {
 }
 }  // namespace
 
-char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
-  at = line(putFieldText<RecordView::kNameCapacity>(at, r.name()));
-  at = line(putFieldText<RecordView::kUseCapacity>(at, r.use()));
+char* writeTempRecord(char* at, logs::RecordView r, int64_t seconds) {
+  at = line(putFieldText<logs::RecordView::kNameCapacity>(at, r.name()));
+  at = line(putFieldText<logs::RecordView::kUseCapacity>(at, r.use()));
   at = putTwoDigits(at, r.logOnDay());
   *at++ = ' ';
-  at = put(at, records::monthAbbreviation(r.logOnMonth()));
+  at = put(at, platform::monthAbbreviation(r.logOnMonth()));
   *at++ = ' ';
   at = putTwoDigits(at, r.logOnYear() % 100);
   at = put(at, " \r\nTOTAL\r\n");
@@ -274,7 +274,7 @@ char* writeTempRecord(char* at, RecordView r, int64_t seconds) {
   at = line(putRightTwo(at, hours));
   at = line(putRightTwo(at, (seconds - hours * 3600) / 60));
   at = line(putRightTwo(at, seconds % 60));
-  return line(putFieldText<RecordView::kCommentCapacity>(at, r.comment()));
+  return line(putFieldText<logs::RecordView::kCommentCapacity>(at, r.comment()));
 }
 
 std::string difString(std::string_view text, DifText& conversion) {
@@ -416,4 +416,4 @@ DifNames difNames(std::string_view typed) {
   return {base + ".tmp", base + ".DIF"};
 }
 
-}  // namespace totals
+}  // namespace reports

@@ -10,7 +10,7 @@
 #include "logs/record_view.h"
 #include "platform/record_reader.h"
 
-namespace totals {
+namespace reports {
 
 class ReportChannel;
 
@@ -18,7 +18,7 @@ class ReportChannel;
 // "05 May 90 ", "TOTAL", hours, minutes and seconds right-aligned in two,
 // comment. A CR or LF inside a text is written as a blank, so a group is
 // always eight lines.
-char* writeTempRecord(char* at, RecordView record, int64_t seconds);
+char* writeTempRecord(char* at, logs::RecordView record, int64_t seconds);
 
 // The character set of the DIF file's texts. The log's code page 437 is
 // what the menus write; neither spreadsheet reads it by itself, and both
@@ -57,4 +57,4 @@ struct DifNames {
 // give REPORT.tmp and REPORT.DIF.
 DifNames difNames(std::string_view typed);
 
-}  // namespace totals
+}  // namespace reports

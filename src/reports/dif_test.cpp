@@ -9,16 +9,16 @@
 #include "platform/test_support.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace reports {
 namespace {
 
-using test_records::Entry;
+using logs::test_records::Entry;
 
 std::string groupOf(const Entry& e) {
-  const records::LogRecordBytes b = records::encodeLogRecord(test_records::recordOf(e));
-  const RecordView v{b.data()};
+  const records::LogRecordBytes b = records::encodeLogRecord(logs::test_records::recordOf(e));
+  const logs::RecordView v{b.data()};
   char text[ReportChannel::kLongestPiece];
-  return std::string(text, writeTempRecord(text, v, elapsedSeconds(v)));
+  return std::string(text, writeTempRecord(text, v, logs::elapsedSeconds(v)));
 }
 
 TEST(DifTempFile, EightLinesPerGroup) {
@@ -212,4 +212,4 @@ TEST_F(DifConversion, LinesOfAForeignFile) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace reports

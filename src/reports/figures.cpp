@@ -8,7 +8,7 @@
 #include "reports/csv.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace reports {
 
 std::string formatHms(int64_t seconds) {
   if (seconds < 0) seconds = 0;
@@ -41,10 +41,10 @@ std::string formatHours(int64_t seconds, int decimals) {
 }
 
 std::string formatShare(int64_t part, int64_t all) {
-  ScanTotals totals;
+  logs::ScanTotals totals;
   totals.allTime = all;
   totals.matchedTime = part;
-  const double share = sharePercent(totals);
+  const double share = logs::sharePercent(totals);
   char text[40];
   std::snprintf(text, sizeof text, "%.4f", share);
   return text;
@@ -58,4 +58,4 @@ void appendCp437ForTerminal(std::string& out, std::string_view cp437, bool utf8)
   for (char c : cp437) out += platform::cp437ToAscii(static_cast<uint8_t>(c));
 }
 
-}  // namespace totals
+}  // namespace reports

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace totals {
+namespace reports {
 
 // 123:04:05; hours as wide as they need.
 std::string formatHms(int64_t seconds);
@@ -19,4 +19,4 @@ std::string formatShare(int64_t part, int64_t all);
 // Per-locale conversion of code page 437 text for a terminal.
 void appendCp437ForTerminal(std::string& out, std::string_view cp437, bool utf8);
 
-}  // namespace totals
+}  // namespace reports

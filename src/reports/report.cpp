@@ -6,7 +6,7 @@
 #include "platform/calendar.h"
 #include "reports/dif.h"
 
-namespace totals {
+namespace reports {
 
 namespace {
 
@@ -31,10 +31,10 @@ char* endLine(char* at) {
   return at + 2;
 }
 
-char* putStamp(char* at, const Stamp& t) {
+char* putStamp(char* at, const logs::Stamp& t) {
   at = putTwoDigits(at, t.day);
   *at++ = ' ';
-  at = put(at, records::monthAbbreviation(t.month));
+  at = put(at, platform::monthAbbreviation(t.month));
   *at++ = ' ';
   at = putNumber(at, t.year);
   *at++ = ' ';
@@ -180,7 +180,7 @@ namespace {
 // The columns up to the time, 30 characters, at fixed places when the day
 // and month are those of a real date (the usual case): no character's place
 // waits for the width of the one before it.
-[[gnu::always_inline]] inline bool putFixedColumns(char* at, RecordView r) {
+[[gnu::always_inline]] inline bool putFixedColumns(char* at, logs::RecordView r) {
   const int day = r.logOnDay(), month = r.logOnMonth();
   if (day >= 100 || month < 1 || month > 12) return false;
   putReportChars<8>(at, r.nameColumn().data());
@@ -189,7 +189,7 @@ namespace {
   std::memcpy(at + 18, "| ", 2);
   std::memcpy(at + 20, kPairs.text + 2 * day, 2);
   at[22] = ' ';
-  std::memcpy(at + 23, records::monthAbbreviation(month).data(), 3);
+  std::memcpy(at + 23, platform::monthAbbreviation(month).data(), 3);
   at[26] = ' ';
   // The year's last two digits: 1990 is 90 and 2026 is 26.
   std::memcpy(at + 27, kPairs.text + 2 * (r.logOnYear() % 100), 2);
@@ -199,7 +199,7 @@ namespace {
 
 }  // namespace
 
-char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
+char* putShortEntry(char* at, logs::RecordView r, int64_t seconds, bool printer) {
   if (putFixedColumns(at, r)) {
     at += 30;
   } else {
@@ -209,7 +209,7 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
     at = put(at, "| ");
     at = putTwoDigits(at, r.logOnDay());
     *at++ = ' ';
-    at = put(at, records::monthAbbreviation(r.logOnMonth()));
+    at = put(at, platform::monthAbbreviation(r.logOnMonth()));
     *at++ = ' ';
     at = putTwoDigits(at, r.logOnYear() % 100);
     *at++ = ' ';
@@ -217,7 +217,7 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   at = shortTimeAt(at, seconds);
   if (printer) {
     at = put(at, "|");
-    at = putField<RecordView::kCommentCapacity>(at, r.comment());
+    at = putField<logs::RecordView::kCommentCapacity>(at, r.comment());
   } else {
     at = put(at, " | ");
     at = putField<30>(at, r.comment());
@@ -225,13 +225,13 @@ char* putShortEntry(char* at, RecordView r, int64_t seconds, bool printer) {
   return endLine(at);
 }
 
-char* writeLongLines(char* at, RecordView r) {
+char* writeLongLines(char* at, logs::RecordView r) {
   at = put(at, "Name - ");
-  at = putField<RecordView::kNameCapacity>(at, r.name());
+  at = putField<logs::RecordView::kNameCapacity>(at, r.name());
   at = put(at, "| Use - ");
-  at = putField<RecordView::kUseCapacity>(at, r.use());
+  at = putField<logs::RecordView::kUseCapacity>(at, r.use());
   at = put(at, "| Com - ");
-  at = putField<RecordView::kCommentCapacity>(at, r.comment());
+  at = putField<logs::RecordView::kCommentCapacity>(at, r.comment());
   at = endLine(at);
   at = put(at, "      On  - ");
   at = putStamp(at, r.logOn());
@@ -250,18 +250,18 @@ char* writeTotalTime(char* at, int64_t s) {
   return putNumber(at, s % 60);
 }
 
-char* putTotalLine(char* at, const ScanTotals& totals) {
+char* putTotalLine(char* at, const logs::ScanTotals& totals) {
   at = put(at, "TOTAL: ");
   at = writeTotalTime(at, totals.matchedTime);
   at = put(at, "   ");
   char share[64];
-  const int n = std::snprintf(share, sizeof share, "%7.4f", sharePercent(totals));
+  const int n = std::snprintf(share, sizeof share, "%7.4f", logs::sharePercent(totals));
   at = put(at, std::string_view(share, n > 0 ? static_cast<size_t>(n) : 0));
   at = put(at, "  % of computer usage");
   return endLine(at);
 }
 
-char* putReportEntry(const ReportWriter& w, char* at, RecordView record, int64_t seconds) {
+char* putReportEntry(const ReportWriter& w, char* at, logs::RecordView record, int64_t seconds) {
   switch (w.type) {
     case OutputType::shortReport:
       return putShortEntry(at, record, seconds, w.printer);
@@ -273,7 +273,7 @@ char* putReportEntry(const ReportWriter& w, char* at, RecordView record, int64_t
   return at;
 }
 
-int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
+int writeReportLine(ReportWriter& w, logs::RecordView record, int64_t seconds) {
   ReportChannel& c = *w.channel;
   char* at = c.room();
   char* end = putReportEntry(w, at, record, seconds);
@@ -282,23 +282,23 @@ int writeReportLine(ReportWriter& w, RecordView record, int64_t seconds) {
   return c.done(end);
 }
 
-ScanSink reportSink(ReportWriter& writer) {
-  ScanSink sink;
+logs::ScanSink reportSink(ReportWriter& writer) {
+  logs::ScanSink sink;
   sink.context = &writer;
-  sink.entry = [](void* context, RecordView record, int64_t seconds) {
+  sink.entry = [](void* context, logs::RecordView record, int64_t seconds) {
     return writeReportLine(*static_cast<ReportWriter*>(context), record, seconds);
   };
   return sink;
 }
 
-BlockSink reportBlockSink(ReportWriter& writer) {
-  BlockSink sink;
+logs::BlockSink reportBlockSink(ReportWriter& writer) {
+  logs::BlockSink sink;
   sink.shared = &writer;
-  sink.format = [](const void* shared, char* at, RecordView record, int64_t seconds) {
+  sink.format = [](const void* shared, char* at, logs::RecordView record, int64_t seconds) {
     return putReportEntry(*static_cast<const ReportWriter*>(shared), at, record, seconds);
   };
   sink.context = &writer;
-  sink.write = [](void* context, const ScanBlock& block) {
+  sink.write = [](void* context, const logs::ScanBlock& block) {
     auto& w = *static_cast<ReportWriter*>(context);
     if (w.type == OutputType::dif) w.difRecordCount += block.entries;
     return w.channel->writeBlock(block.bytes, block.size);
@@ -306,14 +306,15 @@ BlockSink reportBlockSink(ReportWriter& writer) {
   return sink;
 }
 
-int writeTotalLine(ReportChannel& channel, const ScanTotals& totals) {
+int writeTotalLine(ReportChannel& channel, const logs::ScanTotals& totals) {
   return channel.done(putTotalLine(channel.room(), totals));
 }
 
-int runReport(const Selection& settings, RecordSource& source, ReportWriter& writer,
-              ScanTotals& totals, bool* readError) {
-  BlockSink sink = reportBlockSink(writer);
-  if (const int error = runBlockScan(settings, source, planScan(source), sink, totals, readError))
+int runReport(const logs::Selection& settings, logs::RecordSource& source, ReportWriter& writer,
+              logs::ScanTotals& totals, bool* readError) {
+  logs::BlockSink sink = reportBlockSink(writer);
+  if (const int error =
+          logs::runBlockScan(settings, source, logs::planScan(source), sink, totals, readError))
     return error;
   if (const int error = writeTotalLine(*writer.channel, totals)) return error;
   return writer.channel->flush();
@@ -331,4 +332,4 @@ std::string_view outputTypeName(OutputType type) {
   return {};
 }
 
-}  // namespace totals
+}  // namespace reports

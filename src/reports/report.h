@@ -13,7 +13,7 @@
 #include "platform/dos.h"
 #include "platform/report_file.h"
 
-namespace totals {
+namespace reports {
 
 enum class OutputType : uint8_t { shortReport = 0, longReport = 1, dif = 2 };
 // "Short", "Long" or "DIF".
@@ -26,7 +26,7 @@ class ReportChannel {
   ReportChannel(Target target, void* context, size_t flushAt = kDefaultFlush);
 
   static constexpr size_t kDefaultFlush = 1 << 20;
-  static constexpr size_t kLongestPiece = kEntryRoom;  // an entry or the TOTAL line fits
+  static constexpr size_t kLongestPiece = logs::kEntryRoom;  // an entry or the TOTAL line fits
 
   // Room for up to kLongestPiece bytes at the end of the pending ones;
   // done() takes what was written there.
@@ -89,11 +89,11 @@ inline char* putReportChars(char* at, const char* from) {
 // "| Total  1: 5: 9" or "| ** No Times **".
 char* writeShortTime(char* at, int64_t seconds);
 // printer: the whole comment after "|", else the first 30 after " | ".
-char* putShortEntry(char* at, RecordView record, int64_t seconds, bool printer);
-char* writeLongLines(char* at, RecordView record);
+char* putShortEntry(char* at, logs::RecordView record, int64_t seconds, bool printer);
+char* writeLongLines(char* at, logs::RecordView record);
 // " Hours: 12  Minutes: 5  Seconds: 9" or "| ** No Times **".
 char* writeTotalTime(char* at, int64_t seconds);
-char* putTotalLine(char* at, const ScanTotals& totals);
+char* putTotalLine(char* at, const logs::ScanTotals& totals);
 // A day, hour, minute or second: two digits, a "0" before a value below 10.
 char* putTwoDigits(char* at, int value);
 char* putNumber(char* at, int64_t value);
@@ -109,19 +109,21 @@ struct ReportWriter {
 };
 // The entry of one selected record in the writer's layout, written at
 // `at`; `at` itself when the layout has none for it (DIF: no time).
-char* putReportEntry(const ReportWriter& writer, char* at, RecordView record, int64_t seconds);
+char* putReportEntry(const ReportWriter& writer, char* at, logs::RecordView record,
+                     int64_t seconds);
 // The same onto the writer's channel, counted.
-int writeReportLine(ReportWriter& writer, RecordView record, int64_t seconds);
-ScanSink reportSink(ReportWriter& writer);
+int writeReportLine(ReportWriter& writer, logs::RecordView record, int64_t seconds);
+logs::ScanSink reportSink(ReportWriter& writer);
 // The same for a scan in blocks: each block's entries go onto the channel
 // whole, and a DIF export's are counted.
-BlockSink reportBlockSink(ReportWriter& writer);
-int writeTotalLine(ReportChannel& channel, const ScanTotals& totals);
+logs::BlockSink reportBlockSink(ReportWriter& writer);
+int writeTotalLine(ReportChannel& channel, const logs::ScanTotals& totals);
 
 // The scan through the writer (on every processor), then the TOTAL line,
 // all flushed: what a report target receives. readError tells a failed read of a log from a
 // failed write.
-[[nodiscard]] int runReport(const Selection& settings, RecordSource& source, ReportWriter& writer,
-                            ScanTotals& totals, bool* readError = nullptr);
+[[nodiscard]] int runReport(const logs::Selection& settings, logs::RecordSource& source,
+                            ReportWriter& writer, logs::ScanTotals& totals,
+                            bool* readError = nullptr);
 
-}  // namespace totals
+}  // namespace reports

@@ -4,22 +4,22 @@
 
 #include "logs/test_records.h"
 
-namespace totals {
+namespace reports {
 namespace {
 
-using test_records::Entry;
+using logs::test_records::Entry;
 
 std::string shortLine(const Entry& e, bool printer = false) {
-  const records::LogRecordBytes b = records::encodeLogRecord(test_records::recordOf(e));
+  const records::LogRecordBytes b = records::encodeLogRecord(logs::test_records::recordOf(e));
   char line[ReportChannel::kLongestPiece];
-  const RecordView v{b.data()};
-  return std::string(line, putShortEntry(line, v, elapsedSeconds(v), printer));
+  const logs::RecordView v{b.data()};
+  return std::string(line, putShortEntry(line, v, logs::elapsedSeconds(v), printer));
 }
 
 std::string longLines(const Entry& e) {
-  const records::LogRecordBytes b = records::encodeLogRecord(test_records::recordOf(e));
+  const records::LogRecordBytes b = records::encodeLogRecord(logs::test_records::recordOf(e));
   char line[ReportChannel::kLongestPiece];
-  return std::string(line, writeLongLines(line, RecordView{b.data()}));
+  return std::string(line, writeLongLines(line, logs::RecordView{b.data()}));
 }
 
 TEST(ReportLines, ShortEntriesExactly) {
@@ -67,12 +67,12 @@ TEST(ReportLines, ShortEntriesExactly) {
 
 TEST(ReportLines, ShortColumnsAreEightPositionsWhateverTheLength) {
   records::LogRecord r =
-      test_records::recordOf({"", "", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 0});
+      logs::test_records::recordOf({"", "", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 0});
   r.name.assign("AB");  // not padded
   r.use.assign("CD");
   const records::LogRecordBytes b = records::encodeLogRecord(r);
   char line[ReportChannel::kLongestPiece];
-  const std::string text(line, putShortEntry(line, RecordView{b.data()}, 0, false));
+  const std::string text(line, putShortEntry(line, logs::RecordView{b.data()}, 0, false));
   EXPECT_EQ(text, "AB      | CD      | 05 Mar 90 | Total  0: 0: 0 | \r\n");
 }
 
@@ -80,19 +80,19 @@ TEST(ReportLines, ShortColumnsAreEightPositionsWhateverTheLength) {
 // bytes it takes in are blanks in every layout, the line stays one line.
 TEST(ReportLines, ControlBytesOfAFieldAreBlanks) {
   const records::LogRecord r =
-      test_records::recordOf({"AB", "CD", "ok", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5});
+      logs::test_records::recordOf({"AB", "CD", "ok", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 9, 0, 5});
   records::LogRecordBytes b = records::encodeLogRecord(r);
-  b[RecordView::kName] = 200;
-  b[RecordView::kName + 4] = '\n';
-  b[RecordView::kUse] = 9;
-  b[RecordView::kUse + 3] = '\t';
-  b[RecordView::kComment] = 255;
-  b[RecordView::kComment + 4] = 0x07;
-  b[RecordView::kComment + 5] = 0x1B;
-  b[RecordView::kComment + 6] = '\r';
-  b[RecordView::kComment + 7] = 'x';
-  b[RecordView::kComment + 40] = 'y';
-  const RecordView v{b.data()};
+  b[logs::RecordView::kName] = 200;
+  b[logs::RecordView::kName + 4] = '\n';
+  b[logs::RecordView::kUse] = 9;
+  b[logs::RecordView::kUse + 3] = '\t';
+  b[logs::RecordView::kComment] = 255;
+  b[logs::RecordView::kComment + 4] = 0x07;
+  b[logs::RecordView::kComment + 5] = 0x1B;
+  b[logs::RecordView::kComment + 6] = '\r';
+  b[logs::RecordView::kComment + 7] = 'x';
+  b[logs::RecordView::kComment + 40] = 'y';
+  const logs::RecordView v{b.data()};
   char line[ReportChannel::kLongestPiece];
   EXPECT_EQ(std::string(line, putShortEntry(line, v, 5, false)),
             "AB      | CD      | 05 Mar 90 | Total  0: 0: 5 | ok    x                       \r\n");
@@ -129,7 +129,7 @@ TEST(ReportLines, TheTotalLine) {
        "TOTAL:  Hours: 613200  Minutes: 0  Seconds: 0   50.0000  % of computer usage\r\n"},
   };
   for (const Case& c : kCases) {
-    ScanTotals t;
+    logs::ScanTotals t;
     t.matchedTime = c.matched;
     t.allTime = c.all;
     char line[ReportChannel::kLongestPiece];
@@ -168,4 +168,4 @@ TEST(ReportChannel, FlushesWhenFullAndKeepsTheFirstError) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace reports

@@ -5,7 +5,7 @@
 #include "platform/dos.h"
 #include "platform/screen.h"
 
-namespace common {
+namespace screens {
 
 std::string monthName(int month) {
   return std::string(monthAbbreviation(month));
@@ -45,4 +45,4 @@ void showClockLine() {
   platform::write(clockDateText(program, date.dayOfWeek, date.month, date.day, date.year));
 }
 
-}  // namespace common
+}  // namespace screens

@@ -6,9 +6,9 @@
 #include "platform/calendar.h"
 #include "screens/frames.h"
 
-namespace common {
+namespace screens {
 
-using records::monthAbbreviation;
+using platform::monthAbbreviation;
 
 std::string monthName(int month);    // "Jan".."Dec"; empty outside 1..12
 std::string dayName(int dayOfWeek);  // "Sun".."Sat"; empty outside 0..6
@@ -19,4 +19,4 @@ std::string clockTimeText(int hour, int minute, int second);
 std::string clockDateText(Program program, int dayOfWeek, int month, int day, int year);
 void showClockLine();
 
-}  // namespace common
+}  // namespace screens

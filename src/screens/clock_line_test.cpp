@@ -7,7 +7,7 @@
 #include "platform/screen.h"
 #include "platform/test_directory.h"
 
-namespace common {
+namespace screens {
 namespace {
 
 std::string screenText(int x1, int x2, int y) {
@@ -72,7 +72,7 @@ TEST(ClockLineTest, ShowClockLineDrawsEachProgramsWindow) {
       {Program::logOff, 2, 41, 201, "Today is: Tue, Dec 5, 1989"},
       {Program::logIn, 1, 32, 218, "Today is: Tue - Dec 5, 1989"},
   };
-  const test_support::ScopedSetting clock("TALLIX_CLOCK", "1989-12-05 14:05:09");
+  const platform::test_directory::ScopedSetting clock("TALLIX_CLOCK", "1989-12-05 14:05:09");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dateRow);
     platform::screen().videoMode = 3;
@@ -92,4 +92,4 @@ TEST(ClockLineTest, ShowClockLineDrawsEachProgramsWindow) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace screens

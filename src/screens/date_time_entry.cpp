@@ -10,7 +10,7 @@
 #include "platform/screen.h"
 #include "screens/frames.h"
 
-namespace common {
+namespace screens {
 
 namespace {
 
@@ -145,4 +145,4 @@ void enterSystemDateTime() {
   (void)platform::setTime(typed.hour, typed.minute, typed.second, 0);
 }
 
-}  // namespace common
+}  // namespace screens

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace common {
+namespace screens {
 
 struct TypedDate {
   int month, day, year;
@@ -18,4 +18,4 @@ TypedDate parseTypedDate(const std::string& text);
 TypedTime parseTypedTime(const std::string& text);
 void enterSystemDateTime();
 
-}  // namespace common
+}  // namespace screens

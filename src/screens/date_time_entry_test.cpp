@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace common {
+namespace screens {
 namespace {
 
 TEST(DateTimeEntryTest, TypedDates) {
@@ -69,4 +69,4 @@ TEST(DateTimeEntryTest, TypedTimes) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace screens

@@ -7,7 +7,7 @@
 #include "screens/frames.h"
 #include "screens/sounds.h"
 
-namespace common {
+namespace screens {
 
 namespace {
 
@@ -222,4 +222,4 @@ std::string withLeadingBackslash(std::string_view path) {
   return "\\" + std::string(path);
 }
 
-}  // namespace common
+}  // namespace screens

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace common {
+namespace screens {
 
 struct Directories {
   std::string startDirectory;    // "C:\WORK\" (final backslash)
@@ -46,4 +46,4 @@ std::string validDrivesLine();
 PromptLines fileNotFoundLines(std::string_view fileName);
 std::string withLeadingBackslash(std::string_view path);
 
-}  // namespace common
+}  // namespace screens

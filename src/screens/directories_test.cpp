@@ -12,7 +12,7 @@
 #include "platform/test_directory.h"
 #include "screens/frames.h"
 
-namespace common {
+namespace screens {
 namespace {
 
 TEST(DirectoriesTest, WithLeadingBackslash) {
@@ -27,7 +27,7 @@ TEST(DirectoriesTest, WithLeadingBackslash) {
 
 TEST(DirectoriesTest, PromptLinesNameTheMappedDrives) {
   // Without TALLIX_DRIVES, C is the only drive.
-  const test_support::ScopedSetting drives("TALLIX_DRIVES", nullptr);
+  const platform::test_directory::ScopedSetting drives("TALLIX_DRIVES", nullptr);
   platform::detail::resetDosStateForTests();
   EXPECT_EQ(validDrivesLine(), "Valid Drives:  C ");
   const PromptLines lines = fileNotFoundLines("logs.cnf");
@@ -40,11 +40,11 @@ TEST(DirectoriesTest, PromptLinesNameTheMappedDrives) {
 class ProgramDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(suite.enter("work"), 0); }
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
 };
 
 TEST_F(ProgramDirectoryTest, EnterAndReturn) {
-  const std::string start = test_support::upper(suite.dos()) + "\\WORK";
+  const std::string start = platform::test_directory::upper(suite.dos()) + "\\WORK";
   enterProgramDirectory();
   EXPECT_EQ(directories().startDirectory, start + "\\");
   const std::string program = platform::programFilePath();
@@ -85,7 +85,8 @@ TEST(DiskSpaceTest, EnoughSpaceShowsNoPrompt) {
   const std::string drive(1, static_cast<char>('A' + platform::currentDrive()));
   for (const char* bytes : {"1024", "1000000"}) {
     SCOPED_TRACE(bytes);
-    const test_support::ScopedSetting free("TALLIX_DISK_FREE", (drive + "=" + bytes).c_str());
+    const platform::test_directory::ScopedSetting free("TALLIX_DISK_FREE",
+                                                       (drive + "=" + bytes).c_str());
     platform::screen().videoMode = 3;
     startDisplay(Program::logIn);
     const platform::Screen before = platform::screen();
@@ -113,7 +114,7 @@ TEST(DrivePromptTest, GivesItsOutcomeBack) {
       {Program::logIn, "\n\n", PromptOutcome::driveChosen},
       {Program::tallySum, "\n", PromptOutcome::driveChosen},
   };
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   ASSERT_EQ(suite.enter(), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -128,7 +129,7 @@ TEST(DrivePromptTest, GivesItsOutcomeBack) {
 // frame with the path of the drive it showed; a typed path is made current
 // and the program's directory keeps its meaning.
 TEST(DrivePromptTest, ResumesAfterAChangeOfFile) {
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   ASSERT_EQ(suite.enter("logs"), 0);
   std::filesystem::create_directories(suite.host() / "other");
   platform::screen().videoMode = 3;
@@ -142,10 +143,10 @@ TEST(DrivePromptTest, ResumesAfterAChangeOfFile) {
   }
   const platform::test_support::ScriptedKeys keys(base + "\\OTHER\n");
   EXPECT_EQ(resumeDriveAndPath(drive), PromptOutcome::driveChosen);
-  EXPECT_EQ(test_support::upper(platform::currentDirectory(drive)),
-            test_support::upper(suite.dos()) + "\\OTHER");
+  EXPECT_EQ(platform::test_directory::upper(platform::currentDirectory(drive)),
+            platform::test_directory::upper(suite.dos()) + "\\OTHER");
   EXPECT_EQ(directories().programDirectory, "C:\\LOGS\\");
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace screens

@@ -8,7 +8,7 @@
 #include "platform/screen.h"
 #include "screens/directories.h"
 
-namespace common {
+namespace screens {
 
 namespace {
 
@@ -237,4 +237,4 @@ platform::Ending quitEnding() {
   return ending;
 }
 
-}  // namespace common
+}  // namespace screens

@@ -5,7 +5,7 @@
 
 #include "platform/program.h"
 
-namespace common {
+namespace screens {
 
 // Which program is running: the shared routines differ by it where the
 // programs' forms differ (frames, prompts, clock line, exit).
@@ -76,4 +76,4 @@ void normalColors();
 // its screen left with the shell below it.
 platform::Ending quitEnding();
 
-}  // namespace common
+}  // namespace screens

@@ -11,7 +11,7 @@
 #include "platform/test_directory.h"
 #include "screens/directories.h"
 
-namespace common {
+namespace screens {
 namespace {
 
 using platform::screen;
@@ -238,9 +238,9 @@ class QuitEndingTest : public ::testing::Test {
     return false;
   }
   std::string current() const {
-    return test_support::upper(platform::currentDirectory(platform::currentDrive()));
+    return platform::test_directory::upper(platform::currentDirectory(platform::currentDrive()));
   }
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   platform::Ending ending;
 };
 
@@ -253,7 +253,7 @@ TEST_F(QuitEndingTest, LogOffKeepsTheScreenAndReturnsToTheStartDirectory) {
   EXPECT_EQ(ending.screen, platform::ScreenLeft::cursorBelow);
   EXPECT_EQ(ending.returnTo, start);
   EXPECT_EQ(platform::endProgram(ending), 0);
-  EXPECT_EQ(current(), test_support::upper(suite.dos()) + "\\WORK");
+  EXPECT_EQ(current(), platform::test_directory::upper(suite.dos()) + "\\WORK");
   EXPECT_EQ(screen().cursorX, 1);
   EXPECT_EQ(screen().cursorY, 25);
   EXPECT_TRUE(totalShown());
@@ -269,8 +269,8 @@ TEST_F(QuitEndingTest, LogInClearsTheScreen) {
   EXPECT_TRUE(totalShown());  // cleared by the end call, not before
   EXPECT_EQ(platform::endProgram(ending), 0);
   EXPECT_FALSE(totalShown());
-  EXPECT_EQ(current(), test_support::upper(suite.dos()) + "\\WORK");
+  EXPECT_EQ(current(), platform::test_directory::upper(suite.dos()) + "\\WORK");
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace screens

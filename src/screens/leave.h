@@ -5,8 +5,8 @@
 
 #include "platform/program.h"
 
-namespace common {
+namespace screens {
 
 using Leave = std::optional<platform::Ending>;
 
-}  // namespace common
+}  // namespace screens

@@ -10,7 +10,7 @@
 #include "screens/directories.h"
 #include "screens/frames.h"
 
-namespace common {
+namespace screens {
 
 namespace {
 
@@ -215,4 +215,4 @@ void unlockLogFiles() {
   state.held = false;
 }
 
-}  // namespace common
+}  // namespace screens

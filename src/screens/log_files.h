@@ -8,7 +8,7 @@
 #include "records/log_record.h"
 #include "screens/leave.h"
 
-namespace common {
+namespace screens {
 
 inline constexpr const char* kOpenLogFile = platform::suiteFileName(platform::SuiteRole::openEntry);
 inline constexpr const char* kPermanentLogFile =
@@ -89,4 +89,4 @@ platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault f
 [[nodiscard]] Leave lockLogFiles();
 void unlockLogFiles();
 
-}  // namespace common
+}  // namespace screens

@@ -15,7 +15,7 @@
 #include "screens/directories.h"
 #include "screens/frames.h"
 
-namespace common {
+namespace screens {
 namespace {
 
 using records::kLogRecordSize;
@@ -63,7 +63,7 @@ std::vector<uint8_t> ledger(int records, size_t tail) {
 class LogFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(suite.enter(), 0); }
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
 };
 
 TEST_F(LogFilesTest, OpenRecordIsWrittenAsOneRecordAndReplaced) {
@@ -359,4 +359,4 @@ TEST_F(LogFilesTest, LockingTwiceInOneRunDoesNotWaitForItself) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace screens

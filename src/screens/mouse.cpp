@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 
-namespace common {
+namespace screens {
 
 MouseState& mouse() {
   static MouseState state;
@@ -63,4 +63,4 @@ void waitForKeyOrClick() {
   while (readMouse().anyButton()) (void)platform::keyPressed();
 }
 
-}  // namespace common
+}  // namespace screens

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace common {
+namespace screens {
 
 struct MouseState {
   bool mousePresent = false;
@@ -30,4 +30,4 @@ MouseRead readMouse();
 void setMousePosition(uint16_t x, uint16_t y);
 void waitForKeyOrClick();
 
-}  // namespace common
+}  // namespace screens

@@ -6,7 +6,7 @@
 #include "screens/frames.h"
 #include "screens/sounds.h"
 
-namespace common {
+namespace screens {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool awaitPrinter() {
   }
 }
 
-}  // namespace common
+}  // namespace screens

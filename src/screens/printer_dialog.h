@@ -1,7 +1,7 @@
 // Printer status and the dialog that waits for a ready printer.
 #pragma once
 
-namespace common {
+namespace screens {
 
 inline constexpr int kPrinterNotBusy = 128, kPrinterReady = 144;
 int printerStatus();  // sends DC4 and reads again when the status is 128
@@ -11,4 +11,4 @@ int printerStatus();  // sends DC4 and reads again when the status is 128
 // The dialog's message for a status that is not ready.
 const char* printerStatusMessage(int status);
 
-}  // namespace common
+}  // namespace screens

@@ -12,7 +12,7 @@
 #include "platform/test_directory.h"
 #include "screens/frames.h"
 
-namespace common {
+namespace screens {
 namespace {
 
 TEST(PrinterDialogTest, MessageByExactStatus) {
@@ -44,13 +44,13 @@ TEST(PrinterDialogTest, StatusIsReadAgainAfterADc4OnlyWhenItIsExactly128) {
       {"144,0", 144, false},  {"128,144", 144, true}, {"128,0", 0, true},
       {"128,128", 128, true}, {"16,144", 16, false},  {"0,144", 0, false},
   };
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   const std::string printer = (suite.host() / "printer.out").string();
-  const test_support::ScopedSetting device("TALLIX_PRINTER", printer.c_str());
+  const platform::test_directory::ScopedSetting device("TALLIX_PRINTER", printer.c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statuses);
     std::filesystem::remove(printer);
-    const test_support::ScopedSetting statuses("TALLIX_PRINTER_STATUS", c.statuses);
+    const platform::test_directory::ScopedSetting statuses("TALLIX_PRINTER_STATUS", c.statuses);
     EXPECT_EQ(printerStatus(), c.status);
     EXPECT_EQ(suite.read("printer.out"),
               c.dc4 ? std::vector<uint8_t>{0x14} : std::vector<uint8_t>{});
@@ -63,13 +63,13 @@ TEST(PrinterDialogTest, AReadyPrinterShowsNoDialog) {
     bool dc4;
   };
   constexpr Case cases[] = {{"144", false}, {"128,144", true}, {"128,128", true}};
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   const std::string printer = (suite.host() / "printer.out").string();
-  const test_support::ScopedSetting device("TALLIX_PRINTER", printer.c_str());
+  const platform::test_directory::ScopedSetting device("TALLIX_PRINTER", printer.c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statuses);
     std::filesystem::remove(printer);
-    const test_support::ScopedSetting setting("TALLIX_PRINTER_STATUS", c.statuses);
+    const platform::test_directory::ScopedSetting setting("TALLIX_PRINTER_STATUS", c.statuses);
     platform::screen().videoMode = 3;
     startDisplay(Program::logOff);
     const platform::Screen before = platform::screen();
@@ -95,10 +95,10 @@ TEST(PrinterDialogTest, XGivesUpAndAnyOtherKeyAsksAgainInEveryProgram) {
       {Program::tallySum, "0", "X", false},        {Program::logOff, "0,144", "a", true},
       {Program::tallySum, "32,0,144", "ab", true},
   };
-  test_support::TempSuiteDirectory suite;
+  platform::test_directory::TempSuiteDirectory suite;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.statuses) + " " + c.keys);
-    const test_support::ScopedSetting setting("TALLIX_PRINTER_STATUS", c.statuses);
+    const platform::test_directory::ScopedSetting setting("TALLIX_PRINTER_STATUS", c.statuses);
     platform::screen().videoMode = 3;
     startDisplay(c.program);
     const ScriptedKeys keys(c.keys);
@@ -111,4 +111,4 @@ TEST(PrinterDialogTest, XGivesUpAndAnyOtherKeyAsksAgainInEveryProgram) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace screens

@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 
-namespace common {
+namespace screens {
 
 namespace {
 constexpr platform::Tone kAlarm[] = {{1100, 50}, {550, 100}, {1350, 150}, {750, 50}, {1900, 25}};
@@ -16,4 +16,4 @@ void playCall() {
   platform::playTones(kCall);
 }
 
-}  // namespace common
+}  // namespace screens

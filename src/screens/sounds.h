@@ -1,9 +1,9 @@
 // The suite's signals.
 #pragma once
 
-namespace common {
+namespace screens {
 
 void playAlarm();  // opens every error dialog
 void playCall();   // opens every drive prompt
 
-}  // namespace common
+}  // namespace screens

@@ -35,7 +35,7 @@ bool utf8Out() {
 
 std::string shownText(std::string_view cp437) {
   std::string out;
-  totals::appendCp437ForTerminal(out, cp437, utf8Out());
+  reports::appendCp437ForTerminal(out, cp437, utf8Out());
   return out;
 }
 
@@ -46,14 +46,14 @@ std::string paddedText(std::string_view cp437, size_t width) {
   return out;
 }
 
-std::string elapsedText(const totals::RecordView view) {
-  const int64_t seconds = totals::elapsedSeconds(view);
-  if (seconds == totals::kNoTime) return "** No Times **";
-  if (seconds < 0) return "-" + totals::formatHms(-seconds);
-  return totals::formatHms(seconds);
+std::string elapsedText(const logs::RecordView view) {
+  const int64_t seconds = logs::elapsedSeconds(view);
+  if (seconds == logs::kNoTime) return "** No Times **";
+  if (seconds < 0) return "-" + reports::formatHms(-seconds);
+  return reports::formatHms(seconds);
 }
 
-std::string recordStamp(const totals::Stamp& s) {
+std::string recordStamp(const logs::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
@@ -270,7 +270,7 @@ bool entryOperand(const ChangeOptions& o, long long& number, std::string& error)
 }  // namespace
 
 std::string entryLine(const records::LogRecordBytes& bytes) {
-  const totals::RecordView view{bytes.data()};
+  const logs::RecordView view{bytes.data()};
   std::string line = recordStamp(view.logOn()) + "  " + recordStamp(view.logOff()) + "  ";
   std::string elapsed = elapsedText(view);
   line += std::string(elapsed.size() < 10 ? 10 - elapsed.size() : 0, ' ') + elapsed + "  ";
@@ -284,10 +284,10 @@ std::string entryLine(const records::LogRecordBytes& bytes) {
 }
 
 int runList(int argc, char** argv) {
-  static constexpr totals::batch::ExtraOption kNone[] = {{"", false}};
-  totals::batch::Request request;
+  static constexpr tallysum::batch::ExtraOption kNone[] = {{"", false}};
+  tallysum::batch::Request request;
   std::string error;
-  if (!totals::batch::parseRequest(argc, argv, std::span(kNone, 0), request, error))
+  if (!tallysum::batch::parseRequest(argc, argv, std::span(kNone, 0), request, error))
     return badArguments("list", error);
   if (request.help) return usage();
   if (request.logs.size() > 1) return badArguments("list", "one --log at most");
@@ -301,9 +301,9 @@ int runList(int argc, char** argv) {
   platform::RecordReader reader;
   if (const int e = reader.openHost(paths.ledger, records::kLogRecordSize))
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(e));
-  const totals::SearchWords search = totals::prepareSearch(request.settings);
+  const logs::SearchWords search = logs::prepareSearch(request.settings);
   std::string out;
-  if (csv) out += std::string("entry,") + totals::kCsvReportHeader;
+  if (csv) out += std::string("entry,") + reports::kCsvReportHeader;
   std::vector<uint8_t> block(records::kLogRecordSize * 4096);
   long long number = 0;
   for (;;) {
@@ -313,15 +313,15 @@ int runList(int argc, char** argv) {
     if (got == 0) break;
     for (size_t at = 0; at < got; at += records::kLogRecordSize) {
       ++number;
-      const totals::RecordView view{block.data() + at};
-      if (!totals::inDateRange(request.settings, view, totals::DateRule::bothStamps) ||
-          !totals::selects(search, view))
+      const logs::RecordView view{block.data() + at};
+      if (!logs::inDateRange(request.settings, view, logs::DateRule::bothStamps) ||
+          !logs::selects(search, view))
         continue;
       if (csv) {
         // The row of tallysum report --format csv, after the entry's number.
         char row[320];
         char* end = row + std::snprintf(row, 24, "%lld,", number);
-        end = totals::putCsvReportRow(end, view, totals::elapsedSeconds(view));
+        end = reports::putCsvReportRow(end, view, logs::elapsedSeconds(view));
         out.append(row, static_cast<size_t>(end - row));
       } else {
         char head[24];
@@ -364,8 +364,8 @@ int runAdd(int argc, char** argv) {
   Entry entry;
   if (const int code = readEntry(paths, "add", 0, entry, false)) return code;
   const records::LogRecordBytes bytes = records::encodeLogRecord(r);
-  return session.change(EntryKind::add, {entry.whole, false, bytes}, entry.whole + 1, std::nullopt,
-                        bytes, 0);
+  return session.change(logs::EntryKind::add, {entry.whole, false, bytes}, entry.whole + 1,
+                        std::nullopt, bytes, 0);
 }
 
 int runAmend(int argc, char** argv) {
@@ -395,9 +395,9 @@ int runAmend(int argc, char** argv) {
     records::putCounted(bytes.data() + at, capacity, static_cast<uint8_t>(text.size()),
                         reinterpret_cast<const uint8_t*>(text.data()));
   };
-  if (o.name) putText(totals::RecordView::kName, kNameCapacity, *o.name);
-  if (o.use) putText(totals::RecordView::kUse, kNameCapacity, *o.use);
-  if (o.comment) putText(totals::RecordView::kComment, kCommentCapacity, *o.comment);
+  if (o.name) putText(logs::RecordView::kName, kNameCapacity, *o.name);
+  if (o.use) putText(logs::RecordView::kUse, kNameCapacity, *o.use);
+  if (o.comment) putText(logs::RecordView::kComment, kCommentCapacity, *o.comment);
   if (o.on) records::setLogOn(r, *o.on);
   if (o.off) records::setLogOff(r, *o.off);
   if (o.on || o.off) {
@@ -409,7 +409,8 @@ int runAmend(int argc, char** argv) {
                         "entry " + std::to_string(number) + " holds this already: nothing changed");
   if ((o.on || o.off) && !stampsAllowed(records::decodeLogRecord(bytes.data()), o.force, error))
     return badArguments("amend", error);
-  return session.change(EntryKind::amend, {number - 1, true, bytes}, number, entry.bytes, bytes, 0);
+  return session.change(logs::EntryKind::amend, {number - 1, true, bytes}, number, entry.bytes,
+                        bytes, 0);
 }
 
 int runDelete(int argc, char** argv) {
@@ -425,8 +426,8 @@ int runDelete(int argc, char** argv) {
   Entry entry;
   if (const int code = readEntry(paths, "delete", number, entry, true)) return code;
   if (!expectedEntry(o, entry.bytes, number, error)) return fail(kFailed, "delete: " + error);
-  return session.change(EntryKind::remove, {number - 1, true, std::nullopt}, number, entry.bytes,
-                        std::nullopt, 0);
+  return session.change(logs::EntryKind::remove, {number - 1, true, std::nullopt}, number,
+                        entry.bytes, std::nullopt, 0);
 }
 
 int runUndo(int argc, char** argv) {
@@ -437,23 +438,24 @@ int runUndo(int argc, char** argv) {
     return badArguments("undo", "unexpected argument '" + o.operands[0] + "'");
   Session session(paths);
   if (const int code = session.begin(true)) return code;
-  const Journal& journal = session.journal();
-  const std::vector<bool> made = madeChanges(journal);
+  const logs::Journal& journal = session.journal();
+  const std::vector<bool> made = logs::madeChanges(journal);
   std::set<long long> undone;
   for (size_t i = 0; i < journal.entries.size(); ++i)
-    if (made[i] && journal.entries[i].kind == EntryKind::undo)
+    if (made[i] && journal.entries[i].kind == logs::EntryKind::undo)
       undone.insert(journal.entries[i].target);
   long long target = 0;
   for (size_t i = journal.entries.size(); i-- > 0;) {
-    const JournalEntry& e = journal.entries[i];
-    if (made[i] && e.kind != EntryKind::undo && !undone.count(static_cast<long long>(i + 1))) {
+    const logs::JournalEntry& e = journal.entries[i];
+    if (made[i] && e.kind != logs::EntryKind::undo &&
+        !undone.count(static_cast<long long>(i + 1))) {
       target = static_cast<long long>(i + 1);
       break;
     }
   }
   if (target == 0) return fail(kFailed, "undo: no change of the journal is left to undo");
   // A copy: the journal grows under the reference with the change.
-  const JournalEntry t = journal.entries[static_cast<size_t>(target - 1)];
+  const logs::JournalEntry t = journal.entries[static_cast<size_t>(target - 1)];
   Entry entry;
   const bool mustExist = t.newRecord.has_value();
   if (const int code = readEntry(paths, "undo", t.entry, entry, false)) return code;
@@ -467,7 +469,7 @@ int runUndo(int argc, char** argv) {
     return fail(kFailed, "undo: " + changed);
   }
   const Edit edit{t.entry - 1, t.newRecord.has_value(), t.oldRecord};
-  return session.change(EntryKind::undo, edit, t.entry, t.newRecord, t.oldRecord, target);
+  return session.change(logs::EntryKind::undo, edit, t.entry, t.newRecord, t.oldRecord, target);
 }
 
 int runSeal(int argc, char** argv) {
@@ -489,12 +491,12 @@ int runSeal(int argc, char** argv) {
   const Rebuild whole(ledger.exists() ? ledger.size() / kRecordBytes : 0);
   // Sealing a ledger edited outside since the journal's last state would
   // bless the edit: its first records must still be that state.
-  const Journal& journal = session.journal();
-  const std::vector<bool> made = madeChanges(journal);
-  const JournalEntry* last = nullptr;
+  const logs::Journal& journal = session.journal();
+  const std::vector<bool> made = logs::madeChanges(journal);
+  const logs::JournalEntry* last = nullptr;
   for (size_t i = journal.entries.size(); i-- > 0 && last == nullptr;) {
-    const JournalEntry& e = journal.entries[i];
-    if (e.kind == EntryKind::start || e.kind == EntryKind::seal || made[i]) last = &e;
+    const logs::JournalEntry& e = journal.entries[i];
+    if (e.kind == logs::EntryKind::start || e.kind == logs::EntryKind::seal || made[i]) last = &e;
   }
   HashResult hash;
   if (const int error = hashRebuilt(ledger, whole, -1, true, hash, last ? last->after.records : -1))
@@ -502,8 +504,8 @@ int runSeal(int argc, char** argv) {
   if (last != nullptr && hash.atCheckpoint != last->after)
     return fail(kFailed, paths.ledgerName + " is not as " + paths.journalName +
                              " last left it (see tallylog verify): not sealed");
-  JournalEntry e;
-  e.kind = EntryKind::seal;
+  logs::JournalEntry e;
+  e.kind = logs::EntryKind::seal;
   e.after = hash.state;
   e.runs = hash.runs;
   if (const int error = session.append(e, hash.state, ledger.identity()))

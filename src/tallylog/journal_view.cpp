@@ -15,13 +15,13 @@ namespace {
 std::string shownText(const std::string& cp437) {
   static const bool utf8 = platform::standardOutputTerminal().utf8;
   std::string out;
-  totals::appendCp437ForTerminal(out, cp437, utf8);
+  reports::appendCp437ForTerminal(out, cp437, utf8);
   return out;
 }
 
 // To the minute: the line of a change fits the terminal's 80 columns
 // more often (the journal keeps the seconds).
-std::string whenOf(const JournalEntry& e) {
+std::string whenOf(const logs::JournalEntry& e) {
   std::string t = e.time.substr(0, 16);
   if (t.size() > 10) t[10] = ' ';
   return t;
@@ -68,29 +68,29 @@ std::string entryWords(const records::LogRecordBytes& bytes) {
   return t;
 }
 
-std::string describe(const JournalEntry& e) {
+std::string describe(const logs::JournalEntry& e) {
   const std::string entry = " entry " + std::to_string(e.entry);
   switch (e.kind) {
-    case EntryKind::start:
+    case logs::EntryKind::start:
       return "journal started: " + std::to_string(e.after.records) + " entries";
-    case EntryKind::amend:
+    case logs::EntryKind::amend:
       return "amend" + entry + ": " + amendedFields(*e.oldRecord, *e.newRecord);
-    case EntryKind::add:
+    case logs::EntryKind::add:
       return "add" + entry + ": " + entryWords(*e.newRecord);
-    case EntryKind::remove:
+    case logs::EntryKind::remove:
       return "delete" + entry + ": " + entryWords(*e.oldRecord);
-    case EntryKind::undo: {
+    case logs::EntryKind::undo: {
       std::string t = "undo of #" + std::to_string(e.target) + ":" + entry;
       if (e.oldRecord && e.newRecord) return t + " " + amendedFields(*e.oldRecord, *e.newRecord);
       if (e.newRecord) return t + " back: " + entryWords(*e.newRecord);
       return t + " taken out: " + entryWords(*e.oldRecord);
     }
-    case EntryKind::notMade:
+    case logs::EntryKind::notMade:
       return "change #" + std::to_string(e.target) + " was not made (the run ended before it)";
-    case EntryKind::cut:
+    case logs::EntryKind::cut:
       return "a torn last line of " + std::to_string(e.cutBytes) +
              " bytes was cut off (its change was not made)";
-    case EntryKind::seal:
+    case logs::EntryKind::seal:
       return "seal " + digest::sealText(e.after.records, e.after.hash) + " (" +
              std::to_string(e.runs.size()) + " run hashes)";
   }
@@ -127,10 +127,10 @@ int runJournal(int argc, char** argv) {
   Session session(paths);
   if (const int code = session.begin(false)) return code;
   if (!session.hasJournal()) return putOut(paths.journalName + ": no change journaled yet\n");
-  const Journal& journal = session.journal();
+  const logs::Journal& journal = session.journal();
   std::string out;
   for (size_t i = 0; i < journal.entries.size(); ++i) {
-    const JournalEntry& e = journal.entries[i];
+    const logs::JournalEntry& e = journal.entries[i];
     char head[32];
     std::snprintf(head, sizeof head, "#%zu ", i + 1);
     out += head + whenOf(e) + " " + e.user + " " + describe(e) + "\n";
@@ -139,7 +139,7 @@ int runJournal(int argc, char** argv) {
   if (journal.brokenLine)
     return fail(kFailed, paths.journalName + " line " + std::to_string(journal.brokenLine) +
                              " is damaged (" + journal.brokenReason + ")");
-  if (const size_t link = brokenLink(session.text(), journal))
+  if (const size_t link = logs::brokenLink(session.text(), journal))
     return fail(kFailed, paths.journalName + " line " +
                              std::to_string(journal.entries[link - 1].firstLine) +
                              ": the chain is broken (the entry before it is not the one it names)");

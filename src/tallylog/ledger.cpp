@@ -19,11 +19,11 @@ class RecordHasher {
     records_ += count;
     if (!withRuns_) return;
     while (count > 0) {
-      const long long take = std::min(count, kRunRecords - inRun_);
+      const long long take = std::min(count, logs::kRunRecords - inRun_);
       run_.add(bytes, static_cast<size_t>(take * kRecordBytes));
       bytes += take * kRecordBytes;
       count -= take;
-      if ((inRun_ += take) == kRunRecords) endRun();
+      if ((inRun_ += take) == logs::kRunRecords) endRun();
     }
   }
   void copyFrom(const RecordHasher& other) {
@@ -84,7 +84,7 @@ void Rebuild::split(long long index) {
   }
 }
 
-bool Rebuild::revert(const JournalEntry& change) {
+bool Rebuild::revert(const logs::JournalEntry& change) {
   const long long index = change.entry - 1;
   // The change put newRecord at index (or removed oldRecord from there).
   if (change.newRecord) {
@@ -121,7 +121,7 @@ int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild, long
                 bool withRuns, HashResult& result, long long checkpoint) {
   if (records < 0 || records > rebuild.records()) records = rebuild.records();
   RecordHasher hasher(withRuns);
-  std::optional<LedgerState> atCheckpoint;
+  std::optional<logs::LedgerState> atCheckpoint;
   long long hashed = 0;
   // Records into the hash, split where the checkpoint falls.
   const auto feed = [&](const uint8_t* bytes, long long n) {
@@ -166,7 +166,7 @@ int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild, long
 }
 
 int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::LedgerRewrite& rewrite,
-                LedgerState& before, LedgerState& after) {
+                logs::LedgerState& before, logs::LedgerState& after) {
   const long long whole = old.exists() ? old.size() / kRecordBytes : 0;
   RecordHasher oldHash(false), newHash(false);
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);

@@ -24,7 +24,7 @@ class Rebuild {
   long long records() const { return records_; }
   // Undoes one change made after the wanted state; false when the change
   // does not fit (its entry lies outside the ledger as rebuilt so far).
-  bool revert(const JournalEntry& change);
+  bool revert(const logs::JournalEntry& change);
   // Today's index (from 0) of the rebuilt record at index, or -1 when the
   // journal holds it.
   long long todaysIndex(long long index) const;
@@ -48,9 +48,9 @@ class Rebuild {
 // With checkpoint, the state of its first `checkpoint` records too, from the
 // same pass (none when there are fewer).
 struct HashResult {
-  LedgerState state;
+  logs::LedgerState state;
   std::vector<uint64_t> runs;
-  std::optional<LedgerState> atCheckpoint;
+  std::optional<logs::LedgerState> atCheckpoint;
 };
 [[nodiscard]] int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild,
                               long long records, bool withRuns, HashResult& result,
@@ -66,7 +66,7 @@ struct Edit {
 // The new ledger written into rewrite: the whole records of the old with the
 // edit, a torn tail dropped. before and after are the two states.
 [[nodiscard]] int writeEdited(const platform::LedgerFile& old, const Edit& edit,
-                              platform::LedgerRewrite& rewrite, LedgerState& before,
-                              LedgerState& after);
+                              platform::LedgerRewrite& rewrite, logs::LedgerState& before,
+                              logs::LedgerState& after);
 
 }  // namespace tallylog

@@ -104,7 +104,7 @@ int Session::openJournal(bool create, bool readOnly) {
   if (file_.isOpen())
     if (const int error = file_.readAll(text_))
       return fail(kFailed, paths_.journalName + ": " + dosText(error));
-  journal_ = parseJournal(text_);
+  journal_ = logs::parseJournal(text_);
   return kOk;
 }
 
@@ -151,20 +151,20 @@ int Session::settle() {
     if (const int error = file_.truncateTo(static_cast<long long>(journal_.wholeBytes)))
       return fail(kFailed, paths_.journalName + ": " + dosText(error));
     text_.resize(journal_.wholeBytes);
-    journal_ = parseJournal(text_);
-    JournalEntry e;
-    e.kind = EntryKind::cut;
+    journal_ = logs::parseJournal(text_);
+    logs::JournalEntry e;
+    e.kind = logs::EntryKind::cut;
     e.cutBytes = cut;
     if (const int error = append(e, {}, {}))
       return fail(kFailed, paths_.journalName + ": " + dosText(error));
   }
   if (!journal_.entries.empty()) {
-    const JournalEntry& last = journal_.entries.back();
+    const logs::JournalEntry& last = journal_.entries.back();
     platform::FileIdentity now;
     const bool inPlace = platform::entryIdentity(paths_.ledger, now) && now == last.file;
     if (last.isChange() && !inPlace) {
-      JournalEntry e;
-      e.kind = EntryKind::notMade;
+      logs::JournalEntry e;
+      e.kind = logs::EntryKind::notMade;
       e.target = static_cast<long long>(journal_.entries.size());
       if (const int error = append(e, {}, {}))
         return fail(kFailed, paths_.journalName + ": " + dosText(error));
@@ -174,7 +174,7 @@ int Session::settle() {
   return kOk;
 }
 
-int Session::append(JournalEntry entry, const LedgerState& startState,
+int Session::append(logs::JournalEntry entry, const logs::LedgerState& startState,
                     const platform::FileIdentity& startFile) {
   if (!file_.isOpen())
     if (const int error = file_.open(paths_.journal, true)) return error;
@@ -182,22 +182,22 @@ int Session::append(JournalEntry entry, const LedgerState& startState,
   const std::string time = journalTime();
   std::string added;
   std::optional<digest::Sha256> prev;
-  if (!journal_.entries.empty()) prev = entryHash(text_, journal_.entries.back());
-  if (journal_.entries.empty() && entry.kind != EntryKind::cut) {
-    JournalEntry start;
-    start.kind = EntryKind::start;
+  if (!journal_.entries.empty()) prev = logs::entryHash(text_, journal_.entries.back());
+  if (journal_.entries.empty() && entry.kind != logs::EntryKind::cut) {
+    logs::JournalEntry start;
+    start.kind = logs::EntryKind::start;
     start.time = time;
     start.user = user;
     start.after = startState;
     start.file = startFile;
-    const std::string line = formatEntry(start);
+    const std::string line = logs::formatEntry(start);
     added += line;
     prev = digest::sha256Of(line);
   }
   entry.time = time;
   entry.user = user;
   entry.prev = prev;
-  added += formatEntry(entry);
+  added += logs::formatEntry(entry);
   const size_t before = text_.size();
   if (const int error = file_.append(added)) {
     // Nothing of it stays: a partial line would be a change never made.
@@ -205,11 +205,11 @@ int Session::append(JournalEntry entry, const LedgerState& startState,
     return error;
   }
   text_ += added;
-  journal_ = parseJournal(text_);
+  journal_ = logs::parseJournal(text_);
   return 0;
 }
 
-int Session::change(EntryKind kind, const Edit& edit, long long entryNumber,
+int Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumber,
                     const std::optional<records::LogRecordBytes>& oldRecord,
                     const std::optional<records::LogRecordBytes>& newRecord, long long undoes) {
   const std::string& name = paths_.ledgerName;
@@ -230,7 +230,7 @@ int Session::change(EntryKind kind, const Edit& edit, long long entryNumber,
     return fail(kFailed, name + ": the new ledger cannot be written beside it (" + dosText(error) +
                              "): nothing changed");
   }
-  LedgerState before, after;
+  logs::LedgerState before, after;
   int error = writeEdited(old, edit, rewrite, before, after);
   if (!error) error = rewrite.sync();
   platform::FileIdentity identity;
@@ -240,7 +240,7 @@ int Session::change(EntryKind kind, const Edit& edit, long long entryNumber,
     return fail(kFailed,
                 name + ": writing the new ledger: " + dosText(error) + ": nothing changed");
   }
-  JournalEntry e;
+  logs::JournalEntry e;
   e.kind = kind;
   e.entry = entryNumber;
   e.oldRecord = oldRecord;
@@ -262,8 +262,8 @@ int Session::change(EntryKind kind, const Edit& edit, long long entryNumber,
   }
   if (const int cerror = rewrite.commit()) {
     rewrite.discard();
-    JournalEntry notMade;
-    notMade.kind = EntryKind::notMade;
+    logs::JournalEntry notMade;
+    notMade.kind = logs::EntryKind::notMade;
     notMade.target = static_cast<long long>(journal_.entries.size());
     (void)append(notMade, {}, {});
     return fail(kFailed, name + ": " + dosText(cerror) + ": nothing changed");
@@ -275,8 +275,8 @@ int Session::change(EntryKind kind, const Edit& edit, long long entryNumber,
     shown += "an interrupted append's " + std::to_string(tail) +
              " bytes after the last whole entry were dropped (kept in " + paths_.journalName +
              ")\n";
-  return putOut(entryKindWord(kind) + std::string(" entry ") + std::to_string(entryNumber) + "\n" +
-                shown);
+  return putOut(logs::entryKindWord(kind) + std::string(" entry ") + std::to_string(entryNumber) +
+                "\n" + shown);
 }
 
 }  // namespace tallylog

@@ -41,18 +41,18 @@ class Session {
   // are removed. The exit code to end with, 0 to go on.
   int begin(bool forChange);
   const Paths& paths() const { return paths_; }
-  const Journal& journal() const { return journal_; }
+  const logs::Journal& journal() const { return journal_; }
   bool hasJournal() const { return file_.isOpen(); }
   const std::string& text() const { return text_; }
   // The entry with the time, the user and the chain filled in, appended and
   // synced; the journal is created with its start entry (the state given)
   // first when it holds nothing yet. 0 or the DOS error (the journal is cut
   // back to what it was).
-  [[nodiscard]] int append(JournalEntry entry, const LedgerState& startState,
+  [[nodiscard]] int append(logs::JournalEntry entry, const logs::LedgerState& startState,
                            const platform::FileIdentity& startFile);
   // A change: the edit written beside the ledger, journaled, put in place.
   // Prints before/after lines through show. The exit code.
-  int change(EntryKind kind, const Edit& edit, long long entryNumber,
+  int change(logs::EntryKind kind, const Edit& edit, long long entryNumber,
              const std::optional<records::LogRecordBytes>& oldRecord,
              const std::optional<records::LogRecordBytes>& newRecord, long long undoes);
 
@@ -63,7 +63,7 @@ class Session {
   platform::FileLock lock_;
   platform::JournalFile file_;
   std::string text_;
-  Journal journal_;
+  logs::Journal journal_;
   bool forChange_ = false;
 };
 

@@ -13,11 +13,11 @@ namespace {
 
 enum { kLogOption = 1, kSealOption, kHelpOption };
 
-std::string dayOf(const JournalEntry& e) {
+std::string dayOf(const logs::JournalEntry& e) {
   return e.time.substr(0, 10);
 }
 
-std::string whenOf(const JournalEntry& e) {
+std::string whenOf(const logs::JournalEntry& e) {
   std::string t = e.time;
   if (t.size() > 10) t[10] = ' ';
   return t;
@@ -26,7 +26,7 @@ std::string whenOf(const JournalEntry& e) {
 // The ledger as it was right after entry index (from 0) of the journal:
 // every change made after it undone, the last first. false when a change
 // does not fit (the ledger was cut or grown outside).
-bool rebuildAt(const Journal& journal, const std::vector<bool>& made, size_t index,
+bool rebuildAt(const logs::Journal& journal, const std::vector<bool>& made, size_t index,
                long long todaysRecords, Rebuild& rebuild, size_t& misfit) {
   rebuild = Rebuild(todaysRecords);
   for (size_t i = journal.entries.size(); i-- > index + 1;) {
@@ -44,16 +44,17 @@ std::string rangeText(long long first, long long last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
-std::string changeText(size_t number, const JournalEntry& e) {
-  std::string t =
-      "#" + std::to_string(number) + " " + whenOf(e) + " " + e.user + ": " + entryKindWord(e.kind);
-  if (e.kind == EntryKind::undo) t += " of #" + std::to_string(e.target);
+std::string changeText(size_t number, const logs::JournalEntry& e) {
+  std::string t = "#" + std::to_string(number) + " " + whenOf(e) + " " + e.user + ": " +
+                  logs::entryKindWord(e.kind);
+  if (e.kind == logs::EntryKind::undo) t += " of #" + std::to_string(e.target);
   return t + " entry " + std::to_string(e.entry);
 }
 
 // The changes journaled after index, and what the ledger holds beyond the
 // state: appended entries and an interrupted append's tail.
-std::string journaledSince(const Journal& journal, const std::vector<bool>& made, size_t index) {
+std::string journaledSince(const logs::Journal& journal, const std::vector<bool>& made,
+                           size_t index) {
   std::string out;
   for (size_t i = index + 1; i < journal.entries.size(); ++i)
     if (made[i]) out += "journaled: " + changeText(i + 1, journal.entries[i]) + "\n";
@@ -128,7 +129,7 @@ int runVerify(int argc, char** argv) {
 
   Session session(paths);
   if (const int code = session.begin(false)) return code;
-  const Journal& journal = session.journal();
+  const logs::Journal& journal = session.journal();
   const std::string& text = session.text();
   const std::string& aud = paths.journalName;
   if (!session.hasJournal())
@@ -137,7 +138,7 @@ int runVerify(int argc, char** argv) {
   if (journal.brokenLine)
     return fail(kFailed, aud + " line " + std::to_string(journal.brokenLine) + " is damaged (" +
                              journal.brokenReason + ")");
-  if (const size_t link = brokenLink(text, journal))
+  if (const size_t link = logs::brokenLink(text, journal))
     return fail(kFailed, aud + " line " + std::to_string(journal.entries[link - 1].firstLine) +
                              ": the chain is broken (the entry before it is not the one it names)");
   if (journal.entries.empty())
@@ -149,10 +150,11 @@ int runVerify(int argc, char** argv) {
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(e));
   const long long whole = ledger.exists() ? ledger.size() / kRecordBytes : 0;
   const long long tail = ledger.exists() ? ledger.size() % kRecordBytes : 0;
-  const std::vector<bool> made = madeChanges(journal);
+  const std::vector<bool> made = logs::madeChanges(journal);
   auto holdsState = [&](size_t i) {
-    const JournalEntry& e = journal.entries[i];
-    return e.kind == EntryKind::start || e.kind == EntryKind::seal || (e.isChange() && made[i]);
+    const logs::JournalEntry& e = journal.entries[i];
+    return e.kind == logs::EntryKind::start || e.kind == logs::EntryKind::seal ||
+           (e.isChange() && made[i]);
   };
   auto readFailed = [&](int e) {
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(e));
@@ -164,8 +166,8 @@ int runVerify(int argc, char** argv) {
   bool found = false;
   if (sealGiven) {
     for (size_t i = journal.entries.size(); i-- > 0 && reference < 0;) {
-      const JournalEntry& e = journal.entries[i];
-      if (e.kind == EntryKind::seal && e.after.records == sealRecords &&
+      const logs::JournalEntry& e = journal.entries[i];
+      if (e.kind == logs::EntryKind::seal && e.after.records == sealRecords &&
           digest::hexOf(e.after.hash).compare(0, sealPrefix.size(), sealPrefix) == 0)
         reference = static_cast<long long>(i);
     }
@@ -188,13 +190,13 @@ int runVerify(int argc, char** argv) {
     if (reference < 0) return fail(kFailed, "no state of the journal matches this seal");
   } else {
     for (size_t i = journal.entries.size(); i-- > 0 && reference < 0;)
-      if (journal.entries[i].kind == EntryKind::seal) reference = static_cast<long long>(i);
+      if (journal.entries[i].kind == logs::EntryKind::seal) reference = static_cast<long long>(i);
   }
 
   std::string out;
   if (reference >= 0) {
     const size_t r = static_cast<size_t>(reference);
-    const JournalEntry& seal = journal.entries[r];
+    const logs::JournalEntry& seal = journal.entries[r];
     const long long count = sealGiven ? sealRecords : seal.after.records;
     const std::string sealName = "the seal of " + dayOf(seal);
     Rebuild rebuild(0);
@@ -203,7 +205,7 @@ int runVerify(int argc, char** argv) {
       return fail(kFailed, paths.ledgerName + " does not fit journal entry #" +
                                std::to_string(misfit) + ": it was cut or changed outside tallylog");
     HashResult hash;
-    const bool withRuns = seal.kind == EntryKind::seal && !seal.runs.empty();
+    const bool withRuns = seal.kind == logs::EntryKind::seal && !seal.runs.empty();
     if (const int e = hashRebuilt(ledger, rebuild, count, withRuns, hash)) return readFailed(e);
     const bool same = found || (hash.state.records == count && hash.state.hash == seal.after.hash &&
                                 seal.after.records == count);
@@ -217,8 +219,8 @@ int runVerify(int argc, char** argv) {
     // Locate: each run of 1,024 sealed entries whose hash differs.
     std::string report;
     for (size_t run = 0; withRuns && run < seal.runs.size(); ++run) {
-      const long long first = static_cast<long long>(run) * kRunRecords;
-      const long long last = std::min(first + kRunRecords, count) - 1;
+      const long long first = static_cast<long long>(run) * logs::kRunRecords;
+      const long long last = std::min(first + logs::kRunRecords, count) - 1;
       if (first >= hash.state.records) {
         report +=
             "entries " + rangeText(first + 1, last + 1) + " of " + sealName + " are missing\n";
@@ -245,7 +247,7 @@ int runVerify(int argc, char** argv) {
   size_t later = journal.entries.size();
   for (size_t i = journal.entries.size(); i-- > 0;) {
     if (!holdsState(i)) continue;
-    const JournalEntry& e = journal.entries[i];
+    const logs::JournalEntry& e = journal.entries[i];
     Rebuild rebuild(0);
     size_t misfit = 0;
     bool same = false;
@@ -264,7 +266,7 @@ int runVerify(int argc, char** argv) {
       return putOut(out);
     }
     if (same) {
-      const JournalEntry& next = journal.entries[later];
+      const logs::JournalEntry& next = journal.entries[later];
       return fail(kFailed, paths.ledgerName + " was edited outside the suite after " +
                                changeText(i + 1, e).substr(0, changeText(i + 1, e).find(':')) +
                                ": it differs from the state of #" + std::to_string(later + 1) +

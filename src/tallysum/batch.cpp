@@ -16,31 +16,31 @@
 #include "tallysum/suite_files.h"
 #include "tallysum/summary_command.h"
 
-namespace totals::batch {
+namespace tallysum::batch {
 
 namespace {
 
 // ---- Report formats: one row each.
-int writeEntries(FormatRun& run, OutputType type) {
+int writeEntries(FormatRun& run, reports::OutputType type) {
   TotalsSettings settings = run.request.settings;
   settings.outputType = type;
-  ReportWriter writer{&run.out, type, false, 0};
-  ScanTotals totals;
-  return runReport(settings, run.source, writer, totals, &run.readError);
+  reports::ReportWriter writer{&run.out, type, false, 0};
+  logs::ScanTotals totals;
+  return reports::runReport(settings, run.source, writer, totals, &run.readError);
 }
 
 int writeShort(FormatRun& run) {
-  return writeEntries(run, OutputType::shortReport);
+  return writeEntries(run, reports::OutputType::shortReport);
 }
 int writeLong(FormatRun& run) {
-  return writeEntries(run, OutputType::longReport);
+  return writeEntries(run, reports::OutputType::longReport);
 }
 
 // --encoding, checked by the report command: code page 437 unless given.
-DifEncoding encodingOf(const Request& request) {
-  DifEncoding encoding = DifEncoding::cp437;
+reports::DifEncoding encodingOf(const Request& request) {
+  reports::DifEncoding encoding = reports::DifEncoding::cp437;
   for (const auto& [option, value] : request.extra)
-    if (option == "encoding") (void)parseDifEncoding(value, encoding);
+    if (option == "encoding") (void)reports::parseDifEncoding(value, encoding);
   return encoding;
 }
 
@@ -49,21 +49,23 @@ DifEncoding encodingOf(const Request& request) {
 int writeDif(FormatRun& run) {
   platform::OutputFile temp;
   if (const int error = temp.createTemporary(run.request.output)) return error;
-  ReportChannel tempChannel(writeToOutputFile, &temp);
-  ReportWriter writer{&tempChannel, OutputType::dif, false, 0};
-  ScanTotals totals;
-  if (const int error = runReport(run.request.settings, run.source, writer, totals, &run.readError))
+  reports::ReportChannel tempChannel(reports::writeToOutputFile, &temp);
+  reports::ReportWriter writer{&tempChannel, reports::OutputType::dif, false, 0};
+  logs::ScanTotals totals;
+  if (const int error =
+          reports::runReport(run.request.settings, run.source, writer, totals, &run.readError))
     return error;
   platform::RecordReader groups;
   if (const int error = groups.openHost(temp.workPath(), 1)) return error;
-  DifText text;
+  reports::DifText text;
   text.encoding = encodingOf(run.request);
   if (const int error =
-          convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
+          reports::convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
     return error;
   if (text.replaced > 0)
     std::fprintf(stderr, "tallysum: report: %llu characters that %s lacks written as ?\n",
-                 static_cast<unsigned long long>(text.replaced), difEncodingName(text.encoding));
+                 static_cast<unsigned long long>(text.replaced),
+                 reports::difEncodingName(text.encoding));
   return 0;
 }
 
@@ -77,7 +79,7 @@ constexpr Format kReportFormats[] = {
     {"dif", writeDif},
     {"csv",
      [](FormatRun& run) {
-       return writeCsvReport(run.request.settings, run.source, run.out, &run.readError);
+       return reports::writeCsvReport(run.request.settings, run.source, run.out, &run.readError);
      }},
 };
 
@@ -115,7 +117,7 @@ bool parseOption(const char* text, int16_t& option) {
     if (*c < '0' || *c > '9') return false;
     value = value * 10 + (*c - '0');
   }
-  if (value >= kOptionCount) return false;
+  if (value >= logs::kOptionCount) return false;
   option = static_cast<int16_t>(value);
   return true;
 }
@@ -144,11 +146,11 @@ bool parseDate(const std::string& text, int32_t& date) {
   }
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  Stamp day;
+  logs::Stamp day;
   day.year = std::stoi(digits.substr(0, 4));
   day.month = std::stoi(digits.substr(4, 2));
   day.day = std::stoi(digits.substr(6, 2));
-  if (!realStamp(day)) return false;
+  if (!logs::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;
 }
@@ -177,7 +179,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   TotalsSettings& s = request.settings;
   int names = 0, uses = 0;
   bool commentGiven = false, optionGiven = false, toGiven = false;
-  int32_t from = kDefaultStartDate, to = 0;
+  int32_t from = logs::kDefaultStartDate, to = 0;
   opterr = 0;
   optind = 0;
   for (;;) {
@@ -203,11 +205,11 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
         request.logs.push_back(value);
         break;
       case kName:
-        if (names == kSearchSlots) return error = "at most three --name", false;
+        if (names == logs::kSearchSlots) return error = "at most three --name", false;
         s.searchNames[static_cast<size_t>(names++)] = value;
         break;
       case kUse:
-        if (uses == kSearchSlots) return error = "at most three --use", false;
+        if (uses == logs::kSearchSlots) return error = "at most three --use", false;
         s.searchUses[static_cast<size_t>(uses++)] = value;
         break;
       case kComment:
@@ -259,7 +261,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
-    to = lastDayOfYear(platform::getDate().year);
+    to = logs::lastDayOfYear(platform::getDate().year);
   }
   if (from > to) return error = "--from is after --to", false;
   s.startDate = from;
@@ -282,7 +284,7 @@ bool ratesAsked(const Request& request, std::string& hostPath, std::string& prob
   return suite || file != nullptr;
 }
 
-bool openLogs(const Request& request, RecordSource& source, std::string& error) {
+bool openLogs(const Request& request, logs::RecordSource& source, std::string& error) {
   source.logs.clear();
   if (request.logs.empty()) {
     // The suite directory's LOGS.PRM, found in any case as the programs do.
@@ -325,12 +327,12 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (const std::string problem = platform::settingsProblem(); !problem.empty())
     return fail(kBadArguments, problem);
 
-  RecordSource source;
+  logs::RecordSource source;
   std::string error;
   if (!openLogs(request, source, error)) return fail(kFailed, error);
 
   if (request.output.empty()) {
-    ReportChannel out(writeToStandardOutput, nullptr);
+    reports::ReportChannel out(reports::writeToStandardOutput, nullptr);
     FormatRun run{request, source, out, false, {}};
     if (const int e = format->write(run))
       return fail(kFailed, !run.failure.empty()
@@ -346,7 +348,7 @@ int runFormat(const Request& request, std::span<const Format> formats) {
     const std::string fifo = fifoWithoutReader(request.output, e);
     return fail(kFailed, request.output + ": " + (fifo.empty() ? platform::dosErrorText(e) : fifo));
   }
-  ReportChannel out(writeToOutputFile, &file);
+  reports::ReportChannel out(reports::writeToOutputFile, &file);
   FormatRun run{request, source, out, false, {}};
   int e = format->write(run);
   if (e == 0) e = file.commit();
@@ -384,8 +386,8 @@ int runReportCommand(int argc, char** argv) {
     return kOk;
   }
   for (const auto& [option, value] : request.extra) {
-    DifEncoding unused;
-    if (!parseDifEncoding(value, unused))
+    reports::DifEncoding unused;
+    if (!reports::parseDifEncoding(value, unused))
       return fail(kBadArguments,
                   "report: --encoding takes cp437, latin1 or utf8, not '" + value + "'");
     if (request.format != "dif")
@@ -429,9 +431,9 @@ const char* usageText() {
         "when both its log-on and its log-off day are.\n"
         "\n"
         "Search combinations:\n";
-    for (int i = 0; i < kOptionCount; ++i) {
+    for (int i = 0; i < logs::kOptionCount; ++i) {
       char line[64];
-      std::snprintf(line, sizeof line, "  %2d  %s\n", i, std::string(optionLabel(i)).c_str());
+      std::snprintf(line, sizeof line, "  %2d  %s\n", i, std::string(logs::optionLabel(i)).c_str());
       t += line;
     }
     t += summaryUsageText();
@@ -451,4 +453,4 @@ const char* usageText() {
   return text.c_str();
 }
 
-}  // namespace totals::batch
+}  // namespace tallysum::batch

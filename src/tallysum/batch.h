@@ -11,7 +11,7 @@
 #include "reports/report.h"
 #include "tallysum/settings.h"
 
-namespace totals::batch {
+namespace tallysum::batch {
 
 inline constexpr int kOk = 0, kFailed = 1, kBadArguments = 2;
 
@@ -51,14 +51,14 @@ bool parseDate(const std::string& text, int32_t& date);
 
 // Every log opened before anything is written; false with the log's name
 // and the reason.
-bool openLogs(const Request& request, RecordSource& source, std::string& error);
+bool openLogs(const Request& request, logs::RecordSource& source, std::string& error);
 
 // What a format writes to: the channel on standard output or on the -o
 // file (beside it until complete), and that file's path.
 struct FormatRun {
   const Request& request;
-  RecordSource& source;
-  ReportChannel& out;
+  logs::RecordSource& source;
+  reports::ReportChannel& out;
   bool readError = false;  // set by the format when a log could not be read
   std::string failure;     // a message of the format's own for its error
 };
@@ -87,4 +87,4 @@ std::span<const Format> reportFormats();
 // One line "tallysum: ..." on standard error; returns code.
 int fail(int code, const std::string& message);
 
-}  // namespace totals::batch
+}  // namespace tallysum::batch

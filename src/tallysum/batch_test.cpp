@@ -8,7 +8,7 @@
 #include "logs/test_records.h"
 #include "platform/test_support.h"
 
-namespace totals::batch {
+namespace tallysum::batch {
 namespace {
 
 class BatchRunner : public platform::test_support::TempDirectoryTest {
@@ -16,7 +16,7 @@ class BatchRunner : public platform::test_support::TempDirectoryTest {
   void SetUp() override {
     makeBase("tallix-batch");
     const std::vector<uint8_t> log =
-        test_records::logOf({{"ANN", "U", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 10, 0, 0}});
+        logs::test_records::logOf({{"ANN", "U", "", 5, 3, 1990, 9, 0, 0, 5, 3, 1990, 10, 0, 0}});
     std::ofstream(base + "/log.prm", std::ios::binary)
         .write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
     std::ofstream(base + "/REPORT.TXT") << "the older report";
@@ -99,4 +99,4 @@ TEST(BatchDates, TwoFormsOfARealDate) {
 }
 
 }  // namespace
-}  // namespace totals::batch
+}  // namespace tallysum::batch

@@ -9,7 +9,7 @@
 #include "platform/output_terminal.h"
 #include "tallysum/batch.h"
 
-namespace totals {
+namespace tallysum {
 
 namespace {
 
@@ -24,53 +24,53 @@ constexpr batch::ExtraOption kInvoiceOptions[] = {
 
 // What the command read before the run.
 struct Prepared {
-  Rates rates;
-  InvoiceSelection selection;
+  billing::Rates rates;
+  billing::InvoiceSelection selection;
   std::string number;
 };
 
-int collect(batch::FormatRun& run, Invoice& invoice, bool priced) {
+int collect(batch::FormatRun& run, billing::Invoice& invoice, bool priced) {
   const Prepared& p = *static_cast<const Prepared*>(run.request.prepared);
   const int error =
-      collectInvoice(run.request.settings, run.source, p.selection, priced ? &p.rates : nullptr,
-                     invoice, run.failure, &run.readError);
-  if (error == kInvoiceFailure) run.failure = "invoice: " + run.failure;
-  if (error != 0) return error == kInvoiceFailure ? batch::kFormatFailure : error;
+      billing::collectInvoice(run.request.settings, run.source, p.selection,
+                              priced ? &p.rates : nullptr, invoice, run.failure, &run.readError);
+  if (error == billing::kInvoiceFailure) run.failure = "invoice: " + run.failure;
+  if (error != 0) return error == billing::kInvoiceFailure ? batch::kFormatFailure : error;
   invoice.number = p.number;
   const platform::DosDate today = platform::getDate();
-  Stamp day;
+  logs::Stamp day;
   day.year = today.year;
   day.month = today.month;
   day.day = today.day;
-  invoice.date = dayText(day);
+  invoice.date = billing::dayText(day);
   for (const std::string& w : invoice.warnings)
     std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());
   return 0;
 }
 
 int writeText(batch::FormatRun& run) {
-  Invoice invoice;
+  billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
   std::string text;
-  writeInvoiceText(text, invoice, platform::standardOutputTerminal().utf8);
+  billing::writeInvoiceText(text, invoice, platform::standardOutputTerminal().utf8);
   if (const int error = run.out.append(text)) return error;
   return run.out.flush();
 }
 
 int writeCsv(batch::FormatRun& run) {
-  Invoice invoice;
+  billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
   std::string text;
-  writeInvoiceCsv(text, invoice);
+  billing::writeInvoiceCsv(text, invoice);
   if (const int error = run.out.append(text)) return error;
   return run.out.flush();
 }
 
 int writePdf(batch::FormatRun& run) {
-  Invoice invoice;
+  billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
-  const int error = writeInvoicePdf(invoice, run.out, run.failure);
-  if (error == kInvoiceFailure) {
+  const int error = billing::writeInvoicePdf(invoice, run.out, run.failure);
+  if (error == billing::kInvoiceFailure) {
     run.failure = "invoice: " + run.failure;
     return batch::kFormatFailure;
   }
@@ -80,7 +80,7 @@ int writePdf(batch::FormatRun& run) {
 
 // --digest: the digest of the same selection, nothing priced.
 int writeDigest(batch::FormatRun& run) {
-  Invoice invoice;
+  billing::Invoice invoice;
   if (const int error = collect(run, invoice, false)) return error;
   if (const int error = run.out.append(invoice.digest + "\n")) return error;
   return run.out.flush();
@@ -133,13 +133,13 @@ int runInvoiceCommand(int argc, char** argv) {
     return bad("--from DATE and --to DATE are needed: the period");
 
   Prepared prepared;
-  InvoiceSelection& selection = prepared.selection;
-  if (!fieldKeyOf(s.searchUses[0], selection.use) || selection.use.length == 0)
+  billing::InvoiceSelection& selection = prepared.selection;
+  if (!billing::fieldKeyOf(s.searchUses[0], selection.use) || selection.use.length == 0)
     return bad("--use '" + s.searchUses[0] + "' is no use of up to 8 characters");
   for (const std::string& name : s.searchNames) {
     if (name.empty()) continue;
-    FieldKey key;
-    if (!fieldKeyOf(name, key) || key.length == 0)
+    billing::FieldKey key;
+    if (!billing::fieldKeyOf(name, key) || key.length == 0)
       return bad("--name '" + name + "' is no name of up to 8 characters");
     selection.names.push_back(key);
   }
@@ -162,7 +162,8 @@ int runInvoiceCommand(int argc, char** argv) {
   if (!batch::ratesAsked(request, ratesFile, error))
     return bad("--rates or --rates-file FILE is needed: what an hour costs");
   if (!error.empty()) return bad(error);
-  if (!loadRates(ratesFile, prepared.rates, error)) return batch::fail(batch::kFailed, error);
+  if (!billing::loadRates(ratesFile, prepared.rates, error))
+    return batch::fail(batch::kFailed, error);
   return batch::runFormat(request, kInvoiceFormats);
 }
 
@@ -198,4 +199,4 @@ const char* invoiceUsageText() {
          "    --number 2026-041 -o budget-2026-11.pdf\n";
 }
 
-}  // namespace totals
+}  // namespace tallysum

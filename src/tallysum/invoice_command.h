@@ -2,10 +2,10 @@
 // text or CSV, or the digest of its records alone.
 #pragma once
 
-namespace totals {
+namespace tallysum {
 
 int runInvoiceCommand(int argc, char** argv);
 // The invoice's part of tallysum's --help, ending with a line end.
 const char* invoiceUsageText();
 
-}  // namespace totals
+}  // namespace tallysum

@@ -6,15 +6,15 @@
 #include "tallysum/program.h"
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, {"tallysum", totals::batch::usageText()});
+  platform::answerHelpOrVersion(argc, argv, {"tallysum", tallysum::batch::usageText()});
   if (argc > 1) {
     // A subcommand runs without the terminal.
-    if (const totals::batch::Subcommand* command = totals::batch::findSubcommand(argv[1]))
+    if (const tallysum::batch::Subcommand* command = tallysum::batch::findSubcommand(argv[1]))
       return command->run(argc - 1, argv + 1);
-    return totals::batch::fail(
-        totals::batch::kBadArguments,
+    return tallysum::batch::fail(
+        tallysum::batch::kBadArguments,
         std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
   }
   platform::startProgram(argc, argv);
-  return platform::endProgram(totals::runTallySum());
+  return platform::endProgram(tallysum::runTallySum());
 }

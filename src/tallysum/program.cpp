@@ -12,26 +12,27 @@
 #include "tallysum/menu/main_menu.h"
 #include "tallysum/settings.h"
 
-namespace totals {
+namespace tallysum {
 
 namespace {
 
 void label(int x, int y, std::string_view text) {
   platform::gotoXY(x, y);
-  common::normalColors();
+  screens::normalColors();
   platform::write(text);
 }
 
 void value(std::string_view text) {
-  common::highlightColors();
+  screens::highlightColors();
   platform::write(text);
-  common::normalColors();
+  screens::normalColors();
 }
 
-void slotsRow(int y, std::string_view heading, const std::array<std::string, kSearchSlots>& slots) {
+void slotsRow(int y, std::string_view heading,
+              const std::array<std::string, logs::kSearchSlots>& slots) {
   label(1, y, heading);
   static constexpr std::string_view kOrdinals[] = {"1st - ", " 2nd - ", " 3rd - "};
-  for (int i = 0; i < kSearchSlots; ++i) {
+  for (int i = 0; i < logs::kSearchSlots; ++i) {
     platform::write(kOrdinals[i]);
     value(panelSlot(slots[static_cast<size_t>(i)]));
   }
@@ -50,7 +51,7 @@ std::string dateDisplay(int32_t date) {
   if (digits.size() < 8) return digits;
   const std::string year = digits.substr(0, digits.size() - 4);
   const int month = std::stoi(digits.substr(digits.size() - 4, 2));
-  return digits.substr(digits.size() - 2) + " " + common::monthName(month) + " " + year;
+  return digits.substr(digits.size() - 2) + " " + screens::monthName(month) + " " + year;
 }
 
 void showDateRange() {
@@ -69,49 +70,49 @@ void showStatusPanel() {
   label(1, 23, "Comment: ");
   value(s.searchComment);
   label(60, 23, "Output Type: ");
-  value(outputTypeName(s.outputType));
+  value(reports::outputTypeName(s.outputType));
   showDateRange();
   label(43, 25, std::string(33, ' '));
   label(43, 25, "OPTION: ");
-  value(optionLabel(s.searchOption));
+  value(logs::optionLabel(s.searchOption));
   // Later text through the window (pauses, messages) stays above row 23.
   platform::window(1, 1, 80, 22);
 }
 
 void redrawScreen() {
-  common::clearFullScreen();
+  screens::clearFullScreen();
   showStatusPanel();
 }
 
 void resetSearchSlots() {
   TotalsSettings& s = totalsSettings();
-  s.searchNames[1] = s.searchNames[2] = std::string(kFreeSlot);
-  s.searchUses[1] = s.searchUses[2] = std::string(kFreeSlot);
-  s.outputType = OutputType::shortReport;
+  s.searchNames[1] = s.searchNames[2] = std::string(logs::kFreeSlot);
+  s.searchUses[1] = s.searchUses[2] = std::string(logs::kFreeSlot);
+  s.outputType = reports::OutputType::shortReport;
   // Whether there is a mouse; its position is read once here too.
-  common::initMouse();
+  screens::initMouse();
 }
 
 void initTotalsSettings() {
-  common::startDisplay(common::Program::tallySum);
+  screens::startDisplay(screens::Program::tallySum);
   platform::window(1, 1, 80, 25);
   platform::clrScr();
   // The option labels are a table; the stop date is the end of the
   // current year.
   totalsSettings() = defaultSettings(platform::getDate().year);
   showStatusPanel();
-  common::normalColors();
+  screens::normalColors();
 }
 
 void startTotals() {
   resetSearchSlots();
   // Ctrl-Break needs no switching off: Ctrl-C is an ordinary key here.
-  common::enterProgramDirectory();
+  screens::enterProgramDirectory();
   initTotalsSettings();
 }
 
 platform::Ending quitTotalsProgram() {
-  return {0, platform::ScreenLeft::cleared, common::directories().startDirectory};
+  return {0, platform::ScreenLeft::cleared, screens::directories().startDirectory};
 }
 
 platform::Ending runTallySum() {
@@ -121,4 +122,4 @@ platform::Ending runTallySum() {
   return quitTotalsProgram();
 }
 
-}  // namespace totals
+}  // namespace tallysum

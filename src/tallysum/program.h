@@ -6,7 +6,7 @@
 
 #include "platform/program.h"
 
-namespace totals {
+namespace tallysum {
 
 // Start-up in its order: resetSearchSlots (and the mouse), the program
 // directory, initTotalsSettings (display, defaults, the status panel).
@@ -28,4 +28,4 @@ std::string dateDisplay(int32_t date);
 // A name or use as the panel shows it: padded or cut to 8.
 std::string panelSlot(const std::string& value);
 
-}  // namespace totals
+}  // namespace tallysum

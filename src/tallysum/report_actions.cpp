@@ -20,7 +20,7 @@
 #include "tallysum/settings.h"
 #include "tallysum/suite_files.h"
 
-namespace totals {
+namespace tallysum {
 
 namespace {
 
@@ -33,7 +33,7 @@ enum class ReportTo { screen, printer, file };
 // One report in the interactive program: the writer and the screen's part
 // (page pauses, the printer's and the temporary file's messages).
 struct ScreenReport {
-  ReportWriter writer;
+  reports::ReportWriter writer;
   ReportTo target = ReportTo::file;
   int linesSincePause = 0;
   bool noMorePauses = false;
@@ -60,21 +60,21 @@ int pauseReportPage(ScreenReport& r) {
 // and of a DIF export's temporary file (the same on the screen whether
 // written for each entry or once), and a page pause after every page of a
 // screen report.
-int screenBlock(void* context, const ScanBlock& block) {
+int screenBlock(void* context, const logs::ScanBlock& block) {
   auto& r = *static_cast<ScreenReport*>(context);
-  ReportChannel& channel = *r.writer.channel;
-  if (r.writer.type == OutputType::dif) {
+  reports::ReportChannel& channel = *r.writer.channel;
+  if (r.writer.type == reports::OutputType::dif) {
     r.writer.difRecordCount += block.entries;
     platform::gotoXY(1, 1);
     platform::writeLn("Writing to Temp File");
   }
-  if (r.writer.type == OutputType::shortReport && r.writer.printer) {
+  if (r.writer.type == reports::OutputType::shortReport && r.writer.printer) {
     platform::gotoXY(20, 10);
     platform::write("Outputing Information to the Printer!");
   }
-  const int limit = r.writer.type == OutputType::shortReport  ? 15
-                    : r.writer.type == OutputType::longReport ? 5
-                                                              : -1;
+  const int limit = r.writer.type == reports::OutputType::shortReport  ? 15
+                    : r.writer.type == reports::OutputType::longReport ? 5
+                                                                       : -1;
   if (r.target != ReportTo::screen || limit < 0 || block.ends == nullptr)
     return channel.writeBlock(block.bytes, block.size);
   size_t from = 0;
@@ -98,7 +98,7 @@ struct Outcome {
 
 // The scan of an open log to an open channel, up to the TOTAL line. The
 // line (if any) stays on the redrawn screen while the scan runs.
-Outcome runTotals(RecordSource& source, ReportChannel& channel, ReportTo target,
+Outcome runTotals(logs::RecordSource& source, reports::ReportChannel& channel, ReportTo target,
                   std::string_view line = {}) {
   const TotalsSettings& s = totalsSettings();
   ScreenReport report;
@@ -107,20 +107,21 @@ Outcome runTotals(RecordSource& source, ReportChannel& channel, ReportTo target,
   redrawScreen();
   const int lineRow = platform::whereY();
   if (!line.empty()) platform::writeLn(line);
-  BlockSink sink = reportBlockSink(report.writer);
+  logs::BlockSink sink = reports::reportBlockSink(report.writer);
   sink.write = screenBlock;
   sink.context = &report;
   sink.markEntries = target == ReportTo::screen;
-  ScanTotals totals;
+  logs::ScanTotals totals;
   Outcome out;
-  out.error = runBlockScan(s, source, planScan(source), sink, totals, &out.readError);
+  out.error = logs::runBlockScan(s, source, logs::planScan(source), sink, totals, &out.readError);
   if (out.error == 0) {
     platform::writeLn();
-    out.error = writeTotalLine(channel, totals);
+    out.error = reports::writeTotalLine(channel, totals);
     if (out.error == 0) out.error = channel.flush();
   }
   out.difRecords = report.writer.difRecordCount;
-  out.entries = s.outputType == OutputType::dif ? report.writer.difRecordCount : totals.selected;
+  out.entries =
+      s.outputType == reports::OutputType::dif ? report.writer.difRecordCount : totals.selected;
   out.lineRow = lineRow;
   return out;
 }
@@ -137,9 +138,9 @@ void showFileWritten(uint64_t entries, const std::string& name, int row) {
 }
 
 void waitAtTheEnd() {
-  if (totalsSettings().outputType == OutputType::dif) return;
+  if (totalsSettings().outputType == reports::OutputType::dif) return;
   platform::write("Press any key to continue ");
-  common::waitForKeyOrClick();
+  screens::waitForKeyOrClick();
 }
 
 // A log that cannot be read ends the program, as a failed file operation
@@ -156,7 +157,7 @@ std::string errorText(int dosError) {
 
 // The host file of a typed name; false (with the frame shown) when it may
 // not be written.
-bool writableTarget(const std::string& name, const RecordSource& source, std::string& host) {
+bool writableTarget(const std::string& name, const logs::RecordSource& source, std::string& host) {
   if (const int error = platform::hostPathOfDosName(name, host)) {
     showFileError(name, errorText(error));
     return false;
@@ -170,13 +171,13 @@ bool writableTarget(const std::string& name, const RecordSource& source, std::st
 
 // A report to a file or a device typed as a file name.
 void reportToNamedFile(const std::string& name) {
-  RecordSource source;
+  logs::RecordSource source;
   if (!openLogFile(source)) return;
   if (platform::isDeviceName(name)) {
     platform::DosFile device;
     if (const int error = platform::createFile(device, name))
       return showFileError(name, errorText(error));
-    ReportChannel channel(writeToDosFile, &device);
+    reports::ReportChannel channel(reports::writeToDosFile, &device);
     const Outcome out =
         runTotals(source, channel, ReportTo::file, "Writing information to " + name);
     endOnReadError(out, nullptr);
@@ -192,7 +193,7 @@ void reportToNamedFile(const std::string& name) {
     const std::string fifo = fifoWithoutReader(host, error);
     return showFileError(name, fifo.empty() ? errorText(error) : fifo);
   }
-  ReportChannel channel(writeToOutputFile, &file);
+  reports::ReportChannel channel(reports::writeToOutputFile, &file);
   const Outcome out = runTotals(source, channel, ReportTo::file, "Writing information to " + name);
   endOnReadError(out, &file);
   const int error = out.error ? out.error : file.commit();
@@ -207,20 +208,20 @@ void reportToNamedFile(const std::string& name) {
 }  // namespace
 
 void showFileError(const std::string& name, const std::string& problem) {
-  common::openFrame(20, 10, 60, 15, common::FrameStyle::single);
-  common::playAlarm();
-  common::highlightColors();
+  screens::openFrame(20, 10, 60, 15, screens::FrameStyle::single);
+  screens::playAlarm();
+  screens::highlightColors();
   platform::writeLn("A file error has occured ");
-  common::normalColors();
+  screens::normalColors();
   platform::writeLn(name.substr(0, 41));
   platform::writeLn(problem.substr(0, 41));
   platform::writeLn();
   platform::write("Press any key to continue");
-  common::waitForKeyOrClick();
+  screens::waitForKeyOrClick();
   redrawScreen();
 }
 
-bool openLogFile(RecordSource& source) {
+bool openLogFile(logs::RecordSource& source) {
   const TotalsSettings& s = totalsSettings();
   source.logs.clear();
   for (;;) {
@@ -229,37 +230,37 @@ bool openLogFile(RecordSource& source) {
       source.logs.push_back(std::move(log));
       return true;
     }
-    common::highlightColors();
-    if (common::askDriveAndPath(common::fileNotFoundLines(s.logFileName)) ==
-        common::PromptOutcome::exit)
+    screens::highlightColors();
+    if (screens::askDriveAndPath(screens::fileNotFoundLines(s.logFileName)) ==
+        screens::PromptOutcome::exit)
       return false;
-    if (common::askNewPath()) redrawScreen();
+    if (screens::askNewPath()) redrawScreen();
   }
 }
 
 std::string askOutputFileName() {
   if (platform::keyPressed()) (void)platform::readAnswerKey();
-  common::openFrame(15, 10, 70, 15, common::FrameStyle::single);
+  screens::openFrame(15, 10, 70, 15, screens::FrameStyle::single);
   const std::string_view heading = "Write TALLIX information to Disk File";
-  common::highlightColors();
+  screens::highlightColors();
   platform::gotoXY((45 - static_cast<int>(heading.size())) / 2, 1);
   platform::write(heading);
-  common::normalColors();
+  screens::normalColors();
   platform::writeLn();
   platform::writeLn();
   platform::write("Enter a file name ");
   std::string name = platform::readLine(255);
-  common::clearFullScreen();
+  screens::clearFullScreen();
   return name;
 }
 
 void reportToScreen() {
-  RecordSource source;
+  logs::RecordSource source;
   if (!openLogFile(source)) return;
   platform::DosFile console;
   (void)platform::openFile(console, "CON", platform::OpenMode::readWrite);
   // Each piece goes on at once, so that a page is whole at its pause.
-  ReportChannel channel(writeToDosFile, &console, 0);
+  reports::ReportChannel channel(reports::writeToDosFile, &console, 0);
   const Outcome out = runTotals(source, channel, ReportTo::screen);
   endOnReadError(out, nullptr);
   (void)platform::closeFile(console);
@@ -269,15 +270,15 @@ void reportToScreen() {
 void reportToPrinter() {
   // A job the spooler refused brings the printer dialog back.
   bool again = true;
-  while (again && common::awaitPrinter()) {
+  while (again && screens::awaitPrinter()) {
     again = false;
-    RecordSource source;
+    logs::RecordSource source;
     if (openLogFile(source)) {
       platform::DosFile printer;
       if (const int error = platform::createFile(printer, "Lpt1")) {
         showFileError("LPT1", errorText(error));
       } else {
-        ReportChannel channel(writeToDosFile, &printer);
+        reports::ReportChannel channel(reports::writeToDosFile, &printer);
         const Outcome out = runTotals(source, channel, ReportTo::printer);
         endOnReadError(out, nullptr);
         const int closed = platform::closeFile(printer);
@@ -300,10 +301,10 @@ void reportToFile() {
 }
 
 void chooseShort() {
-  totalsSettings().outputType = OutputType::shortReport;
+  totalsSettings().outputType = reports::OutputType::shortReport;
 }
 void chooseLong() {
-  totalsSettings().outputType = OutputType::longReport;
+  totalsSettings().outputType = reports::OutputType::longReport;
 }
 
 namespace {
@@ -312,7 +313,7 @@ namespace {
 // its name and put in place when whole.
 int convertTempToDifFile(const std::string& tempName, uint64_t difRecords,
                          const std::string& difHost) {
-  common::clearFullScreen();
+  screens::clearFullScreen();
   showStatusPanel();
   platform::gotoXY(1, 1);
   platform::write("Converting to DIF Format now");
@@ -320,15 +321,15 @@ int convertTempToDifFile(const std::string& tempName, uint64_t difRecords,
   if (const int error = temp.openDos(tempName, 1)) return error;
   platform::OutputFile dif;
   if (const int error = dif.createHost(difHost)) return error;
-  ReportChannel channel(writeToOutputFile, &dif);
+  reports::ReportChannel channel(reports::writeToOutputFile, &dif);
   bool readError = false;
-  int error = convertTempToDif(temp, difRecords, channel, &readError);
+  int error = reports::convertTempToDif(temp, difRecords, channel, &readError);
   if (error == 0) error = dif.commit();
   return error;
 }
 
-void difExportTo(const DifNames& names) {
-  RecordSource source;
+void difExportTo(const reports::DifNames& names) {
+  logs::RecordSource source;
   if (!openLogFile(source)) return;
   if (platform::isDeviceName(names.temp) || platform::isDeviceName(names.dif))
     return showFileError(names.dif, "is a device, not a file");
@@ -338,7 +339,7 @@ void difExportTo(const DifNames& names) {
   platform::DosFile temp;
   if (const int error = platform::createFile(temp, names.temp))
     return showFileError(names.temp, errorText(error));
-  ReportChannel channel(writeToDosFile, &temp);
+  reports::ReportChannel channel(reports::writeToDosFile, &temp);
   const Outcome out =
       runTotals(source, channel, ReportTo::file, "Writing information to " + names.temp);
   const int closed = platform::closeFile(temp);
@@ -357,22 +358,22 @@ void difExportTo(const DifNames& names) {
   platform::gotoXY(1, 2);
   showFileWritten(out.entries, platform::expandPath(names.dif), 1);
   platform::write("Press any key to continue ");
-  common::waitForKeyOrClick();
+  screens::waitForKeyOrClick();
 }
 
 }  // namespace
 
 void exportDif() {
   TotalsSettings& s = totalsSettings();
-  s.outputType = OutputType::dif;
+  s.outputType = reports::OutputType::dif;
   const std::string name = askOutputFileName();
   if (name.empty()) {
     redrawScreen();
   } else {
-    difExportTo(difNames(name));
+    difExportTo(reports::difNames(name));
   }
   // A DIF export never stays selected.
-  s.outputType = OutputType::shortReport;
+  s.outputType = reports::OutputType::shortReport;
 }
 
-}  // namespace totals
+}  // namespace tallysum

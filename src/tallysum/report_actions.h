@@ -7,7 +7,7 @@
 
 #include "logs/scan.h"
 
-namespace totals {
+namespace tallysum {
 
 void reportToScreen();
 void reportToPrinter();
@@ -18,11 +18,11 @@ void chooseLong();
 
 // The log named by logFileName, with the file-not-found and new-path
 // prompts until it opens; false when the person answered "EXIT".
-bool openLogFile(RecordSource& source);
+bool openLogFile(logs::RecordSource& source);
 // The typed file name; empty when nothing was typed.
 std::string askOutputFileName();
 // The error of a report or DIF file in a frame, until a key; then the
 // screen is redrawn.
 void showFileError(const std::string& name, const std::string& problem);
 
-}  // namespace totals
+}  // namespace tallysum

@@ -12,11 +12,11 @@
 #include "tallysum/program.h"
 #include "tallysum/test_action.h"
 
-namespace totals {
+namespace tallysum {
 namespace {
 
 namespace fs = std::filesystem;
-using test_records::Entry;
+using logs::test_records::Entry;
 // A pause of the person typing: a key typed later is not waiting when the
 // file name dialog drops a waiting one.
 const std::string kIdle = "{idle}";
@@ -33,7 +33,7 @@ class ReportActions : public platform::test_support::TempDirectoryTest {
   }
   fs::path suite() const { return fs::path(base) / "LOGS"; }
   void writeLog(const std::vector<Entry>& entries, const std::string& name = "LOGS.PRM") {
-    const std::vector<uint8_t> bytes = test_records::logOf(entries);
+    const std::vector<uint8_t> bytes = logs::test_records::logOf(entries);
     std::ofstream(suite() / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -161,7 +161,7 @@ TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
   const test_action::Run r =
       run(kIdle + "REPORT.TXT\n" + kIdle + "x" + kIdle + "SECOND\n" + kIdle + "x", [] {
         exportDif();
-        EXPECT_EQ(totalsSettings().outputType, OutputType::shortReport);
+        EXPECT_EQ(totalsSettings().outputType, reports::OutputType::shortReport);
         totalsSettings().searchNames[0] = "bob";
         totalsSettings().searchOption = 1;
         exportDif();
@@ -214,9 +214,9 @@ TEST_F(ReportActions, TheStatusPanel) {
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace tallysum
 
-namespace totals {
+namespace tallysum {
 namespace {
 
 // TALLYSUM's form of the drive prompt: "X" is an outcome for the caller,
@@ -225,29 +225,29 @@ namespace {
 TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
   struct Case {
     std::string keys;
-    common::PromptOutcome outcome;
+    screens::PromptOutcome outcome;
     bool cleared;
   };
   const Case kCases[] = {
-      {"x", common::PromptOutcome::exit, true},
-      {"X", common::PromptOutcome::exit, true},
-      {"\n", common::PromptOutcome::driveChosen, false},
-      {"c", common::PromptOutcome::driveChosen, false},
-      {"{F10}", common::PromptOutcome::driveChosen, false},
+      {"x", screens::PromptOutcome::exit, true},
+      {"X", screens::PromptOutcome::exit, true},
+      {"\n", screens::PromptOutcome::driveChosen, false},
+      {"c", screens::PromptOutcome::driveChosen, false},
+      {"{F10}", screens::PromptOutcome::driveChosen, false},
   };
   for (const Case& c : kCases) {
     const test_action::Run r = run(c.keys + "{snap after}", [&] {
-      EXPECT_EQ(common::askDriveAndPath(common::fileNotFoundLines("LOGS.PRM")), c.outcome)
+      EXPECT_EQ(screens::askDriveAndPath(screens::fileNotFoundLines("LOGS.PRM")), c.outcome)
           << c.keys;
     });
     const test_action::Screen* after = r.find("after");
     ASSERT_NE(after, nullptr) << c.keys;
     EXPECT_EQ(after->contains("LOGS.PRM File Not found."), !c.cleared) << c.keys << after->dump();
   }
-  const test_action::Run path = run("\n{snap kept}", [] { EXPECT_FALSE(common::askNewPath()); });
+  const test_action::Run path = run("\n{snap kept}", [] { EXPECT_FALSE(screens::askNewPath()); });
   ASSERT_NE(path.find("kept"), nullptr);
   EXPECT_TRUE(path.find("kept")->contains("Enter new Path -- Return to keep the same"));  // wraps
 }
 
 }  // namespace
-}  // namespace totals
+}  // namespace tallysum

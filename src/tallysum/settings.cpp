@@ -1,10 +1,10 @@
 #include "tallysum/settings.h"
 
-namespace totals {
+namespace tallysum {
 
 TotalsSettings defaultSettings(int currentYear) {
   TotalsSettings s;
-  static_cast<Selection&>(s) = defaultSelection(currentYear);
+  static_cast<logs::Selection&>(s) = logs::defaultSelection(currentYear);
   return s;
 }
 
@@ -13,4 +13,4 @@ TotalsSettings& totalsSettings() {
   return settings;
 }
 
-}  // namespace totals
+}  // namespace tallysum

@@ -9,13 +9,13 @@
 #include "logs/selection.h"
 #include "reports/report.h"
 
-namespace totals {
+namespace tallysum {
 
 inline constexpr std::string_view kDefaultLogFile = "LOGS.PRM";
 
-struct TotalsSettings : Selection {
+struct TotalsSettings : logs::Selection {
   std::string logFileName{kDefaultLogFile};  // the whole typed name, however long
-  OutputType outputType = OutputType::shortReport;
+  reports::OutputType outputType = reports::OutputType::shortReport;
   char listDrive = 'C';
 };
 
@@ -26,4 +26,4 @@ TotalsSettings defaultSettings(int currentYear);
 // line and the tests make their own.
 TotalsSettings& totalsSettings();
 
-}  // namespace totals
+}  // namespace tallysum

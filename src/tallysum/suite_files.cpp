@@ -6,7 +6,7 @@
 #include "platform/report_file.h"
 #include "platform/suite_table.h"
 
-namespace totals {
+namespace tallysum {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string directoryOf(const std::string& hostPath) {
 
 }  // namespace
 
-std::string targetRefusal(const std::string& hostPath, const RecordSource& source) {
+std::string targetRefusal(const std::string& hostPath, const logs::RecordSource& source) {
   platform::FileIdentity target;
   const bool exists = platform::hostFileIdentity(hostPath, target);
   for (const platform::RecordReader& log : source.logs) {
@@ -50,4 +50,4 @@ std::string fifoWithoutReader(const std::string& hostPath, int dosError) {
   return {};
 }
 
-}  // namespace totals
+}  // namespace tallysum

@@ -6,14 +6,14 @@
 
 #include "logs/scan.h"
 
-namespace totals {
+namespace tallysum {
 
 // Why a report may not be written to hostPath ("is the log being read",
 // "is one of TALLIX's own files", "is a directory", "nobody reads FIFO X");
 // empty when it may. Also under another name or path.
-std::string targetRefusal(const std::string& hostPath, const RecordSource& source);
+std::string targetRefusal(const std::string& hostPath, const logs::RecordSource& source);
 // "nobody reads FIFO X" when that is why the target could not be opened;
 // empty otherwise.
 std::string fifoWithoutReader(const std::string& hostPath, int dosError);
 
-}  // namespace totals
+}  // namespace tallysum

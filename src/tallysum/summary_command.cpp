@@ -10,7 +10,7 @@
 #include "digest/sha256.h"
 #include "platform/output_terminal.h"
 
-namespace totals {
+namespace tallysum {
 
 namespace {
 
@@ -33,15 +33,15 @@ void sealSeen(void* context, const void* bytes, size_t count) {
 
 // The scan by the log-on date into the groups of --by (checked before);
 // 0, or the DOS error of a read.
-int summarise(batch::FormatRun& run, SummaryResult& result) {
-  SummaryKeys keys;
+int summarise(batch::FormatRun& run, billing::SummaryResult& result) {
+  billing::SummaryKeys keys;
   std::string unused;
   const std::string* by = extraValue(run.request, "by");
-  if (by != nullptr) (void)parseSummaryKeys(*by, keys, unused);
-  SummaryTable table(keys);
+  if (by != nullptr) (void)billing::parseSummaryKeys(*by, keys, unused);
+  billing::SummaryTable table(keys);
   if (run.request.prepared != nullptr)
-    table.price(*static_cast<const Rates*>(run.request.prepared));
-  ScanTotals totals;
+    table.price(*static_cast<const billing::Rates*>(run.request.prepared));
+  logs::ScanTotals totals;
   std::vector<std::unique_ptr<LogSeal>> seals;
   if (extraValue(run.request, "seal") != nullptr)
     for (platform::RecordReader& log : run.source.logs) {
@@ -50,13 +50,14 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
     }
   // A seal hashes each log's records in the file's order, as the scan in
   // one thread reads them; without one, every processor scans.
-  ScanSink sink = summarySink(table);
+  logs::ScanSink sink = billing::summarySink(table);
   if (const int error =
-          seals.empty() ? runSummaryScan(run.request.settings, run.source, planScan(run.source),
-                                         table, totals, &run.readError)
-                        : runScan(run.request.settings, run.source, sink, totals, &run.readError))
+          seals.empty()
+              ? billing::runSummaryScan(run.request.settings, run.source,
+                                        logs::planScan(run.source), table, totals, &run.readError)
+              : logs::runScan(run.request.settings, run.source, sink, totals, &run.readError))
     return error;
-  result = finishSummary(table, totals.allTime);
+  result = billing::finishSummary(table, totals.allTime);
   for (const std::string& w : table.warnings())
     std::fprintf(stderr, "tallysum: summary: warning: %s\n", w.c_str());
   if (table.warningCount() > int64_t(table.warnings().size()))
@@ -73,16 +74,16 @@ int summarise(batch::FormatRun& run, SummaryResult& result) {
 }
 
 int writeText(batch::FormatRun& run) {
-  SummaryResult result;
+  billing::SummaryResult result;
   if (const int error = summarise(run, result)) return error;
   const platform::OutputTerminal terminal = platform::standardOutputTerminal();
   // A file named by -o is no terminal, whatever standard output is.
   const int columns = run.request.output.empty() ? terminal.columns : 80;
   std::string text;
   if (extraValue(run.request, "chart") != nullptr)
-    writeSummaryChart(text, result, columns, terminal.utf8);
+    billing::writeSummaryChart(text, result, columns, terminal.utf8);
   else
-    writeSummaryText(text, result, terminal.utf8);
+    billing::writeSummaryText(text, result, terminal.utf8);
   // The seal of what was totalled, as tallylog seal prints it.
   for (const std::string& seal : result.seals) text += "ledger " + seal + "\n";
   if (const int error = run.out.append(text)) return error;
@@ -90,10 +91,10 @@ int writeText(batch::FormatRun& run) {
 }
 
 int writeCsv(batch::FormatRun& run) {
-  SummaryResult result;
+  billing::SummaryResult result;
   if (const int error = summarise(run, result)) return error;
   std::string text;
-  writeSummaryCsv(text, result);
+  billing::writeSummaryCsv(text, result);
   if (const int error = run.out.append(text)) return error;
   return run.out.flush();
 }
@@ -118,8 +119,8 @@ int runSummaryCommand(int argc, char** argv) {
   if (by == nullptr)
     return batch::fail(batch::kBadArguments,
                        "summary: --by KEY[,KEY...] is needed (name, use, day, month, year)");
-  SummaryKeys keys;
-  if (!parseSummaryKeys(*by, keys, error))
+  billing::SummaryKeys keys;
+  if (!billing::parseSummaryKeys(*by, keys, error))
     return batch::fail(batch::kBadArguments, "summary: --by: " + error);
   if (extraValue(request, "seal") != nullptr && !request.format.empty() && request.format != "text")
     return batch::fail(batch::kBadArguments,
@@ -129,11 +130,11 @@ int runSummaryCommand(int argc, char** argv) {
     return batch::fail(batch::kBadArguments,
                        "summary: --chart draws text, not --format " + request.format);
   // The rates are read whole before anything is written.
-  Rates rates;
+  billing::Rates rates;
   std::string ratesFile;
   if (batch::ratesAsked(request, ratesFile, error)) {
     if (!error.empty()) return batch::fail(batch::kBadArguments, "summary: " + error);
-    if (!loadRates(ratesFile, rates, error)) return batch::fail(batch::kFailed, error);
+    if (!billing::loadRates(ratesFile, rates, error)) return batch::fail(batch::kFailed, error);
     request.prepared = &rates;
   }
   return batch::runFormat(request, kSummaryFormats);
@@ -175,4 +176,4 @@ const char* summaryUsageText() {
          "  tallysum summary --by use,name --from 2026-11-01 --to 2026-11-30\n";
 }
 
-}  // namespace totals
+}  // namespace tallysum

@@ -3,10 +3,10 @@
 #pragma once
 #include "tallysum/batch.h"
 
-namespace totals {
+namespace tallysum {
 
 int runSummaryCommand(int argc, char** argv);
 // The summary's part of tallysum's --help, ending with a line end.
 const char* summaryUsageText();
 
-}  // namespace totals
+}  // namespace tallysum

@@ -23,7 +23,7 @@
 #include "screens/frames.h"
 #include "tallysum/settings.h"
 
-namespace totals::test_action {
+namespace tallysum::test_action {
 
 struct Screen {
   std::string label;
@@ -101,7 +101,7 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
   Run run;
   EXPECT_EQ(platform::changeDirectory("C:\\LOGS"), 0);
   platform::screen().videoMode = 3;
-  common::startDisplay(common::Program::tallySum);
+  screens::startDisplay(screens::Program::tallySum);
   totalsSettings() = defaultSettings(2026);
   action();
   (void)platform::keyPressed();  // takes the last snapshot
@@ -112,4 +112,4 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
   return run;
 }
 
-}  // namespace totals::test_action
+}  // namespace tallysum::test_action

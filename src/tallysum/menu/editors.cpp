@@ -10,7 +10,7 @@
 #include "screens/mouse.h"
 #include "tallysum/menu/engine_api.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 namespace {
 
@@ -30,14 +30,14 @@ void writeAt(int x, int y, std::string_view text) {
 void waitAndReturn(std::string_view message) {
   platform::writeLn(message);
   platform::writeLn("Press any key to continue");
-  common::waitForKeyOrClick();
+  screens::waitForKeyOrClick();
 }
 
 void openEditorFrame() {
-  common::openFrame(15, 10, 55, 15, common::FrameStyle::single);
+  screens::openFrame(15, 10, 55, 15, screens::FrameStyle::single);
 }
 
-void writeCurrent(const std::array<std::string, kSearchSlots>& slots) {
+void writeCurrent(const std::array<std::string, logs::kSearchSlots>& slots) {
   platform::write("Current - ");
   platform::write(slots[0]);
   platform::write("  ");
@@ -48,7 +48,7 @@ void writeCurrent(const std::array<std::string, kSearchSlots>& slots) {
 }
 
 bool isFree(const std::string& slot) {
-  return slot == kFreeSlot;
+  return slot == logs::kFreeSlot;
 }
 
 // The names or the uses: the same dialogs with their own words.
@@ -60,7 +60,7 @@ constexpr SlotTexts kNameTexts{"Three names already entered", "Enter the name to
 constexpr SlotTexts kUseTexts{"Three uses already entered", "Enter the use to search for",
                               "There are no uses to delete"};
 
-void addToSlots(std::array<std::string, kSearchSlots>& slots, const SlotTexts& texts) {
+void addToSlots(std::array<std::string, logs::kSearchSlots>& slots, const SlotTexts& texts) {
   openEditorFrame();
   writeCurrent(slots);
   if (!isFree(slots[2])) return waitAndReturn(texts.full);
@@ -73,24 +73,24 @@ void addToSlots(std::array<std::string, kSearchSlots>& slots, const SlotTexts& t
       break;
     }
   }
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
 // Frees the highest filled slot: filled slots are always the first ones.
-void deleteFromSlots(std::array<std::string, kSearchSlots>& slots, const SlotTexts& texts) {
+void deleteFromSlots(std::array<std::string, logs::kSearchSlots>& slots, const SlotTexts& texts) {
   openEditorFrame();
   if (isFree(slots[0])) return waitAndReturn(texts.none);
   if (isFree(slots[1]))
-    slots[0] = kFreeSlot;
+    slots[0] = logs::kFreeSlot;
   else if (isFree(slots[2]))
-    slots[1] = kFreeSlot;
+    slots[1] = logs::kFreeSlot;
   else
-    slots[2] = kFreeSlot;
+    slots[2] = logs::kFreeSlot;
   writeCurrent(slots);
   platform::writeLn();
   platform::writeLn("Press any key to continue");
-  common::waitForKeyOrClick();
-  common::clearFullScreen();
+  screens::waitForKeyOrClick();
+  screens::clearFullScreen();
 }
 
 void setYearMonth(int32_t& date, int code, int firstYearCode, int firstMonthCode) {
@@ -99,7 +99,7 @@ void setYearMonth(int32_t& date, int code, int firstYearCode, int firstMonthCode
     parts.year = std::to_string(firstMenuYear() + code - firstYearCode);
   else if (code >= firstMonthCode && code < firstMonthCode + 12)
     parts.month = std::to_string(code - firstMonthCode + 1);
-  common::clearFullScreen();
+  screens::clearFullScreen();
   date = joinDate(parts);
 }
 
@@ -167,7 +167,7 @@ void enterSearchComment() {
   platform::writeLn("Enter the comment to search for");
   const std::string line = platform::readLine(kLineLength);
   if (!line.empty()) totalsSettings().searchComment = line.substr(0, kCommentLength);
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
 void clearSearchComment() {
@@ -194,17 +194,17 @@ void pickSearchOption() {
       {30, 5, "12 - Names OR Uses AND Comment"},
       {30, 6, "13 - Names OR Uses Or Comment"},
   };
-  common::openFrame(2, 8, 75, 18, common::FrameStyle::single);
+  screens::openFrame(2, 8, 75, 18, screens::FrameStyle::single);
   for (const Choice& c : kChoices) writeAt(c.x, c.y, c.text);
   writeAt(1, 10, "Press return to continue     0 to delete the search option");
   writeAt(1, 9, "Select an Option ");
   const std::string line = platform::readLine(kLineLength);
   if (!line.empty()) {
     const std::optional<long long> value = readWholeNumber(line);
-    if (value && *value >= 0 && *value < kOptionCount)
+    if (value && *value >= 0 && *value < logs::kOptionCount)
       totalsSettings().searchOption = static_cast<int16_t>(*value);
   }
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
 void setFirstMenuYear(int year) {
@@ -221,7 +221,7 @@ void setStopYearMonth(int code) {
 void editSearchDays() {
   TotalsSettings& s = totalsSettings();
   DateParts start = splitDate(s.startDate), stop = splitDate(s.stopDate);
-  common::openFrame(15, 9, 55, 16, common::FrameStyle::single);
+  screens::openFrame(15, 9, 55, 16, screens::FrameStyle::single);
   platform::writeLn("Start day : " + start.day);
   platform::writeLn("Stop  day : " + stop.day);
   platform::writeLn();
@@ -233,7 +233,7 @@ void editSearchDays() {
   takeDay(stop.day, platform::readLine(kLineLength));
   s.startDate = joinDate(start);
   s.stopDate = joinDate(stop);
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

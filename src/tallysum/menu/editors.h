@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 void addSearchName();
 void deleteSearchName();
@@ -36,4 +36,4 @@ struct DateParts {
 DateParts splitDate(int32_t date);
 int32_t joinDate(const DateParts& parts);
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

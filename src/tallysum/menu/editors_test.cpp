@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace totals::menu {
+namespace tallysum::menu {
 namespace {
 
 TEST(Editors, NumbersAreReadWhole) {
@@ -39,4 +39,4 @@ TEST(Editors, DatesSplitAndJoinAsTheirDigits) {
 }
 
 }  // namespace
-}  // namespace totals::menu
+}  // namespace tallysum::menu

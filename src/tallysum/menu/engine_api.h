@@ -4,9 +4,9 @@
 #include "tallysum/program.h"
 #include "tallysum/settings.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
-using totals::redrawScreen;
-using totals::totalsSettings;
+using tallysum::redrawScreen;
+using tallysum::totalsSettings;
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -9,7 +9,7 @@
 #include "screens/mouse.h"
 #include "tallysum/menu/engine_api.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 namespace {
 
@@ -297,33 +297,33 @@ std::vector<HelpPage> helpPages(HelpSet set) {
 void showHelpPages(HelpSet set) {
   dropWaitingKey();
   const HelpFrame f = helpFrame(set);
-  common::openFrame(f.x1, f.y1, f.x2, f.y2, common::FrameStyle::single);
+  screens::openFrame(f.x1, f.y1, f.x2, f.y2, screens::FrameStyle::single);
   const std::vector<HelpPage> pages = helpPages(set);
   for (size_t i = 0; i < pages.size(); ++i) {
     if (i > 0) platform::clrScr();
-    common::highlightColors();
-    common::centerHeading(pages[i].title);
-    common::normalColors();
+    screens::highlightColors();
+    screens::centerHeading(pages[i].title);
+    screens::normalColors();
     for (const std::string& line : pages[i].lines) platform::writeLn(line);
     if (set == HelpSet::information && i == 0)
       platform::writeLn("Press any key to continue");
     else
       platform::write(kPrompt);
-    common::waitForKeyOrClick();
+    screens::waitForKeyOrClick();
   }
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
 void showTitleScreen() {
-  common::drawBorder(14, 10, 65, 20);
+  screens::drawBorder(14, 10, 65, 20);
   platform::textColor(13);
   for (const auto& [text, row] :
        {std::pair<std::string_view, int>{"TALLYSUM  Ver 2.0", 11}, {"Part of TALLIX:", 12}}) {
     platform::gotoXY((80 - static_cast<int>(text.size())) / 2, row);
     platform::write(text);
   }
-  common::waitForKeyOrClick();
+  screens::waitForKeyOrClick();
   redrawScreen();
 }
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 enum class HelpSet {
   general,
@@ -42,4 +42,4 @@ void showTitleScreen();
 // with a final backslash): each file with its size, or "none" when absent.
 std::vector<std::string> suiteFileRows(std::string_view directory);
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

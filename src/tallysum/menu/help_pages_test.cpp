@@ -8,7 +8,7 @@
 #include "platform/dos.h"
 #include "platform/test_directory.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 namespace {
 
 struct Expected {
@@ -110,7 +110,7 @@ TEST(HelpPages, DeletingIsDescribedAsTheEditorsDoIt) {
 }
 
 TEST(HelpPages, InformationTableReadsTheRealFilesAndSizes) {
-  common::test_support::TempSuiteDirectory dir;
+  platform::test_directory::TempSuiteDirectory dir;
   dir.write("tallysum", std::vector<uint8_t>(1234, 'x'));
   dir.write("logs.prm", std::vector<uint8_t>(73 * 3, 'r'));
   const std::vector<std::string> rows = suiteFileRows(dir.dos() + "\\");
@@ -141,4 +141,4 @@ TEST(HelpPages, InformationTableReadsTheRealFilesAndSizes) {
 }
 
 }  // namespace
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -12,7 +12,7 @@
 #include "screens/mouse.h"
 #include "tallysum/menu/engine_api.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 namespace {
 
@@ -27,7 +27,7 @@ void dropWaitingKey() {
 
 void pauseListing() {
   platform::writeLn(kPausePrompt);
-  common::waitForKeyOrClick();
+  screens::waitForKeyOrClick();
 }
 
 // The listing pauses by rows, not by names: a long host name wraps over
@@ -71,7 +71,7 @@ void useDefaultLogFile() {
 
 void chooseLogFile() {
   TotalsSettings& s = totalsSettings();
-  common::openFrame(15, 10, 55, 15, common::FrameStyle::single);
+  screens::openFrame(15, 10, 55, 15, screens::FrameStyle::single);
   platform::writeLn("Current File Name: " + s.logFileName);
   platform::writeLn();
   platform::writeLn("Enter new File name - End to exit");
@@ -81,20 +81,20 @@ void chooseLogFile() {
     // Kept whole: a name cut to 12 characters would total another file.
     s.logFileName = line;
   }
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
 // The menu redraws the screen next, whatever the person chose.
 void changeDrive() {
-  (void)common::askValidDrive();
+  (void)screens::askValidDrive();
 }
 void changePath() {
-  (void)common::askNewPath();
+  (void)screens::askNewPath();
 }
 
 void listLogFiles(char drive) {
   dropWaitingKey();
-  common::openFrame(10, 10, 25, 23, common::FrameStyle::single);
+  screens::openFrame(10, 10, 25, 23, screens::FrameStyle::single);
   ListingPage page;
   page.write(std::string("Drive ") + drive + ":");
   platform::FileSearch search;
@@ -116,7 +116,7 @@ void listLogFiles(char drive) {
   if (!page.fits({0})) page.next();
   platform::writeLn();
   pauseListing();
-  common::clearFullScreen();
+  screens::clearFullScreen();
 }
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -2,7 +2,7 @@
 // a drive's log files.
 #pragma once
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 void useDefaultLogFile();  // "Logs.prm"
 void chooseLogFile();
@@ -12,4 +12,4 @@ void changePath();
 // The ".prm" files of the current directory of a drive, in pages.
 void listLogFiles(char drive);
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -12,7 +12,7 @@
 #include "tallysum/menu/log_selection.h"
 #include "tallysum/menu/menu_engine.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 namespace {
 
@@ -32,11 +32,11 @@ void writeIndex(int code) {
 }
 
 bool confirmExit() {
-  common::openFrame(14, 13, 50, 18, common::FrameStyle::single);
+  screens::openFrame(14, 13, 50, 18, screens::FrameStyle::single);
   platform::writeLn("Do You really want to ");
   platform::write("Exit  to DOS?  [N] ");
   const uint8_t key = platform::readAnswerKey();
-  common::clearFullScreen();
+  screens::clearFullScreen();
   return std::toupper(key) == 'Y';
 }
 
@@ -79,7 +79,7 @@ bool runMainMenu() {
   MenuSystem menus;
   loadMenuText(menus, platform::getDate().year);
   showCursor();
-  selectVideoSegment(menus, common::display().videoMode);
+  selectVideoSegment(menus, screens::display().videoMode);
   buildMenuLevels(menus);
   MenuPosition at;
   while (!at.leaving) {
@@ -90,4 +90,4 @@ bool runMainMenu() {
   return true;
 }
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -5,7 +5,7 @@
 
 #include "tallysum/menu/menu_table.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 // Builds the menus and runs them until the user leaves: false when Ctrl-Break
 // ended them, and with them the program.
@@ -25,4 +25,4 @@ void writeIndex(int code);
 // The action of the item at the position (column 0 and item 0: ESC).
 void performChoice(const MenuSystem& menus, MenuPosition& at);
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -7,7 +7,7 @@
 #include "platform/screen.h"
 #include "tallysum/settings.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 namespace {
 
 std::string screenText(int x, int y, int length) {
@@ -59,7 +59,7 @@ TEST(MainMenu, ChoicesWithoutAMoveKeepThePosition) {
   s = defaultSettings(2026);
   MenuPosition at{1, 4, 5, false};  // Long Output
   performChoice(m, at);
-  EXPECT_EQ(s.outputType, OutputType::longReport);
+  EXPECT_EQ(s.outputType, reports::OutputType::longReport);
   EXPECT_EQ(at.level, 1);
   EXPECT_EQ(at.column, 4);
   EXPECT_EQ(at.item, 5);
@@ -87,4 +87,4 @@ TEST(MainMenu, ACodeWithoutAnActionShowsItsIndex) {
 }
 
 }  // namespace
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -10,7 +10,7 @@
 #include "screens/mouse.h"
 #include "tallysum/menu/engine_api.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 namespace {
 
@@ -122,7 +122,7 @@ struct Engine {
     highlightItem(column, item);
   }
 
-  void notePointer(const common::MouseRead& r) {
+  void notePointer(const screens::MouseRead& r) {
     seenColumn = r.known ? r.column() : 0;
     seenRow = r.known ? r.row() : 0;
   }
@@ -131,7 +131,7 @@ struct Engine {
   // list and over an item highlights it; a click on a title opens its list
   // and on an item chooses it. Anywhere else it does nothing. True when an
   // item was chosen.
-  bool pointerEvent(const common::MouseRead& r) {
+  bool pointerEvent(const screens::MouseRead& r) {
     const bool moved = r.known && (r.column() != seenColumn || r.row() != seenRow);
     notePointer(r);
     if (!r.known || (!moved && !r.pressed)) return false;
@@ -148,9 +148,9 @@ struct Engine {
 
   // Waits for a key; false when the pointer chose an item first.
   bool waitForKey() {
-    const common::MouseState& m = common::mouse();
+    const screens::MouseState& m = screens::mouse();
     for (;;) {
-      if (m.mousePresent && pointerEvent(common::readMouse())) return false;
+      if (m.mousePresent && pointerEvent(screens::readMouse())) return false;
       if (platform::keyPressed()) return true;
     }
   }
@@ -229,7 +229,7 @@ uint8_t styleAttribute(int style) {
   };
   constexpr Style kStyles[] = {{0x0B, 0x07}, {0x1B, 0x78}, {0x71, 0x0F}};
   if (style < 0 || style > 2) return 0x07;
-  return common::monochrome() ? kStyles[style].mono : kStyles[style].colour;
+  return screens::monochrome() ? kStyles[style].mono : kStyles[style].colour;
 }
 
 void writeAt(int x, int y, int style, std::string_view text) {
@@ -260,7 +260,7 @@ bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& co
   e.item = std::clamp(e.item, 1, std::max(1, e.items(e.column)));
   // Where the pointer is now is no motion, and a click made while no menu
   // was shown chooses nothing.
-  if (common::mouse().mousePresent) e.notePointer(common::readMouse());
+  if (screens::mouse().mousePresent) e.notePointer(screens::readMouse());
   e.run();
   if (e.broken) return false;
   column = static_cast<int16_t>(e.column);
@@ -269,4 +269,4 @@ bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& co
   return true;
 }
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

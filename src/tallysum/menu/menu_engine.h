@@ -6,7 +6,7 @@
 
 #include "tallysum/menu/menu_table.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 // Shows the level from column and item and returns the choice in them;
 // column 0 and item 0 mean ESC. False after Ctrl-Break, which ends the
@@ -20,4 +20,4 @@ uint8_t styleAttribute(int style);
 void hideCursor();
 void showCursor();
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

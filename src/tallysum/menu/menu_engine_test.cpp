@@ -5,12 +5,12 @@
 #include "platform/screen.h"
 #include "screens/frames.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 namespace {
 
 TEST(MenuEngine, WriteAtPutsCellsStraightIntoTheScreen) {
   platform::setVideoMode(3);
-  common::display().videoMode = 3;
+  screens::display().videoMode = 3;
   platform::window(5, 5, 20, 10);
   platform::gotoXY(2, 3);
   writeAt(79, 1, 1, "abc");  // past the right edge is the next row
@@ -33,10 +33,10 @@ TEST(MenuEngine, StylesOnColourAndMonochromeScreens) {
   const Case cases[] = {{3, 0, 0x0B}, {3, 1, 0x1B}, {3, 2, 0x71}, {3, 9, 0x07},
                         {7, 0, 0x07}, {7, 1, 0x78}, {7, 2, 0x0F}, {7, -1, 0x07}};
   for (const Case& c : cases) {
-    common::display().videoMode = c.mode;
+    screens::display().videoMode = c.mode;
     EXPECT_EQ(styleAttribute(c.style), c.attr) << c.mode << "/" << c.style;
   }
-  common::display().videoMode = 3;
+  screens::display().videoMode = 3;
 }
 
 TEST(MenuEngine, TheCursorIsHiddenWhileTheMenuShowsAndBackAfter) {
@@ -53,4 +53,4 @@ TEST(MenuEngine, TheCursorIsHiddenWhileTheMenuShowsAndBackAfter) {
 }
 
 }  // namespace
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -7,7 +7,7 @@
 #include "tallysum/menu/log_selection.h"
 #include "tallysum/report_actions.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 namespace {
 
@@ -63,12 +63,12 @@ constexpr std::array<MenuRow, kMenuRows> kRows = {
     help(" Examples", HelpSet::examples),            // 148
     help(" Help", HelpSet::setSearch),               // 149
     header("Print Totals"),
-    call(" Screen", totals::reportToScreen),         // 161
-    call(" Printer", totals::reportToPrinter),       // 162
-    call(" File", totals::reportToFile),             // 163
-    call(" Short Output", totals::chooseShort),      // 164
-    call(" Long Output", totals::chooseLong),        // 165
-    call(" DIF Output", totals::exportDif),          // 166
+    call(" Screen", tallysum::reportToScreen),         // 161
+    call(" Printer", tallysum::reportToPrinter),       // 162
+    call(" File", tallysum::reportToFile),             // 163
+    call(" Short Output", tallysum::chooseShort),      // 164
+    call(" Long Output", tallysum::chooseLong),        // 165
+    call(" DIF Output", tallysum::exportDif),          // 166
     help(" Help", HelpSet::totals),                  // 167
     header("Exit"),
     item(" TO DOS", Act::leave),                     // 176
@@ -240,4 +240,4 @@ void selectVideoSegment(MenuSystem& menus, int videoMode) {
   menus.videoSegment = videoMode == 7 ? 0xB000 : 0xB800;
 }
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace totals::menu {
+namespace tallysum::menu {
 
 // What choosing an item does (the dispatcher performs it).
 enum class Act : uint8_t {
@@ -70,4 +70,4 @@ void selectVideoSegment(MenuSystem& menus, int videoMode);
 // level × 100 + column × 15 + item.
 int selectionCode(int level, int column, int item);
 
-}  // namespace totals::menu
+}  // namespace tallysum::menu

@@ -8,7 +8,7 @@
 
 #include "tallysum/menu/help_pages.h"
 
-namespace totals::menu {
+namespace tallysum::menu {
 namespace {
 
 MenuSystem built(int year = 2026) {
@@ -204,4 +204,4 @@ TEST(MenuTable, VideoSegmentFollowsTheMode) {
 }
 
 }  // namespace
-}  // namespace totals::menu
+}  // namespace tallysum::menu
