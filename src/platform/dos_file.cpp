@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/dos.h"
@@ -308,6 +310,10 @@ int lockFile(FileLock& lock, std::string_view name) {
   return lockHostFile(lock, host);
 }
 
+int hostPathOf(std::string_view name, std::string& host) {
+  return detail::hostPath(name, host);
+}
+
 int lockHostFile(FileLock& lock, const std::string& host) {
   lock = FileLock{};
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -320,6 +326,26 @@ int lockHostFile(FileLock& lock, const std::string& host) {
   }
   lock.fd = fd;
   return dosError::kNone;
+}
+
+int waitForHostLock(FileLock& lock, const std::string& hostPath,
+                    const std::function<bool(bool first)>& waiting) {
+  constexpr auto kPoll = std::chrono::milliseconds(100);
+  int error = lockHostFile(lock, hostPath);
+  for (bool first = true; error == dosError::kLockViolation; first = false) {
+    if (!waiting(first)) return error;
+    std::this_thread::sleep_for(kPoll);
+    error = lockHostFile(lock, hostPath);
+  }
+  return error;
+}
+
+int waitForLock(FileLock& lock, std::string_view name,
+                const std::function<bool(bool first)>& waiting) {
+  lock = FileLock{};
+  std::string host;
+  if (int error = detail::hostPath(name, host)) return error;
+  return waitForHostLock(lock, host, waiting);
 }
 
 void unlockFile(FileLock& lock) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "logs/journal_writer.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/program.h"
@@ -16,8 +17,7 @@ namespace {
 
 using records::kLogRecordSize;
 constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
-constexpr int kLockPollMs = 100;
-constexpr int kMessageRow = 18;  // the read error and the other last words, under no window
+constexpr int kMessageRow = 18;      // the read error and the other last words, under no window
 constexpr int kReadErrorPauseMs = 2500;
 constexpr int kDamagedExitCode = 1;
 
@@ -132,7 +132,12 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
       return closeAfter(file, 0);
     }
   }
-  error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
+  // Who appended it, in the ledger's journal when it has one: the line
+  // goes first, so that no record the suite appended is without its line.
+  std::string ledgerHost;
+  error = platform::hostPathOf(kPermanentLogFile, ledgerHost);
+  if (!error) error = logs::journalAppend(ledgerHost, wholeRecords + 1, bytes);
+  if (!error) error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
   if (!error) error = platform::writeBytes(file, bytes.data(), bytes.size());
   // On the disk before LOGS.TMP may be erased.
   if (!error) error = platform::syncFile(file);
@@ -176,35 +181,37 @@ platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault f
 Leave lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return {};
-  int error = platform::lockFile(state.lock, kLockFile);
-  // Unguarded, two terminals could move one entry twice: a lock that cannot
-  // be taken (a read-only disk, a directory of that name) stops the program.
-  if (error && error != platform::dosError::kLockViolation) lockFailed(error);
-  if (!error) {
-    state.held = true;
-    return {};
-  }
   // Another terminal is at the log files: say so rather than hang silently,
   // offer the way out, and put the screen back as it was once the lock is had.
-  const platform::Screen saved = platform::screen();
-  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  normalColors();
-  platform::gotoXY(1, kLockMessageRow);
-  platform::writeLn("Waiting for another terminal to finish with the log files");
-  platform::write("Enter \"X\" to exit ");
-  while ((error = platform::lockFile(state.lock, kLockFile)) ==
-         platform::dosError::kLockViolation) {
+  platform::Screen saved;
+  bool waited = false, quit = false;
+  const int error = platform::waitForLock(state.lock, kLockFile, [&](bool first) {
+    if (first) {
+      saved = platform::screen();
+      waited = true;
+      platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+      normalColors();
+      platform::gotoXY(1, kLockMessageRow);
+      platform::writeLn("Waiting for another terminal to finish with the log files");
+      platform::write("Enter \"X\" to exit ");
+    }
     if (platform::keyPressed()) {
       const uint8_t key = platform::readAnswerKey();
-      if (key == 'X' || key == 'x') return quitEnding();
+      if (key == 'X' || key == 'x') return !(quit = true);
     }
-    platform::delayMs(kLockPollMs);
-  }
+    return true;
+  });
+  if (quit) return quitEnding();
+  // Unguarded, two terminals could move one entry twice: a lock that cannot
+  // be taken at all (a read-only disk, a directory of that name) stops the
+  // program.
   if (error) lockFailed(error);
   state.held = true;
-  const uint64_t generation = platform::screen().generation;
-  platform::screen() = saved;
-  platform::screen().generation = generation + 1;
+  if (waited) {
+    const uint64_t generation = platform::screen().generation;
+    platform::screen() = saved;
+    platform::screen().generation = generation + 1;
+  }
   return {};
 }
 

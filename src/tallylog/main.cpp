@@ -1,15 +1,12 @@
-#include <cstring>
-#include <string>
+#include <cstdio>
 
 #include "platform/cli.h"
 #include "tallylog/tallylog.h"
 
 int main(int argc, char** argv) {
   platform::answerHelpOrVersion(argc, argv, {"tallylog", tallylog::usageText()});
-  if (argc < 2)
-    return tallylog::fail(tallylog::kBadArguments, "a command is needed (see tallylog --help)");
-  for (const tallylog::Subcommand& command : tallylog::subcommands())
-    if (std::strcmp(command.name, argv[1]) == 0) return command.run(argc - 1, argv + 1);
-  return tallylog::fail(tallylog::kBadArguments,
-                        std::string("unknown command '") + argv[1] + "' (see tallylog --help)");
+  tallylog::Output out;
+  const tallylog::Outcome outcome = tallylog::runTallylog(argc, argv, out);
+  if (!outcome.message.empty()) std::fprintf(stderr, "tallylog: %s\n", outcome.message.c_str());
+  return outcome.code;
 }
