@@ -1,6 +1,7 @@
 #include "billing/invoice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "billing/summary.h"
@@ -119,6 +120,51 @@ bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) 
   return std::find(selection.names.begin(), selection.names.end(), name) != selection.names.end();
 }
 
+void setInvoiceDate(Invoice& invoice, int year, int month, int day) {
+  logs::Stamp s;
+  s.year = year;
+  s.month = month;
+  s.day = day;
+  invoice.date = dayText(s);
+  invoice.issued = year * 10000 + month * 100 + day;
+  invoice.due = 0;
+  if (invoice.payDays < 0) return;
+  using namespace std::chrono;
+  const year_month_day due{sys_days(std::chrono::year(year) / month / day) +
+                           std::chrono::days(invoice.payDays)};
+  invoice.due = int(due.year()) * 10000 + int(unsigned(due.month())) * 100 + int(unsigned(due.day()));
+}
+
+std::string paymentTermsText(const Invoice& invoice) {
+  if (invoice.payDays < 0) return {};
+  const std::string by = dateText(invoice.due);
+  if (invoice.payDays == 0) return "Payable on receipt, by " + by + ", without deduction";
+  return "Payable within " + std::to_string(invoice.payDays) +
+         (invoice.payDays == 1 ? " day" : " days") + ", by " + by + ", without deduction";
+}
+
+std::vector<std::string> paymentLines(const Invoice& invoice) {
+  std::vector<std::string> lines;
+  if (std::string terms = paymentTermsText(invoice); !terms.empty())
+    lines.push_back(std::move(terms));
+  const Party& s = invoice.seller;
+  if (!s.iban.empty()) {
+    std::string iban;  // in groups of four, as printed on a bill
+    for (size_t i = 0; i < s.iban.size(); ++i) iban += (i > 0 && i % 4 == 0 ? " " : "") + s.iban.substr(i, 1);
+    lines.push_back("Bank transfer to IBAN " + iban + (s.bic.empty() ? "" : ", BIC " + s.bic) +
+                    (invoice.number.empty() ? "" : ", reference " + invoice.number));
+  }
+  if (!s.vat.empty()) lines.push_back("Our VAT ID: " + s.vat);
+  if (!invoice.buyer.vat.empty()) lines.push_back("Your VAT ID: " + invoice.buyer.vat);
+  if (!invoice.buyer.reference.empty())
+    lines.push_back("Your reference: " + invoice.buyer.reference);
+  if (invoice.buyer.reverseCharge)
+    lines.push_back("Reverse charge: the VAT is owed by the recipient");
+  else if (!invoice.buyer.exempt.empty())
+    lines.push_back("No VAT charged: " + invoice.buyer.exempt);
+  return lines;
+}
+
 std::string dayText(const logs::Stamp& s) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.year, s.month, s.day);
@@ -147,6 +193,14 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
     if (const CustomerAddress* a = addressOf(*rates, selection.use)) invoice.customer = a->lines;
     invoice.hasTax = rates->hasTax;
     invoice.taxBasisPoints = rates->taxBasisPoints;
+    invoice.seller = rates->seller;
+    if (const Party* p = customerOf(*rates, selection.use)) invoice.buyer = *p;
+    invoice.payDays = invoice.buyer.days >= 0 ? invoice.buyer.days : invoice.seller.days;
+    // An exempt or reverse-charge customer pays no VAT of ours.
+    if (!invoice.buyer.exempt.empty() || invoice.buyer.reverseCharge) {
+      invoice.hasTax = false;
+      invoice.taxBasisPoints = 0;
+    }
   }
 
   // Every record of the range to the sink, which selects by whole fields.
