@@ -46,14 +46,15 @@ std::vector<uint8_t> monthLog() {
   const records::LogRecord entries[] = {
       stampedOff(makeRecord("Ann", "BUDGET", "Haushalt \"Q4\" & <Abschluss>", 3, 11, 2026, 9, 0, 0),
                  3, 11, 2026, 11, 30, 9),
-      stampedOff(makeRecord("M\x81ller", "BUDGET", "\x9A"
-                                                   "berstunden \x85 la carte",
+      stampedOff(makeRecord("M\x81ller", "BUDGET",
+                            "\x9A"
+                            "berstunden \x85 la carte",
                             4, 11, 2026, 14, 0, 0),
                  4, 11, 2026, 14, 0, 1),
       stampedOff(makeRecord("J\x94rg", "BUDGET", "", 5, 11, 2026, 12, 0, 0), 5, 11, 2026, 12, 0, 0),
       stampedOff(makeRecord("Bob", "BUDGET", "", 12, 11, 2026, 8, 0, 0), 12, 11, 2026, 16, 0, 0),
-      stampedOff(makeRecord("Carol", "SCHOOL", "Kurs", 13, 11, 2026, 8, 0, 0), 13, 11, 2026, 9,
-                 40, 0),
+      stampedOff(makeRecord("Carol", "SCHOOL", "Kurs", 13, 11, 2026, 8, 0, 0), 13, 11, 2026, 9, 40,
+                 0),
   };
   return harness::logOf(entries);
 }
@@ -71,9 +72,18 @@ class EInvoiceTest : public testing::Test {
   // The month's invoice of a use, by a rates file, to out.
   RunResult invoice(const std::string& use, const std::string& rates, const std::string& format,
                     const std::string& out, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"invoice",     "--use",      use,        "--from",
-                                     "2026-11-01",  "--to",       "2026-11-30", "--rates-file",
-                                     rates,         "--format",   format,     "-o",
+    std::vector<std::string> args = {"invoice",
+                                     "--use",
+                                     use,
+                                     "--from",
+                                     "2026-11-01",
+                                     "--to",
+                                     "2026-11-30",
+                                     "--rates-file",
+                                     rates,
+                                     "--format",
+                                     format,
+                                     "-o",
                                      (suite.dir / out).string()};
     args.insert(args.end(), more.begin(), more.end());
     return tallysum(args);
@@ -104,7 +114,7 @@ class EInvoiceTest : public testing::Test {
   Suite suite;
 };
 
-#define SKIP_WITHOUT_CHECKER()                                                         \
+#define SKIP_WITHOUT_CHECKER() \
   if (checker().empty()) GTEST_SKIP() << "no shared/einvoice/check beside the checkout"
 
 // The documented example as it stands: the public office's XRechnung and
@@ -127,20 +137,18 @@ TEST_F(EInvoiceTest, TheExampleRatesMakeInvoicesTheRulesAccept) {
   const std::string budget = file("budget.xml");
   // Ann 2:36 x 95.50 = 248.30, Muller 0:15 x 85 = 21.25, Jorg 0.00, Bob
   // 8:00 x 85 = 680.00: 949.55, VAT 180.41, 1129.96; J\x94rg as UTF-8.
-  for (const char* part :
-       {"<ram:GrandTotalAmount>1129.96</ram:GrandTotalAmount>",
-        "<ram:TaxTotalAmount currencyID=\"EUR\">180.41</ram:TaxTotalAmount>",
-        "<ram:LineTotalAmount>0.00</ram:LineTotalAmount>",
-        "<ram:BilledQuantity unitCode=\"HUR\">2.6</ram:BilledQuantity>",
-        "J\u00F6rg", "Haushalt &quot;Q4&quot; &amp; &lt;Abschluss&gt;",
-        "<ram:BuyerReference>04011000-12345-67</ram:BuyerReference>",
-        "<ram:IBANID>DE02120300000000202051</ram:IBANID>",
-        "<udt:DateTimeString format=\"102\">20270119</udt:DateTimeString>"})
+  for (const char* part : {"<ram:GrandTotalAmount>1129.96</ram:GrandTotalAmount>",
+                           "<ram:TaxTotalAmount currencyID=\"EUR\">180.41</ram:TaxTotalAmount>",
+                           "<ram:LineTotalAmount>0.00</ram:LineTotalAmount>",
+                           "<ram:BilledQuantity unitCode=\"HUR\">2.6</ram:BilledQuantity>",
+                           "J\u00F6rg", "Haushalt &quot;Q4&quot; &amp; &lt;Abschluss&gt;",
+                           "<ram:BuyerReference>04011000-12345-67</ram:BuyerReference>",
+                           "<ram:IBANID>DE02120300000000202051</ram:IBANID>",
+                           "<udt:DateTimeString format=\"102\">20270119</udt:DateTimeString>"})
     EXPECT_NE(budget.find(part), std::string::npos) << part;
   const std::string school = file("school.xml");
   EXPECT_NE(school.find("<ram:CategoryCode>E</ram:CategoryCode>"), std::string::npos);
-  EXPECT_NE(school.find("<ram:GrandTotalAmount>102.00</ram:GrandTotalAmount>"),
-            std::string::npos);
+  EXPECT_NE(school.find("<ram:GrandTotalAmount>102.00</ram:GrandTotalAmount>"), std::string::npos);
 
   // The checker is no formality: a grand total one cent off fails it.
   std::string wrong = budget;
@@ -180,15 +188,17 @@ TEST_F(EInvoiceTest, OneEntryAThousandAndReverseCharge) {
 
   std::vector<records::LogRecord> entries;
   entries.push_back(harness::stampedOff(
-      harness::makeRecord("\x90mile", "LYON", "Audit \x82t\x82", 2, 11, 2026, 9, 0, 0), 2, 11,
-      2026, 10, 7, 13));
+      harness::makeRecord("\x90mile", "LYON", "Audit \x82t\x82", 2, 11, 2026, 9, 0, 0), 2, 11, 2026,
+      10, 7, 13));
   entries.push_back(harness::makeRecord("Ida", "IDLE", "", 2, 11, 2026, 9, 0, 0));  // no log-off
   for (int i = 0; i < 1000; ++i) {
     const int day = i % 30 + 1, minute = i % 60;
-    entries.push_back(harness::stampedOff(
-        harness::makeRecord(i % 3 ? "Ann" : "M\x81ller", "BUDGET", i % 5 ? "" : "Pr\x81" "fung",
-                            day, 11, 2026, 9, minute, 0),
-        day, 11, 2026, 9 + i % 4, minute, i % 50));
+    entries.push_back(harness::stampedOff(harness::makeRecord(i % 3 ? "Ann" : "M\x81ller", "BUDGET",
+                                                              i % 5 ? ""
+                                                                    : "Pr\x81"
+                                                                      "fung",
+                                                              day, 11, 2026, 9, minute, 0),
+                                          day, 11, 2026, 9 + i % 4, minute, i % 50));
   }
   suite.write("LOGS.PRM", harness::logOf(entries));
   const RunResult lyon = invoice("LYON", more, "xrechnung", "lyon.xml", {"--number", "F-1"});
@@ -230,17 +240,27 @@ TEST_F(EInvoiceTest, AnOmissionIsRefusedBeforeAnythingIsWritten) {
     std::string format, missing;
   };
   const Case cases[] = {
-      {without("customer BUDGET reference"), {"--number", "1"}, "xrechnung",
+      {without("customer BUDGET reference"),
+       {"--number", "1"},
+       "xrechnung",
        "customer BUDGET reference: the customer's buyer reference (Leitweg-ID)"},
       {without("seller iban"), {"--number", "1"}, "cii", "seller iban: the account to pay into"},
       {without("seller phone"), {"--number", "1"}, "xrechnung", "seller phone"},
-      {without("seller days"), {"--number", "1"}, "xrechnung",
+      {without("seller days"),
+       {"--number", "1"},
+       "xrechnung",
        "seller days (or customer USE days): the days to pay in"},
-      {without("tax"), {"--number", "1"}, "cii",
+      {without("tax"),
+       {"--number", "1"},
+       "cii",
        "tax RATE% (or customer BUDGET exempt REASON, or customer BUDGET reverse-charge)"},
-      {example + "decimals 3\n", {"--number", "1"}, "xrechnung",
+      {example + "decimals 3\n",
+       {"--number", "1"},
+       "xrechnung",
        "decimals 2: an e-invoice's amounts have two decimals, not 3"},
-      {without("currency") + "currency \u20AC\n", {"--number", "1"}, "cii",
+      {without("currency") + "currency \u20AC\n",
+       {"--number", "1"},
+       "cii",
        "currency as an ISO 4217 code such as EUR, not '\u20AC'"},
       {example, {}, "xrechnung", "--number: the invoice's number"},
   };
@@ -270,8 +290,7 @@ TEST_F(EInvoiceTest, AnOmissionIsRefusedBeforeAnythingIsWritten) {
 
 // The XML and the printed bill of one invoice give the same amounts.
 TEST_F(EInvoiceTest, TheXmlAndThePrintedBillAgree) {
-  ASSERT_EQ(invoice("BUDGET", exampleRates(), "xrechnung", "b.xml", {"--number", "7"}).exitCode,
-            0);
+  ASSERT_EQ(invoice("BUDGET", exampleRates(), "xrechnung", "b.xml", {"--number", "7"}).exitCode, 0);
   const RunResult text = invoice("BUDGET", exampleRates(), "text", "b.txt", {"--number", "7"});
   ASSERT_EQ(text.exitCode, 0) << text.output;
   const std::string xml = file("b.xml"), bill = file("b.txt");

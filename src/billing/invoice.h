@@ -11,6 +11,7 @@
 #include "billing/rates.h"
 #include "logs/record_view.h"
 #include "logs/scan.h"
+#include "reports/report.h"
 
 namespace billing {
 
@@ -68,14 +69,26 @@ std::string paymentTermsText(const Invoice& invoice);
 // why no VAT is charged.
 std::vector<std::string> paymentLines(const Invoice& invoice);
 
+// A party's name and postal address as the lines of a head.
+std::vector<std::string> postalLines(const Party& party);
+// A comment (code page 437) in lines of at most width characters, cut at
+// blanks where it has them.
+void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_t width);
+// "1 entry", "7 entries"
+std::string entriesText(size_t count);
+// The totals' names: "Net total", "VAT 19%", "Gross total due".
+std::string netLabel(const Invoice& invoice);
+std::string taxLabel(const Invoice& invoice);
+std::string grossLabel(const Invoice& invoice);
+
 // "2026-11-03"
 std::string dayText(const logs::Stamp& stamp);
 std::string dateText(int32_t yyyymmdd);
 
 // 80 columns, line feeds; code page 437 text as UTF-8 or, without it, the
-// nearest ASCII.
-void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8);
+// nearest ASCII. 0 or the channel's DOS error.
+[[nodiscard]] int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool utf8);
 // The entries as rows for an accounting program, with a header row.
-void writeInvoiceCsv(std::string& out, const Invoice& invoice);
+[[nodiscard]] int writeInvoiceCsv(reports::ReportChannel& out, const Invoice& invoice);
 
 }  // namespace billing

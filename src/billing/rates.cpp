@@ -150,12 +150,18 @@ bool setPartyField(Party& party, bool seller, const std::string& field, const st
     bool sellerOnly, customerOnly;
   };
   static const Field kFields[] = {
-      {"name", &Party::name, false, false},       {"street", &Party::street, false, false},
-      {"postcode", &Party::postcode, false, false}, {"city", &Party::city, false, false},
-      {"country", &Party::country, false, false}, {"vat", &Party::vat, false, false},
-      {"email", &Party::email, false, false},     {"contact", &Party::contact, true, false},
-      {"phone", &Party::phone, true, false},      {"iban", &Party::iban, true, false},
-      {"bic", &Party::bic, true, false},         {"reference", &Party::reference, false, true},
+      {"name", &Party::name, false, false},
+      {"street", &Party::street, false, false},
+      {"postcode", &Party::postcode, false, false},
+      {"city", &Party::city, false, false},
+      {"country", &Party::country, false, false},
+      {"vat", &Party::vat, false, false},
+      {"email", &Party::email, false, false},
+      {"contact", &Party::contact, true, false},
+      {"phone", &Party::phone, true, false},
+      {"iban", &Party::iban, true, false},
+      {"bic", &Party::bic, true, false},
+      {"reference", &Party::reference, false, true},
       {"exempt", &Party::exempt, false, true},
   };
   const char* const kNames =
@@ -191,8 +197,8 @@ bool setPartyField(Party& party, bool seller, const std::string& field, const st
       problem = std::string(who) + " " + field + " is given twice";
       return false;
     }
-    if (field == "country" &&
-        (value.size() != 2 || value[0] < 'A' || value[0] > 'Z' || value[1] < 'A' || value[1] > 'Z')) {
+    if (field == "country" && (value.size() != 2 || value[0] < 'A' || value[0] > 'Z' ||
+                               value[1] < 'A' || value[1] > 'Z')) {
       problem = "country takes a two-letter code in capitals (ISO 3166), not '" + value + "'";
       return false;
     }

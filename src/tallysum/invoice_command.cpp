@@ -42,24 +42,26 @@ int collect(batch::FormatRun& run, billing::Invoice& invoice, bool priced) {
   billing::setInvoiceDate(invoice, today.year, today.month, today.day);
   for (const std::string& w : invoice.warnings)
     std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());
+  // An e-invoice without a number is refused instead.
+  const std::string& format = run.request.format;
+  if (priced && invoice.number.empty() && format != "xrechnung" && format != "cii")
+    std::fputs("tallysum: invoice: warning: no --number; every invoice needs one\n", stderr);
   return 0;
 }
 
 int writeText(batch::FormatRun& run) {
   billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
-  std::string text;
-  billing::writeInvoiceText(text, invoice, platform::standardOutputTerminal().utf8);
-  if (const int error = run.out.append(text)) return error;
+  if (const int error =
+          billing::writeInvoiceText(run.out, invoice, platform::standardOutputTerminal().utf8))
+    return error;
   return run.out.flush();
 }
 
 int writeCsv(batch::FormatRun& run) {
   billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
-  std::string text;
-  billing::writeInvoiceCsv(text, invoice);
-  if (const int error = run.out.append(text)) return error;
+  if (const int error = billing::writeInvoiceCsv(run.out, invoice)) return error;
   return run.out.flush();
 }
 
@@ -83,8 +85,7 @@ int writeEInvoice(batch::FormatRun& run, billing::EInvoiceKind kind) {
   const std::vector<std::string> problems = billing::eInvoiceProblems(invoice, kind);
   if (!problems.empty()) {
     run.failure = "invoice: not an e-invoice the receiver's rules accept; it needs ";
-    for (size_t i = 0; i < problems.size(); ++i)
-      run.failure += (i > 0 ? "; " : "") + problems[i];
+    for (size_t i = 0; i < problems.size(); ++i) run.failure += (i > 0 ? "; " : "") + problems[i];
     return batch::kFormatFailure;
   }
   std::string text;
@@ -108,11 +109,8 @@ int writeDigest(batch::FormatRun& run) {
 }
 
 constexpr batch::Format kInvoiceFormats[] = {
-    {"text", writeText},
-    {"pdf", writePdf},
-    {"csv", writeCsv},
-    {"xrechnung", writeXrechnung},
-    {"cii", writeCii},
+    {"text", writeText},           {"pdf", writePdf}, {"csv", writeCsv},
+    {"xrechnung", writeXrechnung}, {"cii", writeCii},
 };
 constexpr batch::Format kDigestFormat[] = {{"digest", writeDigest}};
 
@@ -169,7 +167,12 @@ int runInvoiceCommand(int argc, char** argv) {
   }
   selection.from = s.startDate;
   selection.to = s.stopDate;
-  if (const std::string* number = extraValue(request, "number")) prepared.number = *number;
+  if (const std::string* number = extraValue(request, "number")) {
+    for (char c : *number)
+      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
+        return bad("--number takes one line of text, without control characters");
+    prepared.number = *number;
+  }
   request.prepared = &prepared;
 
   if (extraValue(request, "digest") != nullptr) {
@@ -188,8 +191,6 @@ int runInvoiceCommand(int argc, char** argv) {
   if (!error.empty()) return bad(error);
   if (!billing::loadRates(ratesFile, prepared.rates, error))
     return batch::fail(batch::kFailed, error);
-  if (prepared.number.empty() && request.format != "xrechnung" && request.format != "cii")
-    std::fputs("tallysum: invoice: warning: no --number; every invoice needs one\n", stderr);
   return batch::runFormat(request, kInvoiceFormats);
 }
 
