@@ -86,9 +86,6 @@ std::string describe(const logs::JournalEntry& e) {
       return t + " taken out: " + entryWords(*e.oldRecord);
     }
     case logs::EntryKind::notMade:
-      if (e.target == 0)
-        return "the append of entry " + std::to_string(e.entry) +
-               " was not made (the run ended before it)";
       return "change #" + std::to_string(e.target) + " was not made (the run ended before it)";
     case logs::EntryKind::cut:
       return "a torn last line of " + std::to_string(e.cutBytes) +
@@ -117,7 +114,10 @@ Outcome runJournal(const Options& o, Output& out) {
     const logs::JournalEntry& e = journal.entries[i];
     char head[32];
     std::snprintf(head, sizeof head, "#%zu ", i + 1);
-    text += head + whenOf(e) + " " + e.user + " " + describe(e);
+    logs::JournalEntry shown = e;
+    if (e.kind == logs::EntryKind::notMade && e.target == 0)
+      shown.target = static_cast<long long>(i);
+    text += head + whenOf(e) + " " + e.user + " " + describe(shown);
     if (!e.tail.empty())
       text += "; an interrupted append's " + std::to_string(e.tail.size() / 2) +
               " bytes after the last whole entry went (" + e.tail + ")";
