@@ -47,28 +47,43 @@ class CrashImage : public SyncObserver {
   CrashImage& operator=(const CrashImage&) = delete;
 
   // The directory after a crash now.
-  DirectoryImage afterCrash() {
-    const std::map<std::string, Key> now = listing();
-    retire(now);
-    DirectoryImage image;
-    for (const auto& [name, file] : names_) {
-      if (now.count(name) == 0) continue;  // its removal may have reached the disk
-      const auto bytes = bytes_.find(file);
-      image[name] = bytes == bytes_.end() ? std::string() : bytes->second;
-    }
-    return image;
-  }
+  DirectoryImage afterCrash() { return pointNow().image; }
   // The image after a crash just after each sync so far, in order, and now.
   std::vector<DirectoryImage> crashPoints() {
-    std::vector<DirectoryImage> points = atSyncs_;
+    std::vector<DirectoryImage> points;
+    for (const Point& point : atSyncs_) points.push_back(point.image);
     points.push_back(afterCrash());
     return points;
   }
-  // The directory as a program finds it after the crash: exactly image.
-  void restore(const DirectoryImage& image) const {
-    for (const auto& [name, key] : listing()) ::unlink((directory_ + "/" + name).c_str());
-    for (const auto& [name, bytes] : image)
-      std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+  // The directory as a program finds it after the crash at crashPoints()[at]:
+  // the names and bytes of that image, each file that is still there the
+  // same file (a rename's target is told by its identity), the others new.
+  // The image ends there: the syncs that follow are not told to it.
+  void restore(size_t at) {
+    const Point point = at < atSyncs_.size() ? atSyncs_[at] : pointNow();
+    observeSyncsForTests(nullptr);
+    const std::map<std::string, Key> now = listing();
+    std::map<Key, std::string> where;
+    for (const auto& [name, key] : now) where[key] = name;
+    std::vector<std::pair<std::string, std::string>> moves;  // from the work name to the name
+    for (const auto& [name, file] : point.files) {
+      const std::string work = directory_ + "/.crash-" + std::to_string(moves.size());
+      const auto found = where.find(keys_[file]);
+      if (found != where.end() && live_.count(found->first) && live_[found->first] == file) {
+        EXPECT_EQ(::link((directory_ + "/" + found->second).c_str(), work.c_str()), 0) << work;
+      } else {
+        std::ofstream(work, std::ios::binary).flush();
+      }
+      moves.emplace_back(work, directory_ + "/" + name);
+    }
+    for (const auto& [name, key] : now) ::unlink((directory_ + "/" + name).c_str());
+    for (const auto& [work, target] : moves) EXPECT_EQ(::rename(work.c_str(), target.c_str()), 0);
+    for (const auto& [name, bytes] : point.image) {
+      const int fd = ::open((directory_ + "/" + name).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      EXPECT_GE(fd, 0) << name;
+      EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ::close(fd);
+    }
   }
   // An image in a line for a failure's message: each name and its size.
   static std::string summary(const DirectoryImage& image) {
@@ -97,7 +112,7 @@ class CrashImage : public SyncObserver {
     }
     bytes.resize(done);
     bytes_[fileOf({st.st_dev, st.st_ino})] = std::move(bytes);
-    atSyncs_.push_back(afterCrash());
+    atSyncs_.push_back(pointNow());
   }
   void directorySynced(const std::string& directory) override {
     if (realPath(directory) != directory_) return;
@@ -105,11 +120,27 @@ class CrashImage : public SyncObserver {
     retire(now);
     names_.clear();
     for (const auto& [name, key] : now) names_[name] = fileOf(key);
-    atSyncs_.push_back(afterCrash());
+    atSyncs_.push_back(pointNow());
   }
 
  private:
   using Key = std::pair<dev_t, ino_t>;
+  struct Point {
+    DirectoryImage image;
+    std::map<std::string, uint64_t> files;  // which file each name holds
+  };
+  Point pointNow() {
+    const std::map<std::string, Key> now = listing();
+    retire(now);
+    Point point;
+    for (const auto& [name, file] : names_) {
+      if (now.count(name) == 0) continue;  // its removal may have reached the disk
+      const auto bytes = bytes_.find(file);
+      point.image[name] = bytes == bytes_.end() ? std::string() : bytes->second;
+      point.files[name] = file;
+    }
+    return point;
+  }
 
   static std::string realPath(const std::string& path) {
     char real[PATH_MAX];
@@ -159,7 +190,7 @@ class CrashImage : public SyncObserver {
   std::map<uint64_t, Key> keys_;           // and back
   std::map<std::string, uint64_t> names_;  // at the directory's last sync
   std::map<uint64_t, std::string> bytes_;  // each file's at its last sync
-  std::vector<DirectoryImage> atSyncs_;
+  std::vector<Point> atSyncs_;
 };
 
 }  // namespace platform::test_support
