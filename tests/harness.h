@@ -58,6 +58,8 @@ struct Options {
   // Run as the user nobody, for what root's rights would hide (the suite's
   // folders must let nobody in).
   bool asNobody = false;
+  // The most files the program may have open (RLIMIT_NOFILE); 0: as it is.
+  int openFiles = 0;
 };
 
 // root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS;
@@ -81,6 +83,11 @@ struct Suite {
   bool exists(const std::string& name) const;
   RunResult run(const std::string& program, const std::string& keys,
                 const Options& options = {}) const;
+  // run in two halves, for a test that acts while the program runs: the
+  // program started, and its end awaited.
+  pid_t start(const std::string& program, const std::string& keys,
+              const Options& options = {}) const;
+  RunResult finish(pid_t pid) const;
   // LOG-IN with a pause before the keys: its start-up reads the mouse once,
   // and the pause keeps the first key or snapshot for the first screen.
   RunResult logIn(const std::string& keys, const Options& options = {}) const;

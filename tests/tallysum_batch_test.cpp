@@ -285,7 +285,7 @@ TEST_F(TallysumBatch, ADamagedRecordWritesNoControlBytes) {
 }
 
 // A report ended by a signal half-way: nothing is left beside the target
-// (neither the work file nor the DIF export's temporary file), and the
+// (the work file, the only file a report writes, the DIF too), and the
 // target is as it was.
 TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
   // A long report: a large log read many times over as one log.
@@ -322,8 +322,8 @@ TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
         _exit(96);
       }
       ASSERT_GT(pid, 0);
-      // Signalled once every file it writes is there.
-      const size_t writing = before.size() + (std::string(format) == "dif" ? 2 : 1);
+      // Signalled once the work file is there.
+      const size_t writing = before.size() + 1;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (harness::filesIn(suite.dir).size() < writing &&
              std::chrono::steady_clock::now() < deadline)
@@ -362,6 +362,28 @@ TEST_F(TallysumBatch, ALogThatCannotBeOpenedWritesNothing) {
   const harness::RunResult noLog = report({});
   EXPECT_EQ(noLog.exitCode, 1);
   EXPECT_NE(noLog.output.find("LOGS.PRM: File not found"), std::string::npos) << noLog.output;
+}
+
+TEST_F(TallysumBatch, ALogThatIsNoFileIsSaidWhatItIs) {
+  ASSERT_EQ(::mkfifo((suite.dir / "pipe.prm").c_str(), 0600), 0);
+  std::filesystem::create_directories(suite.dir / "adir");
+  struct Case {
+    std::string log, kind;
+  };
+  const Case kCases[] = {
+      {"pipe.prm", "a pipe (FIFO)"}, {"/dev/null", "a device"}, {"adir", "a directory"}};
+  for (const Case& c : kCases) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"report"},
+                                          std::vector<std::string>{"summary", "--by", "name"}}) {
+      SCOPED_TRACE(c.log + " " + args[0]);
+      args.insert(args.end(), {"--log", c.log, "-o", "OUT.TXT"});
+      const harness::RunResult r = suite.run("tallysum", "", at(args));
+      EXPECT_EQ(r.exitCode, 1) << r.output;
+      EXPECT_EQ(r.output, "tallysum: " + c.log + ": is " + c.kind +
+                              ", not a file; save the log to a file and name that\n");
+      EXPECT_FALSE(std::filesystem::exists(suite.dir / "OUT.TXT"));
+    }
+  }
 }
 
 TEST_F(TallysumBatch, AnOutputThatCannotBeWrittenLeavesNoHalfFile) {

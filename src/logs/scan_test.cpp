@@ -263,10 +263,14 @@ bool plainOccurs(const std::string& word, std::string_view field) {
 
 bool plainSelects(const Selection& s, RecordView r) {
   bool n = false, u = false;
-  for (const std::string& w : s.searchNames)
-    n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.nameColumn());
-  for (const std::string& w : s.searchUses)
-    u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.useColumn());
+  // A word over the 8 positions the report shows; an empty word by the
+  // field's own length, as the column always holds 8 positions.
+  auto found = [](const std::string& w, std::string_view field, std::string_view column) {
+    const std::string word = normaliseSearchWord(w).substr(0, 8);
+    return word.empty() ? !field.empty() : plainOccurs(word, column);
+  };
+  for (const std::string& w : s.searchNames) n = n || found(w, r.name(), r.nameColumn());
+  for (const std::string& w : s.searchUses) u = u || found(w, r.use(), r.useColumn());
   std::string comment = plainUpper(s.searchComment);
   while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   const bool c = plainOccurs(comment.substr(0, 40), r.comment());
@@ -332,47 +336,47 @@ TEST_F(ScanTest, NamesAndUsesAreSearchedAsTheReportShowsThem) {
   }
 }
 
+TEST_F(ScanTest, AnEmptyWordIsFoundInNoEmptyField) {
+  // A foreign record with blank name and use of length 0, and one of LOG-IN's.
+  records::LogRecordBytes blank = records::encodeLogRecord(records::LogRecord{});
+  std::fill(blank.begin() + 1, blank.begin() + 9, ' ');
+  std::fill(blank.begin() + 24, blank.begin() + 32, ' ');
+  records::LogRecord ann;
+  ann.name = records::CountedString<8>::of("ANN     ");
+  ann.use = records::CountedString<8>::of("WORK    ");
+  const records::LogRecordBytes filled = records::encodeLogRecord(ann);
+  struct Case {
+    const char* what;
+    int option;
+    std::string names[2], use;
+    bool blankSelected, annSelected;
+  };
+  const Case kCases[] = {
+      {"an empty second name", 1, {"ZZZ", ""}, "None", false, true},
+      {"an empty use", 2, {"ZZZ", "None"}, "", false, true},
+      {"an empty name and an empty use, both needed", 4, {"ZZZ", ""}, "", false, true},
+      // Option 1's empty first name selects every name, an empty one too.
+      {"an empty first name", 1, {"", "None"}, "None", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Selection s = defaultSelection(2026);
+    s.searchOption = static_cast<int16_t>(c.option);
+    s.searchNames[0] = c.names[0];
+    s.searchNames[1] = c.names[1];
+    s.searchUses[0] = c.use;
+    const SearchWords words = prepareSearch(s);
+    EXPECT_EQ(selects(words, RecordView{blank.data()}), c.blankSelected);
+    EXPECT_EQ(selects(words, RecordView{filled.data()}), c.annSelected);
+  }
+}
+
 TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
   std::mt19937 random(20261220);
-  const char kAlphabet[] = "abAB jJoO\x84\x8e";
-  auto text = [&](size_t most) {
-    std::string t(random() % (most + 1), ' ');
-    for (char& c : t) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
-    return t;
-  };
-  std::vector<uint8_t> bytes;
-  std::vector<records::LogRecordBytes> all;
-  for (int i = 0; i < 3000; ++i) {
-    records::LogRecordBytes b{};
-    for (uint8_t& x : b) x = static_cast<uint8_t>(kAlphabet[random() % (sizeof kAlphabet - 1)]);
-    b[0] = static_cast<uint8_t>(random() % 11);  // 9 and 10 count as 8
-    b[23] = static_cast<uint8_t>(random() % 11);
-    b[32] = static_cast<uint8_t>(random() % 45);
-    // Stamps: mostly real and on one day, some over days, some no date.
-    const int day = 1 + static_cast<int>(random() % 31),
-              month = 1 + static_cast<int>(random() % 13);
-    const uint8_t on[7] = {static_cast<uint8_t>(day),
-                           static_cast<uint8_t>(month),
-                           0xEA,
-                           0x07,
-                           static_cast<uint8_t>(random() % 25),
-                           static_cast<uint8_t>(random() % 60),
-                           static_cast<uint8_t>(random() % 61)};
-    std::copy(on, on + 7, b.begin() + 9);
-    std::copy(on, on + 7, b.begin() + 16);
-    if (random() % 4 == 0) b[16] = static_cast<uint8_t>(1 + random() % 31);
-    b[20] = static_cast<uint8_t>(random() % 24);
-    all.push_back(b);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  const std::string log = writeFile("random.prm", bytes);
+  const std::vector<records::LogRecordBytes> all = test_records::randomRecords(random, 3000);
+  const std::string log = writeFile("random.prm", test_records::logOf(all));
   for (int round = 0; round < 60; ++round) {
-    Selection s = defaultSelection(2026);
-    s.searchOption = static_cast<int16_t>(round % kOptionCount);
-    const int names = static_cast<int>(random() % 4), uses = static_cast<int>(random() % 4);
-    for (int i = 0; i < names; ++i) s.searchNames[static_cast<size_t>(i)] = text(9);
-    for (int i = 0; i < uses; ++i) s.searchUses[static_cast<size_t>(i)] = text(9);
-    if (random() % 2) s.searchComment = text(4);
+    const Selection s = test_records::randomSelection(random, round % kOptionCount);
     Seen seen;
     const ScanTotals t = scan(s, {log}, seen);
     std::vector<std::string> expected;

@@ -7,6 +7,7 @@
 
 #include "platform/cli.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "records/log_record.h"
@@ -44,23 +45,13 @@ reports::DifEncoding encodingOf(const Request& request) {
   return encoding;
 }
 
-// The groups go to a temporary file beside the output, which the
-// converter reads back; the temporary file is gone at the end.
+// Straight from the log, scanned once for the number of rows and once for
+// the rows: nothing is written but the output.
 int writeDif(FormatRun& run) {
-  platform::OutputFile temp;
-  if (const int error = temp.createTemporary(run.request.output)) return error;
-  reports::ReportChannel tempChannel(reports::writeToOutputFile, &temp);
-  reports::ReportWriter writer{&tempChannel, reports::OutputType::dif, false, 0};
-  logs::ScanTotals totals;
-  if (const int error =
-          reports::runReport(run.request.settings, run.source, writer, totals, &run.readError))
-    return error;
-  platform::RecordReader groups;
-  if (const int error = groups.openHost(temp.workPath(), 1)) return error;
   reports::DifText text;
   text.encoding = encodingOf(run.request);
   if (const int error =
-          reports::convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
+          reports::writeDifReport(run.request.settings, run.source, run.out, text, &run.readError))
     return error;
   if (text.replaced > 0)
     std::fprintf(stderr, "tallysum: report: %llu characters that %s lacks written as ?\n",
@@ -306,7 +297,12 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
   for (const std::string& path : request.logs) {
     platform::RecordReader reader;
     if (const int e = reader.openHost(path, records::kLogRecordSize)) {
-      error = path + ": " + platform::dosErrorText(e);
+      // A log is measured before it is read, and read by several threads:
+      // a pipe (/dev/stdin, <(...)) cannot be, so it is said what it is.
+      const std::string kind = platform::entryKindOf(path);
+      error = path + ": " +
+              (kind.empty() ? std::string(platform::dosErrorText(e))
+                            : "is " + kind + ", not a file; save the log to a file and name that");
       return false;
     }
     source.logs.push_back(std::move(reader));
