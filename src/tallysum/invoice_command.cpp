@@ -37,12 +37,7 @@ int collect(batch::FormatRun& run, billing::Invoice& invoice, bool priced) {
   if (error == billing::kInvoiceFailure) run.failure = "invoice: " + run.failure;
   if (error != 0) return error == billing::kInvoiceFailure ? batch::kFormatFailure : error;
   invoice.number = p.number;
-  const platform::DosDate today = platform::getDate();
-  logs::Stamp day;
-  day.year = today.year;
-  day.month = today.month;
-  day.day = today.day;
-  invoice.date = billing::dayText(day);
+  invoice.date = billing::dayText(platform::readClock());
   for (const std::string& w : invoice.warnings)
     std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());
   return 0;
