@@ -38,7 +38,7 @@ screens::Leave lockUnchangedOpenRecord() {
       return closedElsewhereEnding();
     case screens::OpenRecordRead::readError:
     case screens::OpenRecordRead::damaged:
-      return screens::openRecordEnding(read, now.fault);
+      return screens::openRecordEnding(read, now.fault, error);
   }
   return closedElsewhereEnding();
 }
@@ -53,7 +53,7 @@ screens::Leave readOpenRecord() {
     screens::unlockLogFiles();
     if (read == screens::OpenRecordRead::ok) break;
     if (read != screens::OpenRecordRead::notOpened)
-      return screens::openRecordEnding(read, state.openFile.fault);
+      return screens::openRecordEnding(read, state.openFile.fault, error);
     screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
     if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
       return screens::quitEnding();

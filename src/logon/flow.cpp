@@ -149,7 +149,7 @@ Next writeOpenRecord() {
     if (read == screens::OpenRecordRead::notOpened) break;
     screens::unlockLogFiles();
     if (read != screens::OpenRecordRead::ok)
-      return Next::leave(screens::openRecordEnding(read, existing.fault));
+      return Next::leave(screens::openRecordEnding(read, existing.fault, readError));
     if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);

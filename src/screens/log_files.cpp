@@ -159,7 +159,14 @@ platform::Ending messageEnding(std::string_view message, int exitCode) {
   return {exitCode, platform::ScreenLeft::cursorBelow, directories().startDirectory};
 }
 
-platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault) {
+platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault,
+                                  int dosError) {
+  // Not the disk: the file may not even exist.
+  if (read == OpenRecordRead::readError &&
+      (dosError == platform::dosError::kTooManyFiles || dosError == platform::dosError::kNoMemory))
+    return messageEnding(std::string("LOGS.TMP cannot be opened: ") +
+                             platform::dosErrorText(dosError) + "; nothing was changed",
+                         dosError);
   return read == OpenRecordRead::readError ? readErrorEnding() : damagedOpenRecordEnding(fault);
 }
 
