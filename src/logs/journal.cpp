@@ -414,10 +414,10 @@ Continuity checkContinuity(const Journal& journal, const std::vector<bool>& made
 }
 
 std::string journalTime() {
-  const platform::DosClock now = platform::readClock();
+  const platform::Stamp now = platform::readClock();
   char t[32];
-  std::snprintf(t, sizeof t, "%04d-%02d-%02dT%02d:%02d:%02d", now.date.year, now.date.month,
-                now.date.day, now.time.hour, now.time.minute, now.time.second);
+  std::snprintf(t, sizeof t, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
   return t;
 }
 

@@ -82,7 +82,7 @@ bool finishSelection(SelectionOptions& o, std::string& error) {
   if (!o.toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
-    o.to = lastDayOfYear(platform::getDate().year);
+    o.to = lastDayOfYear(platform::readClock().year);
   }
   if (o.from > o.to) return error = "--from is after --to", false;
   s.startDate = o.from;
@@ -101,11 +101,11 @@ bool parseDate(const std::string& text, int32_t& date) {
   }
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  Stamp day;
+  platform::Stamp day;
   day.year = std::stoi(digits.substr(0, 4));
   day.month = std::stoi(digits.substr(4, 2));
   day.day = std::stoi(digits.substr(6, 2));
-  if (!realStamp(day)) return false;
+  if (!platform::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;
 }

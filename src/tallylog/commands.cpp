@@ -21,8 +21,8 @@ namespace tallylog {
 namespace {
 
 constexpr size_t kNameCapacity = 8, kCommentCapacity = 40;
-constexpr records::StampValue kEarliest = {1980, 1, 1, 0, 0, 0};
-constexpr records::StampValue kLatest = {2099, 12, 31, 23, 59, 59};
+constexpr platform::Stamp kEarliest = {1980, 1, 1, 0, 0, 0};
+constexpr platform::Stamp kLatest = {2099, 12, 31, 23, 59, 59};
 
 bool utf8Out() {
   static const bool utf8 = platform::standardOutputTerminal().utf8;
@@ -49,14 +49,8 @@ std::string elapsedText(const logs::RecordView view) {
   return reports::formatHms(seconds);
 }
 
-std::string recordStamp(const logs::Stamp& s) {
+std::string recordStamp(const platform::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
-}
-
-records::StampValue nowValue() {
-  const platform::DosClock now = platform::readClock();
-  return {now.date.year, now.date.month,  now.date.day,
-          now.time.hour, now.time.minute, now.time.second};
 }
 
 // "7" as 7; false for zero, a sign, or anything but digits.
@@ -72,7 +66,7 @@ bool parseEntryNumber(const std::string& text, long long& number) {
 
 // The stamps of a record an add or amend makes, as LOG-OFF would stamp.
 bool stampsAllowed(const records::LogRecord& r, bool force, std::string& error) {
-  const records::StampValue on = records::logOnValue(r), off = records::logOffValue(r);
+  const platform::Stamp on = r.logOn, off = r.logOff;
   // Not even --force makes a stamp of year 0, the open entry's mark, or of
   // a day that does not exist: such an entry would drop out of every report.
   for (const auto& [stamp, name] : {std::pair{on, "log-on"}, std::pair{off, "log-off"}})
@@ -82,7 +76,7 @@ bool stampsAllowed(const records::LogRecord& r, bool force, std::string& error) 
                      " is no real date and time",
              false;
   if (force) return true;
-  const records::StampValue now = nowValue();
+  const platform::Stamp now = platform::readClock();
   for (const auto& [stamp, name] : {std::pair{on, "log-on"}, std::pair{off, "log-off"}}) {
     if (stamp < kEarliest || stamp > kLatest)
       return error = std::string("the ") + name + " " + records::stampText(stamp) +
@@ -133,7 +127,7 @@ Outcome readEntry(const Paths& paths, const std::string& command, long long numb
 bool expectedEntry(const Options& o, const records::LogRecordBytes& bytes, long long number,
                    std::string& error) {
   if (!o.expectOn) return true;
-  const records::StampValue on = records::logOnValue(records::decodeLogRecord(bytes.data()));
+  const platform::Stamp on = records::decodeLogRecord(bytes.data()).logOn;
   if (on == *o.expectOn) return true;
   error = "entry " + std::to_string(number) + " was logged on at " + records::stampText(on) +
           ", not " + records::stampText(*o.expectOn) + ": nothing changed";
@@ -246,8 +240,8 @@ Outcome runAdd(const Options& o, Output& out) {
   r.name.assign(*o.name);
   r.use.assign(*o.use);
   r.comment.assign(o.comment.value_or(""));
-  records::setLogOn(r, *o.on);
-  records::setLogOff(r, *o.off);
+  r.logOn = *o.on;
+  r.logOff = *o.off;
   std::string error;
   if (!stampsAllowed(r, o.force, error)) return badArguments("add", error);
   Paths paths;
@@ -286,8 +280,8 @@ Outcome runAmend(const Options& o, Output& out) {
   if (o.name) putText(logs::RecordView::kName, kNameCapacity, *o.name);
   if (o.use) putText(logs::RecordView::kUse, kNameCapacity, *o.use);
   if (o.comment) putText(logs::RecordView::kComment, kCommentCapacity, *o.comment);
-  if (o.on) records::setLogOn(r, *o.on);
-  if (o.off) records::setLogOff(r, *o.off);
+  if (o.on) r.logOn = *o.on;
+  if (o.off) r.logOff = *o.off;
   if (o.on || o.off) {
     const records::LogRecordBytes stamped = records::encodeLogRecord(r);
     std::copy(stamped.begin() + 9, stamped.begin() + 23, bytes.begin() + 9);

@@ -58,7 +58,7 @@ bool textField(const char* option, const std::string& value, size_t capacity, bo
 
 // A stamp as the log can hold it: a real date and time; year 0 is the mark
 // of an entry still open, never a stamp.
-bool stampOption(const char* name, const std::string& value, records::StampValue& stamp,
+bool stampOption(const char* name, const std::string& value, platform::Stamp& stamp,
                  std::string& error) {
   if (!records::parseStampText(value, stamp) || stamp.year == 0)
     return error = std::string("--") + name +
@@ -126,7 +126,7 @@ Outcome parseOptions(int argc, char** argv, unsigned allowed, Options& o) {
       case kOn:
       case kOff:
       case kExpectOn: {
-        records::StampValue stamp;
+        platform::Stamp stamp;
         if (!stampOption(c == kOn ? "on" : c == kOff ? "off" : "expect-on", value, stamp, error))
           return bad(error);
         (c == kOn ? o.on : c == kOff ? o.off : o.expectOn) = stamp;

@@ -56,7 +56,7 @@ struct Options {
   std::string command;
   std::string log;
   std::optional<std::string> name, use, comment, seal, format;
-  std::optional<records::StampValue> on, off, expectOn;
+  std::optional<platform::Stamp> on, off, expectOn;
   bool force = false;
   bool help = false;
   logs::Selection selection;
