@@ -38,7 +38,8 @@ screens::Leave lockUnchangedOpenRecord() {
       return closedElsewhereEnding();
     case screens::OpenRecordRead::readError:
     case screens::OpenRecordRead::damaged:
-      return screens::openRecordEnding(read, now.fault);
+    case screens::OpenRecordRead::refused:
+      return screens::openRecordEnding(read, now);
   }
   return closedElsewhereEnding();
 }
@@ -53,7 +54,7 @@ screens::Leave readOpenRecord() {
     screens::unlockLogFiles();
     if (read == screens::OpenRecordRead::ok) break;
     if (read != screens::OpenRecordRead::notOpened)
-      return screens::openRecordEnding(read, state.openFile.fault);
+      return screens::openRecordEnding(read, state.openFile);
     screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
     if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
       return screens::quitEnding();
@@ -72,12 +73,10 @@ screens::Leave readOpenRecord() {
 screens::Leave writeStampedRecord() {
   LogOffState& state = logOff();
   if (screens::Leave left = lockUnchangedOpenRecord()) return left;
-  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile)) {
-    platform::fatalError(error, "LOGS.TMP");
-  }
-  if (const int error = screens::permanentLogRecords(state.recordsBefore)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
+  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile))
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
+  if (const int error = screens::permanentLogRecords(state.recordsBefore))
+    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error);
   screens::unlockLogFiles();
   return {};
 }
@@ -150,14 +149,15 @@ screens::Leave closeOpenRecord() {
 void appendToPermanentLog() {
   const LogOffState& state = logOff();
   bool alreadyThere = false;
-  if (const int error =
-          screens::appendToPermanentLog(state.openRecord, state.recordsBefore, alreadyThere)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
+  platform::LedgerRefusal refusal = platform::LedgerRefusal::none;
+  if (const int error = screens::appendToPermanentLog(state.openRecord, state.recordsBefore,
+                                                      alreadyThere, refusal))
+    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error, refusal);
 }
 
 void eraseOpenRecord() {
-  if (const int error = screens::eraseOpenRecord()) platform::fatalError(error, "LOGS.TMP");
+  if (const int error = screens::eraseOpenRecord())
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
 }
 
 }  // namespace logoff

@@ -37,6 +37,8 @@ class OutputFile {
   // write permission counts, as for any replaced file.
   [[nodiscard]] int createSuiteFile(std::string_view dosName);
   [[nodiscard]] int createSuiteHost(const std::string& hostPath);
+  // The same with the permission bits `mode`, whatever the umask.
+  [[nodiscard]] int createSuiteHost(const std::string& hostPath, unsigned mode);
   // A file of its own beside hostPath (in the temporary directory for an
   // empty path), removed when it closes.
   [[nodiscard]] int createTemporary(const std::string& besideHostPath);
