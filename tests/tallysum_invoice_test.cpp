@@ -165,21 +165,20 @@ TEST_F(InvoiceTest, TheTextInvoiceOfAMonth) {
       "INVOICE 2026-041                                                Date: 2026-12-20\n"
       "Use: BUDGET   Period: 2026-11-01 to 2026-11-30\n"
       "\n"
-      "DATE       NAME     COMMENT                         WORKED  BILLED  RATE  AMOUNT\n"
-      "2026-11-03 Ann      ledger, \"Q4\"                   2:30:09 2:36:00 95.50  248.30\n"
-      "2026-11-04 Bob                                     0:00:01 0:15:00 85.00   21.25\n"
-      "2026-11-05 Bob      back                           0:00:00 0:00:00 85.00    0.00\n"
-      "2026-11-10 Carol                                   0:00:59 0:15:00 85.00   21.25\n"
-      "2026-11-10 ANN      =1+2                           0:06:01 0:15:00 95.50   23.88\n"
-      "2026-11-12 Dave                                    8:00:00 8:00:00 85.00  680.00\n"
-      "2026-11-30 M\u00FCller   \u00DCberstunden f\u00FCr \"Dezember\" \u00E0 l 2:00:00 2:00:00 "
-      "85.00  "
-      "170.00\n"
-      "                    a carte \u00B1\u00BD\n"
+      "DATE       NAME     COMMENT                       WORKED  BILLED RATE/H   AMOUNT\n"
+      "2026-11-03 Ann      ledger, \"Q4\"                 2:30:09 2:36:00  95.50   248.30\n"
+      "2026-11-04 Bob                                   0:00:01 0:15:00  85.00    21.25\n"
+      "2026-11-05 Bob      back                         0:00:00 0:00:00  85.00     0.00\n"
+      "2026-11-10 Carol                                 0:00:59 0:15:00  85.00    21.25\n"
+      "2026-11-10 ANN      =1+2                         0:06:01 0:15:00  95.50    23.88\n"
+      "2026-11-12 Dave                                  8:00:00 8:00:00  85.00   680.00\n"
+      "2026-11-30 M\u00FCller   \u00DCberstunden f\u00FCr \"Dezember\" \u00E0 2:00:00 2:00:00 "
+      " 85.00   170.00\n"
+      "                    la carte \u00B1\u00BD\n"
       "\n"
-      "                                                            Subtotal EUR 1164.68\n"
-      "                                                             Tax 19% EUR  221.29\n"
-      "                                                               Total EUR 1385.97\n"
+      "                                                          Net total EUR 1,164.68\n"
+      "                                                            VAT 19% EUR   221.29\n"
+      "                                                    Gross total due EUR 1,385.97\n"
       "\n"
       "7 entries. SHA-256 of their records:\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
@@ -231,7 +230,7 @@ TEST_F(InvoiceTest, TheTotalIsTheSumOfTheRoundedAmounts) {
   std::string words;  // the output with each run of blanks as one
   for (char c : r.output)
     if (c != ' ' || (!words.empty() && words.back() != ' ' && words.back() != '\n')) words += c;
-  EXPECT_NE(words.find("\nSubtotal 0.06\nTax 25% 0.02\nTotal 0.08\n"), std::string::npos)
+  EXPECT_NE(words.find("\nNet total 0.06\nVAT 25% 0.02\nGross total due 0.08\n"), std::string::npos)
       << r.output;
   r = tallysum(november({"summary", "--by", "use", "--rates", "--format", "csv"}));
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -300,8 +299,6 @@ TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
       {november({"invoice", "--use", "BUDGET", "--rates-file", unpriced}), 1,
        "tallysum: invoice: no rate prices Ann's entry of 2026-11-03 09:00:00 (a rate line for "
        "its use and name, its use, its name or * *)\n"},
-      {november({"invoice", "--use", "BUDGET"}), 2,
-       "tallysum: invoice: --rates or --rates-file FILE is needed: what an hour costs\n"},
       {november({"invoice", "--rates"}), 2,
        "tallysum: invoice: --use USE is needed, once: the customer's use\n"},
       {{"invoice", "--use", "BUDGET", "--rates", "--from", "2026-11-01"},
@@ -312,7 +309,7 @@ TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
       {november({"invoice", "--use", "BUDGET", "--rates", "--rates-file", broken}), 2,
        "tallysum: invoice: --rates or --rates-file, not both\n"},
       {november({"invoice", "--use", "BUDGET", "--rates", "--format", "dif"}), 2,
-       "tallysum: invoice: unknown --format 'dif' (text, pdf, csv)\n"},
+       "tallysum: invoice: unknown --format 'dif' (text, pdf, csv, xrechnung, cii)\n"},
       {november({"invoice", "--use", "BUDGET", "--rates", "-o", "LOGS.RAT"}), 2,
        "tallysum: LOGS.RAT: is one of TALLIX's own files; not written over\n"},
       {november({"summary", "--by", "use", "--rates-file", broken}), 1,
@@ -368,8 +365,8 @@ TEST_F(InvoiceTest, APdfOfAThousandEntriesContinuesOverPages) {
     const std::string line = text.substr(start, end - start);
     start = end + 1;
     if (line.find("Date") == 0 && line.find("Amount") != std::string::npos) ++heads;
-    if (line.find("Invoice 2026-042 \u00B7 Page " + std::to_string(pageNumbers + 1)) !=
-        std::string::npos)
+    if (line.find("Invoice 2026-042 \u00B7 Page " + std::to_string(pageNumbers + 1) + " of " +
+                  std::to_string(pages)) != std::string::npos)
       ++pageNumbers;
     if (line.rfind("2026-11-", 0) == 0) {
       const size_t n = line.find(" N");
@@ -395,9 +392,9 @@ TEST_F(InvoiceTest, APdfOfAThousandEntriesContinuesOverPages) {
     const size_t at = text.find(label);
     return at != std::string::npos && text.find(amount, at) < text.find('\n', at);
   };
-  EXPECT_TRUE(onOneLine("Subtotal EUR", " 85000.00\n"));
-  EXPECT_TRUE(onOneLine("Tax 19% EUR", " 16150.00\n"));
-  EXPECT_TRUE(onOneLine("Total EUR", " 101150.00\n"));
+  EXPECT_TRUE(onOneLine("Net total EUR", " 85,000.00\n"));
+  EXPECT_TRUE(onOneLine("VAT 19% EUR", " 16,150.00\n"));
+  EXPECT_TRUE(onOneLine("Gross total due EUR", " 101,150.00\n"));
   const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
   EXPECT_NE(text.find(d.output), std::string::npos) << d.output;
 }

@@ -1,12 +1,14 @@
 #include "billing/invoice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "billing/summary.h"
 #include "digest/sha256.h"
 #include "records/stamp_text.h"
 #include "reports/csv.h"
+#include "reports/figures.h"
 
 namespace billing {
 
@@ -108,7 +110,62 @@ void endLine(std::string& out, std::string& line) {
   line.clear();
 }
 
+// A line of text cut at blanks to lines of at most `width` columns, each
+// after `indent` blanks; a word longer than a line is cut.
+void wrapWords(std::string& out, std::string_view text, size_t indent, size_t width) {
+  const size_t room = width - indent;
+  std::string line;
+  while (true) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    size_t take = 0, columns = 0, lastBlank = 0;
+    while (take < text.size() && columns < room) {
+      if (text[take] == ' ') lastBlank = take;
+      ++take;
+      while (take < text.size() && (static_cast<uint8_t>(text[take]) & 0xC0) == 0x80) ++take;
+      ++columns;
+    }
+    if (take < text.size() && text[take] != ' ' && lastBlank > 0) take = lastBlank;
+    line.assign(indent, ' ');
+    line.append(text.substr(0, take));
+    endLine(out, line);
+    text.remove_prefix(take);
+  }
+}
+
+constexpr size_t kTextPiece = 64 << 10;
+
 }  // namespace
+
+void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_t width) {
+  lines.clear();
+  while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
+  while (true) {
+    while (!cp437.empty() && cp437.front() == ' ') cp437.remove_prefix(1);
+    if (cp437.empty()) return;
+    size_t take = std::min(width, cp437.size());
+    if (take < cp437.size() && cp437[take] != ' ') {
+      const size_t blank = cp437.substr(0, take).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    lines.emplace_back(cp437.substr(0, take));
+    cp437.remove_prefix(take);
+  }
+}
+
+std::string entriesText(size_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
+std::string netLabel(const Invoice&) {
+  return "Net total";
+}
+std::string taxLabel(const Invoice& invoice) {
+  return "VAT " + formatPercent(invoice.taxBasisPoints) + "%";
+}
+std::string grossLabel(const Invoice& invoice) {
+  return invoice.hasTax ? "Gross total due" : "Total due";
+}
 
 bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) {
   if (!(useKeyOf(record) == selection.use)) return false;
@@ -117,6 +174,65 @@ bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) 
   if (selection.names.empty()) return true;
   const FieldKey name = nameKeyOf(record);
   return std::find(selection.names.begin(), selection.names.end(), name) != selection.names.end();
+}
+
+void setInvoiceDate(Invoice& invoice, int year, int month, int day) {
+  logs::Stamp s;
+  s.year = year;
+  s.month = month;
+  s.day = day;
+  invoice.date = dayText(s);
+  invoice.issued = year * 10000 + month * 100 + day;
+  invoice.due = 0;
+  if (invoice.payDays < 0) return;
+  using namespace std::chrono;
+  const year_month_day due{sys_days(std::chrono::year(year) / month / day) +
+                           std::chrono::days(invoice.payDays)};
+  invoice.due =
+      int(due.year()) * 10000 + int(unsigned(due.month())) * 100 + int(unsigned(due.day()));
+}
+
+std::vector<std::string> postalLines(const Party& p) {
+  std::vector<std::string> lines;
+  const auto add = [&](const std::string& line) {
+    if (!line.empty()) lines.push_back(line);
+  };
+  add(p.name);
+  add(p.street);
+  add(p.postcode + (p.postcode.empty() || p.city.empty() ? "" : " ") + p.city);
+  add(p.country);
+  return lines;
+}
+
+std::string paymentTermsText(const Invoice& invoice) {
+  if (invoice.payDays < 0) return {};
+  const std::string by = dateText(invoice.due);
+  if (invoice.payDays == 0) return "Payable on receipt, by " + by + ", without deduction";
+  return "Payable within " + std::to_string(invoice.payDays) +
+         (invoice.payDays == 1 ? " day" : " days") + ", by " + by + ", without deduction";
+}
+
+std::vector<std::string> paymentLines(const Invoice& invoice) {
+  std::vector<std::string> lines;
+  if (std::string terms = paymentTermsText(invoice); !terms.empty())
+    lines.push_back(std::move(terms));
+  const Party& s = invoice.seller;
+  if (!s.iban.empty()) {
+    std::string iban;  // in groups of four, as printed on a bill
+    for (size_t i = 0; i < s.iban.size(); ++i)
+      iban += (i > 0 && i % 4 == 0 ? " " : "") + s.iban.substr(i, 1);
+    lines.push_back("Bank transfer to IBAN " + iban + (s.bic.empty() ? "" : ", BIC " + s.bic) +
+                    (invoice.number.empty() ? "" : ", reference " + invoice.number));
+  }
+  if (!s.vat.empty()) lines.push_back("Our VAT ID: " + s.vat);
+  if (!invoice.buyer.vat.empty()) lines.push_back("Your VAT ID: " + invoice.buyer.vat);
+  if (!invoice.buyer.reference.empty())
+    lines.push_back("Your reference: " + invoice.buyer.reference);
+  if (invoice.buyer.reverseCharge)
+    lines.push_back("Reverse charge: the VAT is owed by the recipient");
+  else if (!invoice.buyer.exempt.empty())
+    lines.push_back("No VAT charged: " + invoice.buyer.exempt);
+  return lines;
 }
 
 std::string dayText(const logs::Stamp& s) {
@@ -147,6 +263,17 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
     if (const CustomerAddress* a = addressOf(*rates, selection.use)) invoice.customer = a->lines;
     invoice.hasTax = rates->hasTax;
     invoice.taxBasisPoints = rates->taxBasisPoints;
+    invoice.seller = rates->seller;
+    if (const Party* p = customerOf(*rates, selection.use)) invoice.buyer = *p;
+    // The head of a rates file with the fields alone.
+    if (invoice.sender.empty()) invoice.sender = postalLines(invoice.seller);
+    if (invoice.customer.empty()) invoice.customer = postalLines(invoice.buyer);
+    invoice.payDays = invoice.buyer.days >= 0 ? invoice.buyer.days : invoice.seller.days;
+    // An exempt or reverse-charge customer pays no VAT of ours.
+    if (!invoice.buyer.exempt.empty() || invoice.buyer.reverseCharge) {
+      invoice.hasTax = false;
+      invoice.taxBasisPoints = 0;
+    }
   }
 
   // Every record of the range to the sink, which selects by whole fields.
@@ -196,113 +323,107 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
   return 0;
 }
 
-void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8) {
-  std::string line;
-  const auto money = [&](int64_t minor) { return formatMoney(minor, invoice.decimals); };
-  for (const std::string& s : invoice.sender) {
-    line = s;
-    endLine(out, line);
-  }
-  if (!invoice.sender.empty()) out += '\n';
-  for (const std::string& s : invoice.customer) {
-    line = "    " + s;
-    endLine(out, line);
-  }
-  if (!invoice.customer.empty()) out += '\n';
+int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool utf8) {
+  std::string text, line;
+  // Written on in pieces: the text of a large invoice is never whole.
+  const auto pass = [&]() -> int {
+    const int error = out.append(text);
+    text.clear();
+    return error;
+  };
+  const auto money = [&](int64_t minor) { return formatAmount(minor, invoice.decimals); };
+  const auto lines = [&](const std::vector<std::string>& all, size_t indent) {
+    for (const std::string& s : all) wrapWords(text, s, indent, 80);
+    if (!all.empty()) text += '\n';
+  };
+  lines(invoice.sender, 0);
+  lines(invoice.customer, 4);
   line = "INVOICE";
   if (!invoice.number.empty()) line += " " + invoice.number;
   // The date at the right end of the line, or of the next one when a long
   // number leaves no room.
   const std::string date = "Date: " + invoice.date;
-  if (columnsOf(line) + 1 + columnsOf(date) > 80) endLine(out, line);
+  if (columnsOf(line) + 1 + columnsOf(date) > 80) endLine(text, line);
   padLeft(line, date, 80 - columnsOf(line));
-  endLine(out, line);
+  endLine(text, line);
   line = "Use: ";
   putCp437(line, invoice.use, utf8);
   line += "   Period: " + dateText(invoice.from) + " to " + dateText(invoice.to);
-  endLine(out, line);
-  out += '\n';
+  endLine(text, line);
+  text += '\n';
 
   // The figures as wide as they need; the comment the rest, in lines.
-  struct Figures {
-    std::string worked, billed, rate, amount;
-  };
-  std::vector<Figures> figures;
-  figures.reserve(invoice.entries.size());
-  size_t wWorked = 6, wBilled = 6, wRate = 4, wAmount = 6;
+  size_t wWorked = 6, wBilled = 6, wRate = 6, wAmount = 6;
   for (const InvoiceEntry& e : invoice.entries) {
-    Figures f{reports::formatHms(e.worked), reports::formatHms(e.billed), money(e.perHour),
-              money(e.amount)};
-    wWorked = std::max(wWorked, f.worked.size());
-    wBilled = std::max(wBilled, f.billed.size());
-    wRate = std::max(wRate, f.rate.size());
-    wAmount = std::max(wAmount, f.amount.size());
-    figures.push_back(std::move(f));
+    wWorked = std::max(wWorked, reports::formatHms(e.worked).size());
+    wBilled = std::max(wBilled, reports::formatHms(e.billed).size());
+    wRate = std::max(wRate, money(e.perHour).size());
+    wAmount = std::max(wAmount, money(e.amount).size());
   }
   wAmount = std::max({wAmount, money(invoice.total).size(), money(invoice.subtotal).size()});
   const size_t fixed = 10 + 1 + 8 + 1 + 1 + wWorked + 1 + wBilled + 1 + wRate + 1 + wAmount;
   const size_t wComment = fixed + 12 <= 80 ? 80 - fixed : 12;
-  const auto head = [&] {
-    padRight(line, "DATE", 11);
-    padRight(line, "NAME", 9);
-    padRight(line, "COMMENT", wComment + 1);
-    padLeft(line, "WORKED", wWorked);
-    line += ' ';
-    padLeft(line, "BILLED", wBilled);
-    line += ' ';
-    padLeft(line, "RATE", wRate);
-    line += ' ';
-    padLeft(line, "AMOUNT", wAmount);
-    endLine(out, line);
-  };
-  head();
-  for (size_t i = 0; i < invoice.entries.size(); ++i) {
-    const InvoiceEntry& e = invoice.entries[i];
-    const Figures& f = figures[i];
+  padRight(line, "DATE", 11);
+  padRight(line, "NAME", 9);
+  padRight(line, "COMMENT", wComment + 1);
+  padLeft(line, "WORKED", wWorked);
+  line += ' ';
+  padLeft(line, "BILLED", wBilled);
+  line += ' ';
+  padLeft(line, "RATE/H", wRate);
+  line += ' ';
+  padLeft(line, "AMOUNT", wAmount);
+  endLine(text, line);
+  std::vector<std::string> comment;
+  for (const InvoiceEntry& e : invoice.entries) {
     padRight(line, dayText(e.logOn), 11);
     std::string name;
     putCp437(name, e.name, utf8);
     padRight(line, name, 9);
-    std::string_view comment = e.comment;
+    commentLines(comment, e.comment, wComment);
     std::string part;
-    putCp437(part, comment.substr(0, wComment), utf8);
-    comment.remove_prefix(std::min(comment.size(), wComment));
+    if (!comment.empty()) putCp437(part, comment[0], utf8);
     padRight(line, part, wComment + 1);
-    padLeft(line, f.worked, wWorked);
+    padLeft(line, reports::formatHms(e.worked), wWorked);
     line += ' ';
-    padLeft(line, f.billed, wBilled);
+    padLeft(line, reports::formatHms(e.billed), wBilled);
     line += ' ';
-    padLeft(line, f.rate, wRate);
+    padLeft(line, money(e.perHour), wRate);
     line += ' ';
-    padLeft(line, f.amount, wAmount);
-    endLine(out, line);
-    while (!comment.empty()) {  // nothing of a long comment is cut off
+    padLeft(line, money(e.amount), wAmount);
+    endLine(text, line);
+    for (size_t i = 1; i < comment.size(); ++i) {  // nothing of a long comment is cut off
       line.assign(20, ' ');
-      putCp437(line, comment.substr(0, wComment), utf8);
-      comment.remove_prefix(std::min(comment.size(), wComment));
-      endLine(out, line);
+      putCp437(line, comment[i], utf8);
+      endLine(text, line);
     }
+    if (text.size() >= kTextPiece)
+      if (const int error = pass()) return error;
   }
-  out += '\n';
+  text += '\n';
   const auto total = [&](const std::string& label, int64_t minor) {
     padLeft(line, label, 80 - wAmount - 1);
     line += ' ';
     padLeft(line, money(minor), wAmount);
-    endLine(out, line);
+    endLine(text, line);
   };
   const std::string currency = invoice.currency.empty() ? "" : " " + invoice.currency;
-  total("Subtotal" + currency, invoice.subtotal);
-  if (invoice.hasTax)
-    total("Tax " + formatPercent(invoice.taxBasisPoints) + "%" + currency, invoice.tax);
-  total("Total" + currency, invoice.total);
-  out += '\n';
-  line = std::to_string(invoice.entries.size()) + " entries. SHA-256 of their records:";
-  endLine(out, line);
+  total(netLabel(invoice) + currency, invoice.subtotal);
+  if (invoice.hasTax) total(taxLabel(invoice) + currency, invoice.tax);
+  total(grossLabel(invoice) + currency, invoice.total);
+  text += '\n';
+  const std::vector<std::string> payment = paymentLines(invoice);
+  for (const std::string& p : payment) wrapWords(text, p, 0, 80);
+  if (!payment.empty()) text += '\n';
+  line = entriesText(invoice.entries.size()) + ". SHA-256 of their records:";
+  endLine(text, line);
   line = invoice.digest;
-  endLine(out, line);
+  endLine(text, line);
+  return pass();
 }
 
-void writeInvoiceCsv(std::string& out, const Invoice& invoice) {
+int writeInvoiceCsv(reports::ReportChannel& channel, const Invoice& invoice) {
+  std::string out;
   reports::CsvRow head(out);
   head.field("invoice").field("date").field("use").field("name").field("comment");
   head.field("worked").field("billed").field("rate").field("amount").field("currency").end();
@@ -315,7 +436,12 @@ void writeInvoiceCsv(std::string& out, const Invoice& invoice) {
     row.figure(reports::formatHms(e.worked)).figure(reports::formatHms(e.billed));
     row.figure(formatMoney(e.perHour, invoice.decimals));
     row.figure(formatMoney(e.amount, invoice.decimals)).field(invoice.currency).end();
+    if (out.size() >= kTextPiece) {
+      if (const int error = channel.append(out)) return error;
+      out.clear();
+    }
   }
+  return channel.append(out);
 }
 
 }  // namespace billing

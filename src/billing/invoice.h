@@ -11,6 +11,7 @@
 #include "billing/rates.h"
 #include "logs/record_view.h"
 #include "logs/scan.h"
+#include "reports/report.h"
 
 namespace billing {
 
@@ -31,11 +32,15 @@ struct InvoiceEntry {
 struct Invoice {
   std::string number;        // as given, UTF-8
   std::string date;          // 2026-12-20, the suite's clock
+  int32_t issued = 0;        // the same as YYYYMMDD
+  int32_t due = 0;           // YYYYMMDD; 0 without days to pay in
   std::string use;           // code page 437, as the first entry logs it
   int32_t from = 0, to = 0;  // YYYYMMDD
   std::string currency;      // UTF-8
   int decimals = 2;
   std::vector<std::string> sender, customer;  // UTF-8
+  Party seller, buyer;                        // of the rates file
+  int payDays = -1;                           // the customer's, else the seller's
   std::vector<InvoiceEntry> entries;          // by log-on, ties in ledger order
   int64_t subtotal = 0, tax = 0, total = 0;
   bool hasTax = false;
@@ -53,14 +58,37 @@ inline constexpr int kInvoiceFailure = -1;
                                  const InvoiceSelection& selection, const Rates* rates,
                                  Invoice& invoice, std::string& failure, bool* readError);
 
+// The day of the invoice and, with days to pay in, the day it is due.
+void setInvoiceDate(Invoice& invoice, int year, int month, int day);
+
+// "Payable within 30 days, by 2027-01-19, without deduction"; empty
+// without days to pay in.
+std::string paymentTermsText(const Invoice& invoice);
+// What a customer needs to pay and book the bill, as lines for the text
+// and the PDF: the terms, the bank, both VAT identifiers, the reference,
+// why no VAT is charged.
+std::vector<std::string> paymentLines(const Invoice& invoice);
+
+// A party's name and postal address as the lines of a head.
+std::vector<std::string> postalLines(const Party& party);
+// A comment (code page 437) in lines of at most width characters, cut at
+// blanks where it has them.
+void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_t width);
+// "1 entry", "7 entries"
+std::string entriesText(size_t count);
+// The totals' names: "Net total", "VAT 19%", "Gross total due".
+std::string netLabel(const Invoice& invoice);
+std::string taxLabel(const Invoice& invoice);
+std::string grossLabel(const Invoice& invoice);
+
 // "2026-11-03"
 std::string dayText(const logs::Stamp& stamp);
 std::string dateText(int32_t yyyymmdd);
 
 // 80 columns, line feeds; code page 437 text as UTF-8 or, without it, the
-// nearest ASCII.
-void writeInvoiceText(std::string& out, const Invoice& invoice, bool utf8);
+// nearest ASCII. 0 or the channel's DOS error.
+[[nodiscard]] int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool utf8);
 // The entries as rows for an accounting program, with a header row.
-void writeInvoiceCsv(std::string& out, const Invoice& invoice);
+[[nodiscard]] int writeInvoiceCsv(reports::ReportChannel& out, const Invoice& invoice);
 
 }  // namespace billing

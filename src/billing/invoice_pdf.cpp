@@ -30,8 +30,8 @@ std::string utf8Of(const std::string& cp437) {
 }
 
 enum Column { kDate, kName, kComment, kWorked, kBilled, kRate, kAmount, kColumns };
-constexpr const char* kHeads[kColumns] = {"Date",   "Name", "Comment", "Worked",
-                                          "Billed", "Rate", "Amount"};
+constexpr const char* kHeads[kColumns] = {"Date",   "Name",   "Comment", "Worked",
+                                          "Billed", "Rate/h", "Amount"};
 constexpr bool kFigure[kColumns] = {false, false, false, true, true, true, true};
 
 struct Typesetter {
@@ -39,9 +39,19 @@ struct Typesetter {
   const Invoice& invoice;
   double x[kColumns] = {}, w[kColumns] = {};
   int page = 0;
+  int pages = 0;         // known after the first pass
+  bool drawing = false;  // the first pass lays out and counts the pages only
   double y = 0;
+  std::unordered_map<std::string, double> heights{};  // of comments met before
 
-  std::string money(int64_t minor) const { return formatMoney(minor, invoice.decimals); }
+  std::string money(int64_t minor) const { return formatAmount(minor, invoice.decimals); }
+
+  // Text drawn, or in the first pass only measured; the height it takes.
+  double put(double x0, double y0, double width, const std::string& text,
+             const platform::PdfFont& font, platform::PdfAlign align = platform::PdfAlign::left) {
+    if (drawing) return pdf.text(x0, y0, width, text, font, align);
+    return pdf.measure(width, text, font);
+  }
 
   // The columns: figures as wide as their widest text, the comment the rest.
   void measureColumns() {
@@ -76,24 +86,26 @@ struct Typesetter {
   }
 
   void footer() {
-    std::string text = "Page " + std::to_string(page);
+    if (!drawing) return;
+    std::string text = "Page " + std::to_string(page) + " of " + std::to_string(pages);
     if (!invoice.number.empty()) text = "Invoice " + invoice.number + "  \u00B7  " + text;
     pdf.text(kMargin, kBottom + 14, kRight - kMargin, text, kSmall, platform::PdfAlign::right);
   }
 
   void columnHeads() {
-    for (int c = 0; c < kColumns; ++c)
-      pdf.text(x[c], y, w[c], kHeads[c], kHead,
-               kFigure[c] ? platform::PdfAlign::right : platform::PdfAlign::left);
+    if (drawing)
+      for (int c = 0; c < kColumns; ++c)
+        pdf.text(x[c], y, w[c], kHeads[c], kHead,
+                 kFigure[c] ? platform::PdfAlign::right : platform::PdfAlign::left);
     y += pdf.measure(0, "Ag", kHead) + 2;
-    pdf.line(kMargin, y, kRight, y, 0.6);
+    if (drawing) pdf.line(kMargin, y, kRight, y, 0.6);
     y += 3;
   }
 
   void newPage() {
     if (page > 0) {
       footer();
-      pdf.endPage();
+      if (drawing) pdf.endPage();
     }
     ++page;
     y = kMargin;
@@ -101,28 +113,33 @@ struct Typesetter {
       std::string text = "Invoice";
       if (!invoice.number.empty()) text += " " + invoice.number;
       text += " (continued)";
-      y += pdf.text(kMargin, y, 0, text, kSmall) + 10;
+      y += put(kMargin, y, 0, text, kSmall) + 10;
     }
   }
 
+  // The sender at the left and the invoice's facts at the right, each
+  // wrapped within its own half so that long lines never meet.
   void firstPageHead() {
+    constexpr double kSenderWidth = 250, kFactsAt = kMargin + kSenderWidth + 12;
     double left = y;
     for (size_t i = 0; i < invoice.sender.size(); ++i)
-      left += pdf.text(kMargin, left, 250, invoice.sender[i], i == 0 ? kHead : kBody);
+      left += put(kMargin, left, kSenderWidth, invoice.sender[i], i == 0 ? kHead : kBody);
     double right = y;
     right +=
-        pdf.text(kMargin, right, kRight - kMargin, "INVOICE", kTitle, platform::PdfAlign::right) +
-        4;
+        put(kFactsAt, right, kRight - kFactsAt, "INVOICE", kTitle, platform::PdfAlign::right) + 4;
     std::vector<std::string> facts;
     if (!invoice.number.empty()) facts.push_back("Number: " + invoice.number);
     facts.push_back("Date: " + invoice.date);
     facts.push_back("Period: " + dateText(invoice.from) + " to " + dateText(invoice.to));
     facts.push_back("Use: " + utf8Of(invoice.use));
+    if (invoice.due != 0) facts.push_back("Due: " + dateText(invoice.due));
+    if (!invoice.buyer.reference.empty())
+      facts.push_back("Your reference: " + invoice.buyer.reference);
     for (const std::string& f : facts)
-      right += pdf.text(kMargin, right, kRight - kMargin, f, kBody, platform::PdfAlign::right);
+      right += put(kFactsAt, right, kRight - kFactsAt, f, kBody, platform::PdfAlign::right);
     double address = std::max(left, right) + 24;
     for (const std::string& line : invoice.customer)
-      address += pdf.text(kMargin, address, 260, line, kAddress);
+      address += put(kMargin, address, 260, line, kAddress);
     y = address + 28;
   }
 
@@ -134,7 +151,6 @@ struct Typesetter {
     tabs[0] = {x[kName] - kMargin, platform::PdfAlign::left};
     for (int c = kWorked; c <= kAmount; ++c)
       tabs[c - kWorked + 1] = {x[c] + w[c] - kMargin, platform::PdfAlign::right};
-    std::unordered_map<std::string, double> heights;
     std::string line;
     for (const InvoiceEntry& e : invoice.entries) {
       const std::string comment = utf8Of(e.comment);
@@ -149,10 +165,13 @@ struct Typesetter {
         newPage();
         columnHeads();
       }
-      line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + reports::formatHms(e.worked) + "\t" +
-             reports::formatHms(e.billed) + "\t" + money(e.perHour) + "\t" + money(e.amount);
-      pdf.tabbed(kMargin, y, line, tabs, kBody);
-      if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
+      if (drawing) {
+        line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + reports::formatHms(e.worked) +
+               "\t" + reports::formatHms(e.billed) + "\t" + money(e.perHour) + "\t" +
+               money(e.amount);
+        pdf.tabbed(kMargin, y, line, tabs, kBody);
+        if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
+      }
       y += height;
     }
   }
@@ -161,27 +180,33 @@ struct Typesetter {
     const double lineHeight = pdf.measure(0, "Ag", kHead) + 3;
     const double digestHeight = 2 * pdf.measure(0, "Ag", kDigest) + 4;
     const int lines = invoice.hasTax ? 3 : 2;
-    if (y + 8 + lines * lineHeight + 18 + digestHeight > kBottom) newPage();
-    pdf.line(x[kRate], y + 2, kRight, y + 2, 0.6);
+    const std::vector<std::string> payment = paymentLines(invoice);
+    double paymentHeight = 0;
+    for (const std::string& p : payment) paymentHeight += pdf.measure(kRight - kMargin, p, kBody);
+    if (!payment.empty()) paymentHeight += 14;
+    if (y + 8 + lines * lineHeight + paymentHeight + 18 + digestHeight > kBottom) newPage();
+    if (drawing) pdf.line(x[kRate], y + 2, kRight, y + 2, 0.6);
     y += 6;
     const std::string currency = invoice.currency.empty() ? "" : " " + invoice.currency;
     const auto total = [&](const std::string& label, int64_t minor, bool bold) {
       const double labelWidth = x[kAmount] - kGap - kMargin;
-      pdf.text(kMargin, y, labelWidth, label, bold ? kHead : kBody, platform::PdfAlign::right);
-      pdf.text(x[kAmount], y, w[kAmount], money(minor), bold ? kHead : kBody,
-               platform::PdfAlign::right);
+      put(kMargin, y, labelWidth, label, bold ? kHead : kBody, platform::PdfAlign::right);
+      put(x[kAmount], y, w[kAmount], money(minor), bold ? kHead : kBody, platform::PdfAlign::right);
       y += lineHeight;
     };
-    total("Subtotal" + currency, invoice.subtotal, false);
-    if (invoice.hasTax)
-      total("Tax " + formatPercent(invoice.taxBasisPoints) + "%" + currency, invoice.tax, false);
-    total("Total" + currency, invoice.total, true);
+    total(netLabel(invoice) + currency, invoice.subtotal, false);
+    if (invoice.hasTax) total(taxLabel(invoice) + currency, invoice.tax, false);
+    total(grossLabel(invoice) + currency, invoice.total, true);
+    if (!payment.empty()) {
+      y += 14;
+      for (const std::string& p : payment) y += put(kMargin, y, kRight - kMargin, p, kBody);
+    }
     y += 18;
-    y += pdf.text(kMargin, y, kRight - kMargin,
-                  "SHA-256 of the " + std::to_string(invoice.entries.size()) +
-                      " listed records, in the order of the log:",
-                  kSmall);
-    pdf.text(kMargin, y + 2, kRight - kMargin, invoice.digest, kDigest);
+    y += put(kMargin, y, kRight - kMargin,
+             "SHA-256 of the " + entriesText(invoice.entries.size()) +
+                 " listed, their records in the order of the log:",
+             kSmall);
+    put(kMargin, y + 2, kRight - kMargin, invoice.digest, kDigest);
   }
 };
 
@@ -192,12 +217,18 @@ int writeInvoicePdf(const Invoice& invoice, reports::ReportChannel& out, std::st
   if (!pdf.open(kPageWidth, kPageHeight, toChannel, &out, failure)) return kInvoiceFailure;
   Typesetter t{pdf, invoice};
   t.measureColumns();
-  t.newPage();
-  t.firstPageHead();
-  t.columnHeads();
-  t.rows();
-  t.totals();
-  t.footer();
+  // Laid out twice: the first time counts the pages for "Page N of M".
+  for (const bool drawing : {false, true}) {
+    t.drawing = drawing;
+    t.pages = t.page;
+    t.page = 0;
+    t.newPage();
+    t.firstPageHead();
+    t.columnHeads();
+    t.rows();
+    t.totals();
+    t.footer();
+  }
   const int error = pdf.close(failure);
   return error < 0 ? kInvoiceFailure : error;
 }

@@ -1,5 +1,6 @@
 #include "billing/money.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace billing {
@@ -69,6 +70,18 @@ std::string formatMoney(int64_t minor, int decimals) {
                   static_cast<unsigned long long>(magnitude / scale), decimals,
                   static_cast<unsigned long long>(magnitude % scale));
   return text + digits;
+}
+
+std::string formatAmount(int64_t minor, int decimals) {
+  const std::string plain = formatMoney(minor, decimals);
+  const size_t sign = plain[0] == '-' ? 1 : 0;
+  const size_t point = std::min(plain.find('.'), plain.size());
+  std::string text = plain.substr(0, sign);
+  for (size_t i = sign; i < point; ++i) {
+    if (i > sign && (point - i) % 3 == 0) text += ',';
+    text += plain[i];
+  }
+  return text + plain.substr(point);
 }
 
 std::string formatPercent(int basisPoints) {

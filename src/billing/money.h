@@ -32,6 +32,9 @@ int64_t taxAmount(int64_t total, int basisPoints);
 
 // "1234.50" for 123450 with 2 decimals; a minus sign for a negative amount.
 std::string formatMoney(int64_t minor, int decimals);
+// The same with a comma between thousands, for a bill to be read:
+// "1,234.50".
+std::string formatAmount(int64_t minor, int decimals);
 // "19" or "7.25" for basis points.
 std::string formatPercent(int basisPoints);
 // Decimal digits with at most `decimals` places ("85", "85.5", "85.00") as

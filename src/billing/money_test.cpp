@@ -82,6 +82,12 @@ TEST(MoneyTest, MoneyAndPercentAsText) {
   EXPECT_EQ(formatMoney(5, 0), "5");
   EXPECT_EQ(formatMoney(12345, 4), "1.2345");
   EXPECT_EQ(formatMoney(-250, 2), "-2.50");
+  // A bill's figures: commas between thousands, none in a short one.
+  EXPECT_EQ(formatAmount(123450, 2), "1,234.50");
+  EXPECT_EQ(formatAmount(99999, 2), "999.99");
+  EXPECT_EQ(formatAmount(-123456789, 2), "-1,234,567.89");
+  EXPECT_EQ(formatAmount(1000000, 0), "1,000,000");
+  EXPECT_EQ(formatAmount(100000000, 4), "10,000.0000");
   EXPECT_EQ(formatPercent(1900), "19");
   EXPECT_EQ(formatPercent(750), "7.5");
   EXPECT_EQ(formatPercent(725), "7.25");

@@ -84,6 +84,24 @@ bool splitWords(std::string_view line, std::vector<std::string>& words) {
   }
 }
 
+// ISO 13616: two letters, two check digits, up to 30 letters and digits;
+// moved four to the end with letters as 10 to 35, it leaves 1 over 97.
+bool validIban(const std::string& iban) {
+  if (iban.size() < 15 || iban.size() > 34) return false;
+  int rest = 0;
+  for (size_t i = 0; i < iban.size(); ++i) {
+    const char c = iban[(i + 4) % iban.size()];
+    if (c >= '0' && c <= '9') {
+      rest = (rest * 10 + (c - '0')) % 97;
+    } else if (c >= 'A' && c <= 'Z') {
+      rest = (rest * 100 + (c - 'A' + 10)) % 97;
+    } else {
+      return false;
+    }
+  }
+  return rest == 1 && iban[0] >= 'A' && iban[1] >= 'A' && iban[2] <= '9' && iban[3] <= '9';
+}
+
 bool smallNumber(const std::string& text, int least, int most, int& value) {
   if (text.empty() || text.size() > 4) return false;
   value = 0;
@@ -121,6 +139,83 @@ bool keyWord(const std::string& word, bool allowAny, FieldKey& key, std::string&
     return false;
   }
   return true;
+}
+
+// One field of a seller or customer line; false with what is wrong.
+bool setPartyField(Party& party, bool seller, const std::string& field, const std::string& value,
+                   std::string& problem) {
+  struct Field {
+    const char* name;
+    std::string Party::*text;
+    bool sellerOnly, customerOnly;
+  };
+  static const Field kFields[] = {
+      {"name", &Party::name, false, false},
+      {"street", &Party::street, false, false},
+      {"postcode", &Party::postcode, false, false},
+      {"city", &Party::city, false, false},
+      {"country", &Party::country, false, false},
+      {"vat", &Party::vat, false, false},
+      {"email", &Party::email, false, false},
+      {"contact", &Party::contact, true, false},
+      {"phone", &Party::phone, true, false},
+      {"iban", &Party::iban, true, false},
+      {"bic", &Party::bic, true, false},
+      {"reference", &Party::reference, false, true},
+      {"exempt", &Party::exempt, false, true},
+  };
+  const char* const kNames =
+      seller ? "name, street, postcode, city, country, vat, email, contact, phone, iban, bic, days"
+             : "name, street, postcode, city, country, vat, email, reference, days, exempt, "
+               "reverse-charge";
+  const char* const who = seller ? "seller" : "customer";
+  if (field == "days") {
+    int days = 0;
+    if (!smallNumber(value, 0, 365, days)) {
+      problem = std::string(who) + " days takes the days to pay in, 0 to 365, not '" + value + "'";
+      return false;
+    }
+    party.days = days;
+    return true;
+  }
+  if (field == "reverse-charge" && !seller) {
+    if (!value.empty()) {
+      problem = "customer reverse-charge takes no value";
+      return false;
+    }
+    party.reverseCharge = true;
+    return true;
+  }
+  for (const Field& f : kFields) {
+    if (field != f.name || (seller && f.customerOnly) || (!seller && f.sellerOnly)) continue;
+    if (value.empty()) {
+      problem = std::string(who) + " " + field + " needs a value";
+      return false;
+    }
+    std::string& slot = party.*f.text;
+    if (!slot.empty()) {
+      problem = std::string(who) + " " + field + " is given twice";
+      return false;
+    }
+    if (field == "country" && (value.size() != 2 || value[0] < 'A' || value[0] > 'Z' ||
+                               value[1] < 'A' || value[1] > 'Z')) {
+      problem = "country takes a two-letter code in capitals (ISO 3166), not '" + value + "'";
+      return false;
+    }
+    if (field == "iban" || field == "bic") {  // written without blanks
+      for (char c : value)
+        if (c != ' ') slot += c;
+      if (field == "iban" && !validIban(slot)) {
+        problem = "'" + value + "' is no IBAN (its check digits do not match)";
+        return false;
+      }
+      return true;
+    }
+    slot = value;
+    return true;
+  }
+  problem = "unknown " + std::string(who) + " field '" + field + "' (" + kNames + ")";
+  return false;
 }
 
 struct PendingRate {
@@ -212,9 +307,26 @@ bool parseRates(std::string_view text, const std::string& fileName, Rates& rates
     } else if (setting == "rate") {
       if (words.size() != 4) return fail("rate takes a use, a name and a rate per hour");
       pending.push_back({words[1], words[2], words[3], lineNumber});
+    } else if (setting == "seller") {
+      if (words.size() < 2) return fail("seller needs a field and its value");
+      std::string problem;
+      if (!setPartyField(rates.seller, true, words[1], joined(words, 2), problem))
+        return fail(problem);
+    } else if (setting == "customer") {
+      if (words.size() < 3) return fail("customer needs a use, a field and its value");
+      FieldKey use;
+      std::string problem;
+      if (!keyWord(words[1], false, use, problem)) return fail(problem);
+      CustomerParty* customer = nullptr;
+      for (CustomerParty& c : rates.customers)
+        if (c.use == use) customer = &c;
+      if (customer == nullptr) customer = &rates.customers.emplace_back(CustomerParty{use, {}});
+      if (!setPartyField(customer->party, false, words[2], joined(words, 3), problem))
+        return fail(problem);
     } else {
       return fail("unknown setting '" + setting +
-                  "' (currency, decimals, increment, minimum, tax, from, to, rate)");
+                  "' (currency, decimals, increment, minimum, tax, from, to, rate, seller, "
+                  "customer)");
     }
   }
   // The rates last: decimals may come after them.
@@ -306,6 +418,12 @@ std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds) {
 const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use) {
   for (const CustomerAddress& a : rates.to)
     if (a.use == use) return &a;
+  return nullptr;
+}
+
+const Party* customerOf(const Rates& rates, const FieldKey& use) {
+  for (const CustomerParty& c : rates.customers)
+    if (c.use == use) return &c.party;
   return nullptr;
 }
 

@@ -40,6 +40,23 @@ struct CustomerAddress {
   std::vector<std::string> lines;  // UTF-8
 };
 
+// What an e-invoice and a bill to be paid say of a business, UTF-8, each
+// empty when not given. The seller's bank and terms are the customer's
+// unless the customer's own lines give them.
+struct Party {
+  std::string name, street, postcode, city, country, vat, email;
+  std::string contact, phone;  // the seller's contact
+  std::string iban, bic;       // the seller's account
+  std::string reference;       // the buyer's (a Leitweg-ID in Germany)
+  int days = -1;               // to pay in; -1 not given
+  std::string exempt;          // why no VAT is charged; empty: the tax rate
+  bool reverseCharge = false;  // the buyer owes the VAT
+};
+struct CustomerParty {
+  FieldKey use;
+  Party party;
+};
+
 struct Rates {
   std::string currency;  // UTF-8, as given
   int decimals = 2;
@@ -49,6 +66,8 @@ struct Rates {
   std::vector<std::string> from;  // UTF-8
   std::vector<CustomerAddress> to;
   std::vector<RateLine> rates;
+  Party seller;
+  std::vector<CustomerParty> customers;
 };
 
 // The file's text; false with "FILE:LINE: what is wrong".
@@ -67,5 +86,7 @@ std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds);
 
 // A customer's address lines; nullptr when the file has none for the use.
 const CustomerAddress* addressOf(const Rates& rates, const FieldKey& use);
+// The customer's fields for a use; nullptr when the file has none.
+const Party* customerOf(const Rates& rates, const FieldKey& use);
 
 }  // namespace billing

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "billing/einvoice.h"
 #include "billing/invoice.h"
 #include "billing/invoice_pdf.h"
 #include "platform/dos.h"
@@ -38,31 +39,29 @@ int collect(batch::FormatRun& run, billing::Invoice& invoice, bool priced) {
   if (error != 0) return error == billing::kInvoiceFailure ? batch::kFormatFailure : error;
   invoice.number = p.number;
   const platform::DosDate today = platform::getDate();
-  logs::Stamp day;
-  day.year = today.year;
-  day.month = today.month;
-  day.day = today.day;
-  invoice.date = billing::dayText(day);
+  billing::setInvoiceDate(invoice, today.year, today.month, today.day);
   for (const std::string& w : invoice.warnings)
     std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());
+  // An e-invoice without a number is refused instead.
+  const std::string& format = run.request.format;
+  if (priced && invoice.number.empty() && format != "xrechnung" && format != "cii")
+    std::fputs("tallysum: invoice: warning: no --number; every invoice needs one\n", stderr);
   return 0;
 }
 
 int writeText(batch::FormatRun& run) {
   billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
-  std::string text;
-  billing::writeInvoiceText(text, invoice, platform::standardOutputTerminal().utf8);
-  if (const int error = run.out.append(text)) return error;
+  if (const int error =
+          billing::writeInvoiceText(run.out, invoice, platform::standardOutputTerminal().utf8))
+    return error;
   return run.out.flush();
 }
 
 int writeCsv(batch::FormatRun& run) {
   billing::Invoice invoice;
   if (const int error = collect(run, invoice, true)) return error;
-  std::string text;
-  billing::writeInvoiceCsv(text, invoice);
-  if (const int error = run.out.append(text)) return error;
+  if (const int error = billing::writeInvoiceCsv(run.out, invoice)) return error;
   return run.out.flush();
 }
 
@@ -78,6 +77,29 @@ int writePdf(batch::FormatRun& run) {
   return run.out.flush();
 }
 
+// The e-invoice, refused whole with what it lacks before a byte of it is
+// written.
+int writeEInvoice(batch::FormatRun& run, billing::EInvoiceKind kind) {
+  billing::Invoice invoice;
+  if (const int error = collect(run, invoice, true)) return error;
+  const std::vector<std::string> problems = billing::eInvoiceProblems(invoice, kind);
+  if (!problems.empty()) {
+    run.failure = "invoice: not an e-invoice the receiver's rules accept; it needs ";
+    for (size_t i = 0; i < problems.size(); ++i) run.failure += (i > 0 ? "; " : "") + problems[i];
+    return batch::kFormatFailure;
+  }
+  std::string text;
+  billing::writeEInvoice(text, invoice, kind);
+  if (const int error = run.out.append(text)) return error;
+  return run.out.flush();
+}
+int writeXrechnung(batch::FormatRun& run) {
+  return writeEInvoice(run, billing::EInvoiceKind::xrechnung);
+}
+int writeCii(batch::FormatRun& run) {
+  return writeEInvoice(run, billing::EInvoiceKind::cii);
+}
+
 // --digest: the digest of the same selection, nothing priced.
 int writeDigest(batch::FormatRun& run) {
   billing::Invoice invoice;
@@ -87,9 +109,8 @@ int writeDigest(batch::FormatRun& run) {
 }
 
 constexpr batch::Format kInvoiceFormats[] = {
-    {"text", writeText},
-    {"pdf", writePdf},
-    {"csv", writeCsv},
+    {"text", writeText},           {"pdf", writePdf}, {"csv", writeCsv},
+    {"xrechnung", writeXrechnung}, {"cii", writeCii},
 };
 constexpr batch::Format kDigestFormat[] = {{"digest", writeDigest}};
 
@@ -101,6 +122,7 @@ std::string formatOfName(const std::string& path) {
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (extension == "txt") return "text";
+  if (extension == "xml") return "xrechnung";
   for (const batch::Format& f : kInvoiceFormats)
     if (extension == f.name) return f.name;
   return {};
@@ -145,7 +167,12 @@ int runInvoiceCommand(int argc, char** argv) {
   }
   selection.from = s.startDate;
   selection.to = s.stopDate;
-  if (const std::string* number = extraValue(request, "number")) prepared.number = *number;
+  if (const std::string* number = extraValue(request, "number")) {
+    for (char c : *number)
+      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
+        return bad("--number takes one line of text, without control characters");
+    prepared.number = *number;
+  }
   request.prepared = &prepared;
 
   if (extraValue(request, "digest") != nullptr) {
@@ -158,9 +185,9 @@ int runInvoiceCommand(int argc, char** argv) {
       platform::standardOutputTerminal().terminal)
     return bad("a PDF is no text for a terminal: give -o FILE.pdf");
   // The rates are read whole before anything is written.
+  // Without a rates option, the suite directory's LOGS.RAT.
   std::string ratesFile;
-  if (!batch::ratesAsked(request, ratesFile, error))
-    return bad("--rates or --rates-file FILE is needed: what an hour costs");
+  batch::ratesAsked(request, ratesFile, error);
   if (!error.empty()) return bad(error);
   if (!billing::loadRates(ratesFile, prepared.rates, error))
     return batch::fail(batch::kFailed, error);
@@ -181,10 +208,16 @@ const char* invoiceUsageText() {
          "  --name NAME              only these names, whole fields, up to three times\n"
          "  --from DATE, --to DATE   the period, both needed\n"
          "  --rates                  price by the suite directory's rates file LOGS.RAT\n"
+         "                           (also without a rates option)\n"
          "  --rates-file FILE        price by another rates file\n"
-         "  --number TEXT            the invoice's number (default none)\n"
-         "  --format pdf|text|csv    A4 pages, 80 columns of text, or the entries as CSV\n"
-         "                           rows; default by -o's extension, else text\n"
+         "  --number TEXT            the invoice's number; without one a warning, and an\n"
+         "                           e-invoice is refused\n"
+         "  --format FORMAT          pdf (A4 pages to print or send), text (80 columns),\n"
+         "                           csv (the entries as rows for an accounting\n"
+         "                           program), xrechnung (an EN 16931 e-invoice in\n"
+         "                           UN/CEFACT CII under the German XRechnung 3.0 rules)\n"
+         "                           or cii (the same under EN 16931 alone); default by\n"
+         "                           -o's extension (.xml: xrechnung), else text\n"
          "  --digest                 print only the SHA-256 of the same selection\n"
          "\n"
          "Billing: an entry's time is rounded up to whole increments of the rates file,\n"
@@ -193,6 +226,10 @@ const char* invoiceUsageText() {
          "currency's minor unit; the subtotal is the sum of those rounded amounts and\n"
          "the tax is rounded half up once on it. A summary with --rates sums the same\n"
          "rounded figures, so a use's row equals its invoice's subtotal.\n"
+         "\n"
+         "An e-invoice takes the seller's and the customer's fields of the rates file\n"
+         "(man 5 tallix); one the receiver's rules would refuse is not written, and the\n"
+         "message names what is missing.\n"
          "\n"
          "Example, November's invoice of the use BUDGET:\n"
          "  tallysum invoice --use BUDGET --from 2026-11-01 --to 2026-11-30 --rates \\\n"

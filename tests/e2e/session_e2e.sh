@@ -54,7 +54,7 @@ wait_for "[exit 0]"
 shows "[code 0] [$ROOT/elsewhere] [old]" || fail "code with another configuration"
 [ "$(cat "$SUITE/ran")" = "other old" ] || fail "commands of OTHER.CNF: $(cat "$SUITE/ran")"
 
-# A terminal login with the files of the README: log on as the login shell
+# A terminal login with the lines of tallix(1): log on as the login shell
 # starts, off as it ends, even with a terminal type nobody knows by then;
 # dash with a trap in ~/.profile, bash with ~/.bash_profile and ~/.bash_logout.
 log_off_lines="if [ -t 0 ]; then
