@@ -184,12 +184,13 @@ TEST_F(TallylogFaults, AMissingDamagedOrEditedJournalIsFound) {
 }
 
 // The suite directory on a small tmpfs of its own (the runs' output stays
-// outside it).
+// outside it), with room for the program copied there, debug information
+// and all.
 class TallylogOwnDisk : public TallylogFaults {
  protected:
   bool mounted = false;
   void SetUp() override {
-    if (mount("tmpfs", suite.dir.c_str(), "tmpfs", 0, "size=16m") != 0)
+    if (mount("tmpfs", suite.dir.c_str(), "tmpfs", 0, "size=48m") != 0)
       GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                    << "): the full-disk tests need root";
     mounted = true;

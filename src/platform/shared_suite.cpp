@@ -1,11 +1,14 @@
 #include "platform/shared_suite.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/dos_internal.h"
@@ -207,6 +210,129 @@ std::string modeRefusal(const std::string& hostPath) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
   return "owned by " + ownerNameOf(st.st_uid) + ", mode " + mode + ": chmod g+w " + hostPath;
+}
+
+namespace {
+
+std::string errnoText() {
+  return std::strerror(errno);
+}
+
+bool exists(const std::string& hostPath, struct stat& st) {
+  return ::lstat(hostPath.c_str(), &st) == 0;
+}
+
+// A directory of the group: made when absent, its group and mode set.
+bool groupDirectory(const std::string& path, unsigned gid, mode_t mode, std::string& done,
+                    std::string& error) {
+  struct stat st;
+  if (!exists(path, st)) {
+    if (::mkdir(path.c_str(), 0700) != 0) return error = path + ": " + errnoText(), false;
+    done += "made " + path + "\n";
+  } else if (!S_ISDIR(st.st_mode)) {
+    return error = path + " is in the way: it is not a directory", false;
+  }
+  if (::chown(path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(gid)) != 0 ||
+      ::chmod(path.c_str(), mode) != 0)
+    return error = path + ": " + errnoText(), false;
+  return true;
+}
+
+// A file of the suite moved from the suite's directory to where it now
+// belongs; one already there is kept, and the old one left with a word.
+bool moveInto(const std::string& from, const std::string& to, unsigned gid, mode_t addMode,
+              mode_t keepMode, std::string& done, std::string& error) {
+  struct stat st, there;
+  if (!exists(from, st)) return true;
+  if (!S_ISREG(st.st_mode)) return error = from + " is not a plain file: nothing moved", false;
+  if (exists(to, there)) {
+    done += "kept " + to + "; " + from + " is left where it is\n";
+    return true;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    return error = from + " cannot be moved to " + to + ": " + errnoText(), false;
+  const mode_t mode = static_cast<mode_t>((st.st_mode & keepMode) | addMode);
+  if (::chown(to.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(gid)) != 0 ||
+      ::chmod(to.c_str(), mode) != 0)
+    return error = to + ": " + errnoText(), false;
+  done += "moved " + from + " to " + to + "\n";
+  return true;
+}
+
+// No write right but the owner's: the programs and the configuration.
+bool ownersAlone(const std::string& path, std::string& done, std::string& error) {
+  struct stat st;
+  if (!exists(path, st) || S_ISLNK(st.st_mode)) return true;
+  if ((st.st_mode & 0022) == 0) return true;
+  if (::chmod(path.c_str(), st.st_mode & 07755) != 0)
+    return error = path + ": " + errnoText(), false;
+  done += "made " + path + " the owner's alone to write\n";
+  return true;
+}
+
+}  // namespace
+
+bool shareSuite(const std::string& directory, const std::string& groupName, std::string& done,
+                std::string& error) {
+  const group* g = ::getgrnam(groupName.c_str());
+  if (g == nullptr)
+    return error = "there is no group " + groupName + " (make it with: groupadd " + groupName + ")",
+           false;
+  const unsigned gid = static_cast<unsigned>(g->gr_gid);
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return error = directory + " is not a directory", false;
+  const std::string logIn = entryIn(directory, "log-in");
+  struct stat program;
+  if (::stat(logIn.c_str(), &program) != 0)
+    return error = directory + " does not hold the suite's programs (no log-in there)", false;
+  if (::geteuid() != 0 && st.st_uid != ::geteuid())
+    return error = directory + " is " + ownerNameOf(st.st_uid) +
+                   "'s: only its owner can share the suite",
+           false;
+  if (!ownersAlone(directory, done, error)) return false;
+  for (const SuiteFile& f : kSuiteFiles)
+    if (f.role == SuiteRole::program || f.role == SuiteRole::configuration)
+      if (!ownersAlone(entryIn(directory, f.name), done, error)) return false;
+
+  const std::string data = entryIn(directory, suiteFileName(SuiteRole::sharedData));
+  const std::string open = entryIn(data, suiteFileName(SuiteRole::openEntries));
+  if (!groupDirectory(data, gid, 02770, done, error)) return false;
+  // Sticky: only a file's owner may replace or remove it.
+  if (!groupDirectory(open, gid, 03770, done, error)) return false;
+
+  for (SuiteRole role : {SuiteRole::ledger, SuiteRole::journal, SuiteRole::lock})
+    if (!moveInto(entryIn(directory, suiteFileName(role)), entryIn(data, suiteFileName(role)), gid,
+                  0660, 07777, done, error))
+      return false;
+  // The journal is there from the start, the group's to write.
+  const std::string journal = entryIn(data, suiteFileName(SuiteRole::journal));
+  if (!exists(journal, st)) {
+    const int fd =
+        ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return error = journal + ": " + errnoText(), false;
+    const bool given = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(gid)) == 0 &&
+                       ::fchmod(fd, 0660) == 0;
+    ::close(fd);
+    if (!given) return error = journal + ": " + errnoText(), false;
+  }
+  // The open entry stays its file owner's, now under the owner's name.
+  const std::string openEntry = entryIn(directory, suiteFileName(SuiteRole::openEntry));
+  if (exists(openEntry, st) && S_ISREG(st.st_mode)) {
+    const std::string owner = ownerNameOf(st.st_uid);
+    if (!moveInto(openEntry, open + "/" + owner + kUserOpenEntrySuffix, gid, 0640, 0, done, error))
+      return false;
+  }
+  const std::string desktop = entryIn(directory, suiteFileName(SuiteRole::desktopCommands));
+  if (exists(desktop, st) && S_ISREG(st.st_mode)) {
+    const std::string owner = ownerNameOf(st.st_uid);
+    if (!moveInto(desktop, open + "/" + owner + kUserDesktopSuffix, gid, 0640, 0, done, error))
+      return false;
+  }
+  const std::string clock = entryIn(directory, suiteFileName(SuiteRole::clock));
+  if (exists(clock, st))
+    done += clock + " is not used in a shared suite: the host's clock is the system's\n";
+  return true;
 }
 
 }  // namespace platform

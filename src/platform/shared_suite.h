@@ -55,6 +55,17 @@ std::string openEntryRefusal(const DosFile& file, const std::string& hostPath);
 // that mends it, as "owned by bob, mode 0644: chmod g+w /srv/s/logs.lck".
 std::string modeRefusal(const std::string& hostPath);
 
+// Makes the suite in directory (the one that holds the programs) one the
+// members of group share: the directory, the programs and the configuration
+// stay the owner's and lose any write right of the group or the others; the
+// data directory and the open entries' directory are made (or mended) for
+// the group; the lock, the ledger and the journal move into the data
+// directory, an open LOGS.TMP becomes its file owner's open entry. Sharing
+// a shared suite again changes nothing. Each step done or found is a line
+// of done; false with error (nothing further done) on the first failure.
+bool shareSuite(const std::string& directory, const std::string& group, std::string& done,
+                std::string& error);
+
 // A note for standard error: written at once before the screen starts or
 // after it ends, kept until then while it is shown. Each text once.
 void noteOnStandardError(const std::string& text);
