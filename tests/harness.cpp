@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,13 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(95);
     if (chdir(cwd.c_str()) != 0) _exit(97);
+    if (options.openFiles > 0) {
+      // Only the three standard files: the limit is what the program has.
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const rlimit files = {static_cast<rlim_t>(options.openFiles),
+                            static_cast<rlim_t>(options.openFiles)};
+      if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(94);
+    }
     std::vector<std::string> args = {program};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;

@@ -624,6 +624,71 @@ TEST_F(Install, EveryFileEndsUnderItsOwnNameWhateverTheCaseOfTheOthers) {
   EXPECT_EQ(bytesIn(dest / "logs.cnf"), config);
 }
 
+TEST_F(Install, TwoSpellingsOverAThirdEndWithBothAndNoFailure) {
+  suite.write("NOTES", pattern(30, 1));
+  suite.write("notes", pattern(40, 2));
+  fs::create_directories(dest);
+  { std::ofstream(dest / "Notes") << "an earlier copy"; }
+  const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copied() + "{snap done}x");
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+  EXPECT_EQ(r.output, "");
+  const ScreenShot* d = r.find("done");
+  ASSERT_NE(d, nullptr) << r.last().dump();
+  EXPECT_TRUE(d->contains("All files are successfully copied to C:\\TALLIX")) << d->dump();
+  EXPECT_EQ(harness::filesIn(dest),
+            (std::set<std::string>{"LOGS.CNF", "NOTES", "install", "log-in", "log-off", "notes"}));
+  expectCopied(dest, {"NOTES", "notes", "install", "log-in", "log-off", "LOGS.CNF"});
+}
+
+TEST_F(Install, StandardErrorNamesTheFilesAsTheyAreOnDisk) {
+  fs::create_directories(dest);
+  // Each refused, the lower-case names on the screen in DOS's upper case.
+  fs::create_directories(dest / "install");
+  fs::create_symlink(suite.root / "nowhere", suite.dir / "café");
+  const RunResult r = installTo("C:\\TALLIX", "y{idle}" + copied() + "{snap summary}xx");
+  EXPECT_EQ(r.exitCode, 1) << r.output << r.last().dump();
+  const ScreenShot* s = r.find("summary");
+  ASSERT_NE(s, nullptr) << r.last().dump();
+  EXPECT_TRUE(s->contains("  CAF\x90 not copied: a link to nothing.")) << s->dump();
+  EXPECT_TRUE(s->contains("  INSTALL not copied: ")) << s->dump();
+  const std::string out = r.output;
+  EXPECT_NE(out.find("install: café not copied: a link to nothing.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("install: install not copied: "), std::string::npos) << out;
+  EXPECT_EQ(out.find("CAF"), std::string::npos) << out;
+  EXPECT_EQ(out.find("INSTALL"), std::string::npos) << out;
+}
+
+TEST_F(Install, TheHostDirectoryShownIsTheOneThatWillBeMadeInItsCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string keys;
+    fs::path made;
+  };
+  fs::create_directories(suite.root / "Work");
+  const std::vector<Case> cases = {
+      {"given", {"C:\\dest"}, "{snap confirm}y{idle}y", suite.root / "dest"},
+      {"typed, below a directory in another case",
+       {},
+       "c:\\work\\New Dir\n{snap confirm}y{idle}y",
+       suite.root / "Work" / "New Dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = install(c.keys + copied() + "x", harness::Options{.args = c.args});
+    EXPECT_EQ(r.exitCode, 0) << r.output << r.last().dump();
+    const ScreenShot* shot = r.find("confirm");
+    ASSERT_NE(shot, nullptr) << r.last().dump();
+    const std::string shown = "that is " + c.made.string();
+    std::string joined;
+    for (int y = kConfirm.y + 1; y < kConfirm.y + kConfirm.height - 1; ++y)
+      joined += shot->text(kConfirm.x + 1, y, kConfirm.width - 2);
+    EXPECT_NE(joined.find(shown.substr(0, 33)), std::string::npos) << shot->dump();
+    EXPECT_NE(joined.find(c.made.filename().string()), std::string::npos) << shot->dump();
+    EXPECT_TRUE(fs::is_directory(c.made));
+  }
+}
+
 TEST_F(Install, NamesOutsideAsciiAreShownInCodePage437AndKeptOnTheHost) {
   suite.write("café.txt", pattern(10, 7));
   suite.write("raw\xFF", pattern(11, 8));  // no UTF-8: kept as it is, shown as "?"
@@ -656,7 +721,7 @@ TEST_F(Install, NamesOutsideAsciiAreShownInCodePage437AndKeptOnTheHost) {
   fs::create_symlink(suite.root / "nowhere", suite.dir / "öd");
   const RunResult typed = install("C:\\über2\ny{idle}y" + copied() + "x");
   EXPECT_EQ(typed.exitCode, 1) << typed.output << typed.last().dump();
-  EXPECT_EQ(typed.output, "install: ÖD not copied: a link to nothing.\n");
+  EXPECT_EQ(typed.output, "install: öd not copied: a link to nothing.\n");
   EXPECT_EQ(harness::filesIn(suite.root), (std::set<std::string>{".run", "LOGS", "Über2"}));
   EXPECT_EQ(harness::filesIn(made).size(), 6u);
 }

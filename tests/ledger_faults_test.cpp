@@ -74,6 +74,23 @@ TEST(LedgerFaults, LogInRefusesADamagedOpenEntryAndWritesNothing) {
   }
 }
 
+TEST(LedgerFaults, TooFewFilesLeftIsSaidAsThatAndNoReadError) {
+  for (const char* program : {"log-in", "log-off"}) {
+    SCOPED_TRACE(program);
+    harness::Suite s;
+    s.config({"--name", "Tom", "--use", "Games"});
+    harness::Options options;
+    options.openFiles = 4;
+    const RunResult r = s.run(program, kStep + "{F10}" + kStep + "y", options);
+    const std::string all = r.last().dump() + r.output;
+    EXPECT_EQ(all.find("Read Error"), std::string::npos) << all;
+    EXPECT_EQ(all.find("finish the log-off"), std::string::npos) << all;
+    EXPECT_NE(all.find("Too many open files"), std::string::npos) << all;
+    EXPECT_EQ(r.exitCode, 4) << all;
+    EXPECT_FALSE(s.exists("logs.tmp"));
+  }
+}
+
 TEST(LedgerFaults, AnOpenEntryThatIsNoWholeRecordIsAReadErrorForBoth) {
   // Nothing was logged on or off: exit code 1, as for a damaged entry, so
   // that a calling script does not go on as if it had been.

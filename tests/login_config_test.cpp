@@ -1,7 +1,9 @@
 // LOG-IN reading its configuration file: the name from the command line, a
 // file that is missing or too short, and the drive and path prompt.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,33 @@ TEST(LogInConfig, MissingFileLeadsToThePromptAndXEndsInTheStartDirectory) {
   EXPECT_EQ(p->dir, "C:\\LOGS");
   EXPECT_EQ(r.last().dir, "C:\\WORK");
   EXPECT_FALSE(s.exists("logs.tmp"));
+}
+
+TEST(LogInConfig, AConfigurationThatIsNoFileIsSaidWhatItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "a directory"},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "a pipe (FIFO)"},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Suite s;
+    c.make(s.dir / "LOGS.CNF");
+    const RunResult r = s.logIn("{snap prompt}X");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const ScreenShot* p = r.find("prompt");
+    ASSERT_NE(p, nullptr) << r.output;
+    EXPECT_EQ(p->text(2, 3, 28), "Not a Configuration File    ") << p->dump();
+    EXPECT_TRUE(p->contains(std::string("logs.cnf is ") + c.kind + ".")) << p->dump();
+    EXPECT_FALSE(p->contains("Not found")) << p->dump();
+    EXPECT_FALSE(s.exists("logs.tmp"));
+  }
 }
 
 TEST(LogInConfig, PromptFindsTheFileInAnotherDirectory) {

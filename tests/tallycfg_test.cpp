@@ -1,6 +1,7 @@
 // tallycfg run as a program: the bytes it writes, what --show prints, and
 // bad input that must leave every file as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -461,11 +462,51 @@ TEST_F(Tallycfg, BadInputChangesNoFile) {
   EXPECT_EQ(r.err.find("sesame"), std::string::npos) << r.err;
 }
 
+TEST_F(Tallycfg, WithoutArgumentsInASuiteItSaysHowToWriteItsConfiguration) {
+  // Elsewhere, a tallycfg of no suite: the one line.
+  fs::create_directory(root_ / "lone");
+  fs::copy_file(fs::path(TALLIX_BIN_DIR) / "tallycfg", root_ / "lone" / "tallycfg");
+  const std::string lone = "cd " + shellQuoted(work_) + " && " +
+                           shellQuoted(root_ / "lone" / "tallycfg") + " 2>" +
+                           shellQuoted(io_ / "err") + "; echo $? >" + shellQuoted(io_ / "rc");
+  ASSERT_EQ(std::system(lone.c_str()), 0);
+  EXPECT_EQ(readText(io_ / "rc"), "2\n");
+  EXPECT_EQ(readText(io_ / "err"), "tallycfg: missing FILE (see tallycfg --help)\n");
+
+  // In a suite's directory: the file and an example that works as printed.
+  writeAll(work_ / "log-in", "");
+  Outcome r = run({});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.rfind("tallycfg: missing FILE (see tallycfg --help)\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("LOG-IN reads its names and uses from LOGS.CNF.\n"), std::string::npos)
+      << r.err;
+  const size_t at = r.err.find("  tallycfg ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const size_t end = r.err.find("Other1\n", at);
+  ASSERT_NE(end, std::string::npos) << r.err;
+  const std::string example = r.err.substr(at, end + 6 - at);
+  const std::string pasted = "cd " + shellQuoted(work_) +
+                             " && PATH=" + shellQuoted(std::string(TALLIX_BIN_DIR)) + ":$PATH " +
+                             example;
+  ASSERT_EQ(std::system(pasted.c_str()), 0) << example;
+  const Outcome shown = run({"--show", "LOGS.CNF"});
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Ann"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Budget"), std::string::npos) << shown.out;
+
+  // An existing configuration is named as it is spelt.
+  fs::rename(work_ / "LOGS.CNF", work_ / "logs.cnf");
+  r = run({});
+  EXPECT_NE(r.err.find("from logs.cnf.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  tallycfg logs.cnf --name"), std::string::npos) << r.err;
+}
+
 TEST_F(Tallycfg, FilesThatCannotBeWrittenOrRead) {
   fs::create_directory(work_ / "folder");
   writeAll(work_ / "plain.txt", "text");
   writeAll(work_ / "short.cnf", std::string(421, ' '));
   writeAll(work_ / "long.cnf", std::string(423, ' '));
+  ASSERT_EQ(::mkfifo((work_ / "pipe.cnf").c_str(), 0600), 0);
   const std::set<std::string> before = harness::filesIn(work_);
   struct Case {
     std::vector<std::string> args;
@@ -477,10 +518,12 @@ TEST_F(Tallycfg, FilesThatCannotBeWrittenOrRead) {
       {{"plain.txt/x.cnf", "--name", "n", "--use", "u"}, "cannot write plain.txt/x.cnf:"},
       {{"nowhere/x.cnf", "--name", "n", "--use", "u"}, "cannot write nowhere/x.cnf:"},
       {{"--name", "n", "--use", "u"}, "missing FILE"},
-      {{}, "missing FILE"},
       {{"--show"}, "missing FILE"},
       {{"--show", "absent.cnf"}, "cannot read absent.cnf:"},
-      {{"--show", "folder"}, "cannot read folder:"},
+      {{"--show", "folder"}, "cannot read folder: is a directory, not a configuration file"},
+      {{"--show", "pipe.cnf"}, "cannot read pipe.cnf: is a pipe (FIFO), not a configuration file"},
+      {{"pipe.cnf", "--name", "n", "--use", "u"},
+       "cannot write pipe.cnf: is a pipe (FIFO) that nobody reads"},
       {{"--show", "short.cnf"}, "short.cnf is 421 bytes, not 422"},
       {{"--show", "long.cnf"}, "long.cnf is 423 bytes, not 422"},
       {{"--show", "plain.txt"}, "plain.txt is 4 bytes, not 422"},

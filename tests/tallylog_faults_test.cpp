@@ -113,6 +113,19 @@ TEST_F(TallylogFaults, ALedgerTheUserMayNotWriteIsNotRewritten) {
   EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 3u);
 }
 
+TEST_F(TallylogFaults, TooFewFilesLeftIsSaidAsThat) {
+  const std::vector<uint8_t> before = suite.read("LOGS.PRM");
+  harness::Options o;
+  o.args = {"amend", "1", "--comment", "x"};
+  o.clock = kClock;
+  o.openFiles = 4;
+  const harness::RunResult r = suite.run("tallylog", "", o);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.output.find("Too many open files"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("finish the log-off"), std::string::npos) << r.output;
+  EXPECT_EQ(suite.read("LOGS.PRM"), before);
+}
+
 TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
   // Close-on-exec: the lock must not go on in the program started.
   const int lock = open((suite.dir / "logs.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -364,6 +364,28 @@ TEST_F(TallysumBatch, ALogThatCannotBeOpenedWritesNothing) {
   EXPECT_NE(noLog.output.find("LOGS.PRM: File not found"), std::string::npos) << noLog.output;
 }
 
+TEST_F(TallysumBatch, ALogThatIsNoFileIsSaidWhatItIs) {
+  ASSERT_EQ(::mkfifo((suite.dir / "pipe.prm").c_str(), 0600), 0);
+  std::filesystem::create_directories(suite.dir / "adir");
+  struct Case {
+    std::string log, kind;
+  };
+  const Case kCases[] = {
+      {"pipe.prm", "a pipe (FIFO)"}, {"/dev/null", "a device"}, {"adir", "a directory"}};
+  for (const Case& c : kCases) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"report"},
+                                          std::vector<std::string>{"summary", "--by", "name"}}) {
+      SCOPED_TRACE(c.log + " " + args[0]);
+      args.insert(args.end(), {"--log", c.log, "-o", "OUT.TXT"});
+      const harness::RunResult r = suite.run("tallysum", "", at(args));
+      EXPECT_EQ(r.exitCode, 1) << r.output;
+      EXPECT_EQ(r.output, "tallysum: " + c.log + ": is " + c.kind +
+                              ", not a file; save the log to a file and name that\n");
+      EXPECT_FALSE(std::filesystem::exists(suite.dir / "OUT.TXT"));
+    }
+  }
+}
+
 TEST_F(TallysumBatch, AnOutputThatCannotBeWrittenLeavesNoHalfFile) {
   const harness::RunResult r = report({"-o", "no/such/dir/REPORT.TXT"});
   EXPECT_EQ(r.exitCode, 1);

@@ -255,12 +255,15 @@ bool parseRates(std::string_view text, const std::string& fileName, Rates& rates
     error = fileName + ":" + std::to_string(lineNumber) + ": " + what;
     return false;
   };
+  // An editor's byte order mark is no part of the first setting.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
     ++lineNumber;
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!validUtf8(line)) return fail("bytes that are no UTF-8 text");
+    if (line.find('\0') != std::string_view::npos) return fail("a NUL byte, which no text holds");
     if (!splitWords(line, words)) return fail("a double quote is not closed");
     if (words.empty()) continue;
     const std::string& setting = words[0];

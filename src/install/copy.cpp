@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
+#include "platform/host_names.h"
 #include "platform/screen.h"
 
 namespace install {
@@ -23,10 +24,14 @@ using platform::writeLn;
 
 constexpr const char* kConfigFile = "LOGS.CNF";
 
-void fail(std::string text) {
+// The text on the screen, and on standard error with the host's names.
+void fail(std::string shown, std::string onHost) {
   InstallState& s = state();
   s.installFailed = true;
-  s.installErrors.push_back(std::move(text));
+  s.installErrors.push_back({std::move(shown), std::move(onHost)});
+}
+void fail(const std::string& text) {
+  fail(text, platform::hostNameOfDosText(text));
 }
 
 // How far a file is, at the end of its "Copying" line: shown once the file
@@ -93,12 +98,14 @@ void copyOne(const PlannedFile& file, std::vector<std::string>& written) {
   }
   if (file.step == PlannedFile::Step::refuse) {
     writeLn("Not Copying " + file.shown + ", " + file.refusal);
-    fail("  " + file.shown + " not copied: " + file.refusal + ".");
+    fail("  " + file.shown + " not copied: " + file.refusal + ".",
+         "  " + file.hostName + " not copied: " + file.refusal + ".");
     return;
   }
   if (sameFileAs(file.target, written)) {
     writeLn("Not Copying " + file.shown + ", the same file there as another");
-    fail("  " + file.shown + " not copied: the destination holds it as another file.");
+    const std::string why = " not copied: the destination holds it as another file.";
+    fail("  " + file.shown + why, "  " + file.hostName + why);
     return;
   }
   write("Copying " + file.shown + " to " + joinPath(s.destinationPath, file.shown));
@@ -112,7 +119,8 @@ void copyOne(const PlannedFile& file, std::vector<std::string>& written) {
   if (error == 0) progress.finish();
   writeLn();
   if (error != 0) {
-    fail("  " + file.shown + " not copied: " + platform::dosErrorText(error) + ".");
+    const std::string why = std::string(" not copied: ") + platform::dosErrorText(error) + ".";
+    fail("  " + file.shown + why, "  " + file.hostName + why);
     writeLn("     File " + file.shown + " NOT copied: Error " + std::to_string(error));
     return;
   }
@@ -120,9 +128,12 @@ void copyOne(const PlannedFile& file, std::vector<std::string>& written) {
   written.push_back(file.target);
   for (const std::string& old : file.givesWay) {
     if (sameFileAs(old, {file.target})) continue;
-    if (int removed = platform::removeFileIn(s.destinationPath, old))
-      fail("  " + platform::shownName(old) + " (now " + file.shown +
-           ") not removed: " + platform::dosErrorText(removed) + ".");
+    if (int removed = platform::removeFileIn(s.destinationPath, old)) {
+      const std::string why =
+          std::string(") not removed: ") + platform::dosErrorText(removed) + ".";
+      fail("  " + platform::shownName(old) + " (now " + file.shown + why,
+           "  " + old + " (now " + file.hostName + why);
+    }
   }
 }
 

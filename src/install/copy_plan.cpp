@@ -97,6 +97,24 @@ std::vector<PlannedFile> planCopy(const std::vector<platform::DirectoryEntry>& s
   std::stable_sort(plan.begin(), plan.end(), [](const PlannedFile& a, const PlannedFile& b) {
     return platform::shownName(a.hostName) < platform::shownName(b.hostName);
   });
+  // Notes gives way to NOTES and notes alike, but it is removed once: by
+  // the first of them that is copied. A file's sizes replaced are those of
+  // the files that give way to it, one for one.
+  std::vector<std::string> removed;
+  for (PlannedFile& file : plan) {
+    std::vector<std::string> givesWay;
+    std::vector<long long> sizes;
+    for (size_t i = 0; i < file.givesWay.size(); ++i) {
+      if (std::find(removed.begin(), removed.end(), file.givesWay[i]) != removed.end()) continue;
+      removed.push_back(file.givesWay[i]);
+      givesWay.push_back(file.givesWay[i]);
+      sizes.push_back(file.replacedSizes[i]);
+    }
+    if (!file.givesWay.empty()) {
+      file.givesWay = std::move(givesWay);
+      file.replacedSizes = std::move(sizes);
+    }
+  }
   return plan;
 }
 

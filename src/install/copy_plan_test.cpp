@@ -81,6 +81,18 @@ TEST(CopyPlan, EveryFileUnderItsExactNameAndNoTwoInOneTarget) {
   }
 }
 
+TEST(CopyPlan, AFileThatGivesWayToTwoIsRemovedOnceAndCountedOnce) {
+  const long long kB = 4096;
+  const std::vector<platform::DirectoryEntry> source = {file("NOTES", 10), file("notes", 20),
+                                                        file("ZZZ", 3 * kB)};
+  const std::vector<platform::DirectoryEntry> destination = {file("Notes", kB)};
+  const std::vector<PlannedFile> plan = planCopy(source, destination, false);
+  EXPECT_EQ(lines(plan), (std::vector<std::string>{"copy NOTES -> NOTES over Notes",
+                                                   "copy notes -> notes", "copy ZZZ -> ZZZ"}));
+  // Notes's block is freed once: NOTES takes it, then notes one, ZZZ three.
+  EXPECT_EQ(spaceNeeded(plan, kB), 4 * kB);
+}
+
 TEST(CopyPlan, TheSpaceNeededFollowsTheCopysOwnOrder) {
   const long long kB = 4096;
   struct Case {

@@ -48,9 +48,12 @@ Stop askDestination() {
 // The path and, where the drive map puts it somewhere else than the DOS
 // path reads, the host directory it stands for.
 void showPath() {
-  const std::string& path = state().destinationPath;
+  const InstallState& s = state();
+  const std::string& path = s.destinationPath;
   writeLn("DRIVE/PATH: " + path);
-  const std::string host = platform::dosTextOfHostName(platform::hostDirectoryOf(path));
+  // As typed, a directory still to be made keeps its case, as it is made.
+  const std::string host = platform::dosTextOfHostName(
+      platform::hostDirectoryOf(s.destinationGiven.empty() ? path : s.destinationGiven));
   std::string plain = path.size() > 2 ? path.substr(2) : std::string();
   for (char& c : plain) c = c == '\\' ? '/' : c;
   if (!host.empty() && platform::dosUpperText(host) != platform::dosUpperText(plain))

@@ -4,6 +4,7 @@
 #include "install/window_stack.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/program.h"
 #include "platform/screen.h"
 
@@ -62,7 +63,8 @@ platform::Ending abortInstall(int exitCode) {
 
 platform::Ending failInstall(std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();
-  showErrorSummary({std::string(what) + ": " + platform::dosErrorText(dosError) + "."});
+  const std::string text = std::string(what) + ": " + platform::dosErrorText(dosError) + ".";
+  showErrorSummary({{text, platform::hostNameOfDosText(text)}});
   return abortInstall(1);
 }
 

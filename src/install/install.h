@@ -14,6 +14,13 @@
 
 namespace install {
 
+// A line of the error summary: as the screen shows it, and as standard
+// error gets it, with the names as they are on disk.
+struct InstallError {
+  std::string shown;
+  std::string onHost;
+};
+
 struct InstallState {
   std::string destinationPath;   // full DOS form; a final backslash only for a root
   std::string destinationGiven;  // as typed or given: a new directory takes its spelling
@@ -22,7 +29,7 @@ struct InstallState {
   bool keepConfig = false;
   bool installFailed = false;
   bool showProgress = true;  // how far a long copy is; off only to measure what it costs
-  std::vector<std::string> installErrors;  // the summary's texts, one a line
+  std::vector<InstallError> installErrors;  // the summary's texts, one a line
   uint8_t startAttr = 7;
 };
 InstallState& state();
@@ -82,7 +89,7 @@ platform::Ending abortInstall(int exitCode = 0);
 platform::Ending failInstall(std::string_view what, int dosError);
 // The error summary window with these texts, page by page until a key
 // after each.
-void showErrorSummary(const std::vector<std::string>& errors);
+void showErrorSummary(const std::vector<InstallError>& errors);
 // Every line that the summary showed, once more, one a line: for after the
 // screen is closed, where it stays.
 void writeSummaryToStandardError();

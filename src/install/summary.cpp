@@ -15,19 +15,19 @@ namespace install {
 
 namespace {
 
-std::vector<std::string>& reported() {
-  static std::vector<std::string> lines;
+std::vector<InstallError>& reported() {
+  static std::vector<InstallError> lines;
   return lines;
 }
 
 }  // namespace
 
 void writeSummaryToStandardError() {
-  for (const std::string& line : reported())
-    std::fprintf(stderr, "install: %s\n", platform::hostNameOfDosText(trimmed(line)).c_str());
+  for (const InstallError& line : reported())
+    std::fprintf(stderr, "install: %s\n", std::string(trimmed(line.onHost)).c_str());
 }
 
-void showErrorSummary(const std::vector<std::string>& errors) {
+void showErrorSummary(const std::vector<InstallError>& errors) {
   reported().insert(reported().end(), errors.begin(), errors.end());
   platform::clrScr();
   openForm(windows::kErrorSummary);
@@ -37,9 +37,9 @@ void showErrorSummary(const std::vector<std::string>& errors) {
   std::vector<std::string> rows = {"", "    An ERROR occured during the installation process",
                                    "The following are the error messages", ""};
   // A long line takes the rows it would wrap onto.
-  for (const std::string& error : errors)
-    for (size_t at = 0; at == 0 || at < error.size(); at += width)
-      rows.push_back(error.substr(at, width));
+  for (const InstallError& error : errors)
+    for (size_t at = 0; at == 0 || at < error.shown.size(); at += width)
+      rows.push_back(error.shown.substr(at, width));
   rows.insert(rows.end(), {"", "See INSTALLATION in the manual"});
   // Every page ends with the prompt on its last row.
   const size_t perPage = static_cast<size_t>(height - 1);

@@ -39,7 +39,7 @@ screens::Leave lockUnchangedOpenRecord() {
     case screens::OpenRecordRead::readError:
     case screens::OpenRecordRead::damaged:
     case screens::OpenRecordRead::refused:
-      return screens::openRecordEnding(read, now);
+      return screens::openRecordEnding(read, now, error);
   }
   return closedElsewhereEnding();
 }
@@ -54,7 +54,7 @@ screens::Leave readOpenRecord() {
     screens::unlockLogFiles();
     if (read == screens::OpenRecordRead::ok) break;
     if (read != screens::OpenRecordRead::notOpened)
-      return screens::openRecordEnding(read, state.openFile);
+      return screens::openRecordEnding(read, state.openFile, error);
     screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
     if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
       return screens::quitEnding();

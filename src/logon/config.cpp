@@ -6,6 +6,7 @@
 #include "logon/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/program.h"
 #include "platform/screen.h"
 #include "records/config_record.h"
@@ -65,13 +66,18 @@ Next retryOrExit() {
 
 Next showOpenError(int code) {
   LogOnState& st = logOn();
+  // A directory, a pipe or a device of that name is no missing file.
+  const std::string kind = code == platform::dosError::kAccessDenied
+                               ? platform::entryKindOf(platform::hostDirectoryOf(st.configFileName))
+                               : std::string();
   screens::openFrame(2, 3, 31, 4, screens::FrameStyle::double_);
   screens::highlightColors();
-  platform::write(openErrorMessage(code));
+  platform::write(kind.empty() ? openErrorMessage(code) : "Not a Configuration File");
   screens::normalColors();
   if (!promptsForDisk(code)) return retryOrExit();
   platform::writeLn();
   screens::PromptLines lines = screens::fileNotFoundLines(st.configFileName);
+  if (!kind.empty()) lines[0] = st.configFileName + " is " + kind + ".";
   if (Next next = askDriveAndPath(lines); !next.goesOn()) return next;
   if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
   checkClockAndShow();

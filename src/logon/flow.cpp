@@ -150,7 +150,7 @@ Next writeOpenRecord() {
     if (read == screens::OpenRecordRead::notOpened) break;
     screens::unlockLogFiles();
     if (read != screens::OpenRecordRead::ok)
-      return Next::leave(screens::openRecordEnding(read, existing));
+      return Next::leave(screens::openRecordEnding(read, existing, readError));
     if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);

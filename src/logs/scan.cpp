@@ -270,8 +270,10 @@ namespace {
   unsigned bits = 0;
   // Over all eight positions, as the report shows the field, whatever its
   // length byte says: a foreign record's shown text is found.
-  if (m.needs & kName) bits |= m.names.hit(r.nameColumn()) ? kName : 0;
-  if (m.needs & kUse) bits |= m.uses.hit(r.useColumn()) ? kUse : 0;
+  if (m.needs & kName)
+    bits |= (m.s.emptyName && !r.name().empty()) || m.names.hit(r.nameColumn()) ? kName : 0;
+  if (m.needs & kUse)
+    bits |= (m.s.emptyUse && !r.use().empty()) || m.uses.hit(r.useColumn()) ? kUse : 0;
   if (m.needs & kComment) bits |= occurs(m.s.comment, r.comment()) ? kComment : 0;
   return (m.truth >> bits) & 1;
 }
@@ -297,10 +299,18 @@ SearchWords prepareSearch(const Selection& settings) {
   // The stored value itself, not its normalised form: the free slot
   // "None    " is not "None".
   s.firstNameIsNone = settings.searchNames[0] == "None" || settings.searchNames[0].empty();
-  for (const std::string& n : s.names)
-    s.packedNames[static_cast<size_t>(s.packedNameCount++)] = packed(n);
-  for (const std::string& u : s.uses)
-    s.packedUses[static_cast<size_t>(s.packedUseCount++)] = packed(u);
+  for (const std::string& n : s.names) {
+    if (n.empty())
+      s.emptyName = true;
+    else
+      s.packedNames[static_cast<size_t>(s.packedNameCount++)] = packed(n);
+  }
+  for (const std::string& u : s.uses) {
+    if (u.empty())
+      s.emptyUse = true;
+    else
+      s.packedUses[static_cast<size_t>(s.packedUseCount++)] = packed(u);
+  }
   return s;
 }
 

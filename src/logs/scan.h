@@ -34,6 +34,9 @@ struct SearchWords {
   std::vector<std::string> names, uses;  // normalised, cut to 8, each once
   std::string comment;                   // upper-cased, end blanks gone, cut to 40
   bool firstNameIsNone = false;          // option 1 then selects every record
+  // An empty word is found in every field that is not empty, nowhere in an
+  // empty one; it is not among the packed words.
+  bool emptyName = false, emptyUse = false;
   std::array<PackedWord, kSearchSlots> packedNames{}, packedUses{};
   int packedNameCount = 0, packedUseCount = 0;
 };

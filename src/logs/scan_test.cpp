@@ -261,10 +261,14 @@ bool plainOccurs(const std::string& word, std::string_view field) {
 
 bool plainSelects(const Selection& s, RecordView r) {
   bool n = false, u = false;
-  for (const std::string& w : s.searchNames)
-    n = n || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.nameColumn());
-  for (const std::string& w : s.searchUses)
-    u = u || plainOccurs(normaliseSearchWord(w).substr(0, 8), r.useColumn());
+  // A word over the 8 positions the report shows; an empty word by the
+  // field's own length, as the column always holds 8 positions.
+  auto found = [](const std::string& w, std::string_view field, std::string_view column) {
+    const std::string word = normaliseSearchWord(w).substr(0, 8);
+    return word.empty() ? !field.empty() : plainOccurs(word, column);
+  };
+  for (const std::string& w : s.searchNames) n = n || found(w, r.name(), r.nameColumn());
+  for (const std::string& w : s.searchUses) u = u || found(w, r.use(), r.useColumn());
   std::string comment = plainUpper(s.searchComment);
   while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   const bool c = plainOccurs(comment.substr(0, 40), r.comment());
@@ -327,6 +331,41 @@ TEST_F(ScanTest, NamesAndUsesAreSearchedAsTheReportShowsThem) {
     s.searchNames[0] = c.name;
     s.searchUses[0] = c.use;
     EXPECT_EQ(selects(prepareSearch(s), v), c.selected);
+  }
+}
+
+TEST_F(ScanTest, AnEmptyWordIsFoundInNoEmptyField) {
+  // A foreign record with blank name and use of length 0, and one of LOG-IN's.
+  records::LogRecordBytes blank = records::encodeLogRecord(records::LogRecord{});
+  std::fill(blank.begin() + 1, blank.begin() + 9, ' ');
+  std::fill(blank.begin() + 24, blank.begin() + 32, ' ');
+  records::LogRecord ann;
+  ann.name = records::CountedString<8>::of("ANN     ");
+  ann.use = records::CountedString<8>::of("WORK    ");
+  const records::LogRecordBytes filled = records::encodeLogRecord(ann);
+  struct Case {
+    const char* what;
+    int option;
+    std::string names[2], use;
+    bool blankSelected, annSelected;
+  };
+  const Case kCases[] = {
+      {"an empty second name", 1, {"ZZZ", ""}, "None", false, true},
+      {"an empty use", 2, {"ZZZ", "None"}, "", false, true},
+      {"an empty name and an empty use, both needed", 4, {"ZZZ", ""}, "", false, true},
+      // Option 1's empty first name selects every name, an empty one too.
+      {"an empty first name", 1, {"", "None"}, "None", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Selection s = defaultSelection(2026);
+    s.searchOption = static_cast<int16_t>(c.option);
+    s.searchNames[0] = c.names[0];
+    s.searchNames[1] = c.names[1];
+    s.searchUses[0] = c.use;
+    const SearchWords words = prepareSearch(s);
+    EXPECT_EQ(selects(words, RecordView{blank.data()}), c.blankSelected);
+    EXPECT_EQ(selects(words, RecordView{filled.data()}), c.annSelected);
   }
 }
 

@@ -201,6 +201,15 @@ bool sameEntry(std::string_view a, std::string_view b) {
          hostFileIdentity(hostA, idA) && hostFileIdentity(hostB, idB) && idA == idB;
 }
 
+std::string entryKindOf(std::string_view hostPath) {
+  struct stat st;
+  if (::stat(std::string(hostPath).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a pipe (FIFO)";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
 std::string hostDirectoryOf(std::string_view directory) {
   std::string host;
   return detail::hostPath(directory, host) == 0 ? host : std::string();

@@ -55,6 +55,11 @@ std::string shownName(std::string_view hostName);
 // device and inode), whatever the spelling, drive or symbolic links.
 bool sameEntry(std::string_view a, std::string_view b);
 
+// What a host path names when that is not a plain file: "a directory",
+// "a pipe (FIFO)", "a device", "a socket"; empty for a plain file (a
+// link to one too) and for nothing there.
+std::string entryKindOf(std::string_view hostPath);
+
 // The host directory a DOS path stands for (through the drive map); empty
 // for an unmapped drive.
 std::string hostDirectoryOf(std::string_view directory);

@@ -10,9 +10,11 @@ namespace reports {
 
 namespace {
 
-char* putText(char* at, std::string_view cp437, bool withoutPadding) {
-  if (withoutPadding)
-    while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
+// A record's padding is blanks (LOG-IN's names and uses) or zero bytes
+// (other writers', in any field): no typed text ends in a zero byte.
+char* putText(char* at, std::string_view cp437, bool blanksArePadding) {
+  while (!cp437.empty() && (cp437.back() == '\0' || (blanksArePadding && cp437.back() == ' ')))
+    cp437.remove_suffix(1);
   return putCp437CsvField(at, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
 }
 

@@ -45,6 +45,15 @@ TEST(CsvReportTest, RowsAsASpreadsheetReadsThem) {
             "M\u00FCller,B\u00E4r,2026-11-30 09:30:00,2026-11-30 11:00:09,5409,1.5025,\r\n");
 }
 
+TEST(CsvReportTest, ZeroBytesThatPadAFieldAreDropped) {
+  records::LogRecord r = entry("", "", "");
+  r.name.assign(std::string("ANN\0 \0\0\0", 8));
+  r.use.assign(std::string("WORK\0\0\0\0", 8));
+  r.comment.assign(std::string("a b \0\0", 6));
+  // Blanks that end a comment are its own text.
+  EXPECT_EQ(rowOf(r), "ANN,WORK,2026-11-30 09:30:00,2026-11-30 11:00:09,5409,1.5025,a b \r\n");
+}
+
 TEST(CsvReportTest, TimesAcrossMidnightAndEntriesWithoutTime) {
   records::LogRecord late = entry("BOB", "GAMES", "");
   late.logOffYear = 2026, late.logOffMonth = 12, late.logOffDay = 1;

@@ -198,8 +198,14 @@ platform::Ending messageEnding(std::string_view message, int exitCode) {
   return {exitCode, platform::ScreenLeft::cursorBelow, directories().startDirectory};
 }
 
-platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& file) {
+platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& file, int dosError) {
   if (read == OpenRecordRead::refused) return messageEnding(file.refusal, kDamagedExitCode);
+  // Not the disk: the file may not even exist.
+  if (read == OpenRecordRead::readError &&
+      (dosError == platform::dosError::kTooManyFiles || dosError == platform::dosError::kNoMemory))
+    return messageEnding(std::string("LOGS.TMP cannot be opened: ") +
+                             platform::dosErrorText(dosError) + "; nothing was changed",
+                         dosError);
   return read == OpenRecordRead::readError ? readErrorEnding()
                                            : damagedOpenRecordEnding(file.fault);
 }

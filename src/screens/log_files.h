@@ -93,8 +93,10 @@ platform::Ending damagedOpenRecordEnding(records::LogRecordFault fault);
 // A message on row 18 and the program's own ending with the exit code.
 platform::Ending messageEnding(std::string_view message, int exitCode);
 // The ending for a LOGS.TMP that was found but not read as an entry
-// (readError, damaged or refused), after the lock is given up.
-platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& file);
+// (readError, damaged or refused), after the lock is given up. The error of
+// the read: where the system is out of files or memory that is said, with
+// its number as the exit code, instead of a read error.
+platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& file, int dosError);
 
 // The exclusive lock on the suite's log files; while another terminal holds
 // it, rows 17 and 18 say so until the lock is had, and "X" leaves the program

@@ -25,7 +25,11 @@ int main(int argc, char** argv) {
   platform::answerHelpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()});
   tallycfg::Options options;
   std::string error;
-  if (!tallycfg::parseOptions(argc, argv, options, error)) return fail(error);
+  if (!tallycfg::parseOptions(argc, argv, options, error)) {
+    const int code = fail(error);
+    if (argc == 1) std::fputs(tallycfg::suiteHint().c_str(), stderr);
+    return code;
+  }
 
   if (options.mode == tallycfg::Mode::help) return putOut(tallycfg::usageText());
   if (options.mode == tallycfg::Mode::version) {

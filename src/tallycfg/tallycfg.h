@@ -45,6 +45,10 @@ bool shareSuite(const Options& options, std::string& done, std::string& error);
 
 std::string showRecord(const std::string& file, const records::ConfigRecord& record);
 const char* usageText();
+// Run without arguments where a suite is (the current directory, or the
+// one tallycfg lies in): how to write that suite's LOGS.CNF, with an
+// example to paste. Empty elsewhere.
+std::string suiteHint();
 
 // Text fit for a one-line message or a listing: bytes outside printable
 // ASCII as \xNN.

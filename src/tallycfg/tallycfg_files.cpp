@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,7 +7,9 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/report_file.h"
+#include "platform/suite_table.h"
 #include "tallycfg/tallycfg.h"
 
 namespace tallycfg {
@@ -36,7 +40,14 @@ bool writeReplacing(const std::string& file, const uint8_t* bytes, size_t size,
   if (code == 0) code = out.commit();
   if (code != 0) {
     out.discard();
-    error = cannot + platform::dosErrorText(code);
+    // "Drive not ready" alone would send the person to look at a disk.
+    const std::string kind = platform::entryKindOf(file);
+    if (kind.empty())
+      error = cannot + platform::dosErrorText(code);
+    else if (code == platform::dosError::kDriveNotReady && kind == "a pipe (FIFO)")
+      error = cannot + "is a pipe (FIFO) that nobody reads";
+    else
+      error = cannot + "is " + kind + " (" + platform::dosErrorText(code) + ")";
     return false;
   }
   return true;
@@ -48,7 +59,8 @@ bool readRecordFile(const std::string& file, records::ConfigRecordBytes& bytes,
   std::error_code ec;
   fs::file_status status = fs::status(file, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
-    error = "cannot read " + name + ": not a regular file";
+    error = "cannot read " + name + ": is " + platform::entryKindOf(file) +
+            ", not a configuration file";
     return false;
   }
   std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -74,6 +86,53 @@ bool readRecordFile(const std::string& file, records::ConfigRecordBytes& bytes,
   }
   std::copy_n(buffer, records::kConfigRecordSize, bytes.begin());
   return true;
+}
+
+namespace {
+
+// The entry of a directory named so in any case, as the suite's programs
+// look their files up; empty when there is none.
+std::string entryIn(const fs::path& directory, const char* name) {
+  std::error_code ec;
+  for (fs::directory_iterator e(directory, ec), end; !ec && e != end; e.increment(ec))
+    if (::strcasecmp(e->path().filename().c_str(), name) == 0) return e->path().filename();
+  return {};
+}
+
+std::string shellWord(const std::string& text) {
+  if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                             "/._-+") == std::string::npos)
+    return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string suiteHint() {
+  std::error_code ec;
+  // The suite worked in, or the one this tallycfg belongs to.
+  fs::path suite;
+  const char* logIn = platform::suiteFileName(platform::SuiteRole::program);
+  if (!entryIn(".", logIn).empty()) {
+    suite = ".";
+  } else {
+    const fs::path own = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec || entryIn(own, logIn).empty()) return {};
+    suite = own;
+  }
+  std::string config = entryIn(suite, "LOGS.CNF");
+  if (config.empty()) config = "LOGS.CNF";
+  const std::string file = suite == "." ? config : (suite / config).string();
+  std::string text = "LOG-IN reads its names and uses from " + printable(file) + ".\n";
+  text += "Write it, with your own names and uses, for example:\n";
+  text += "  tallycfg " + printable(shellWord(file)) +
+          " --name Ann --name Bob --name Other1 \\\n"
+          "      --use Letters --use Budget --use Other1\n";
+  text += "Other1 lets a person type a name or use of their own; --desktop K:COMMANDS\n";
+  text += "gives use K commands to run after logging on. See tallycfg --help.\n";
+  return text;
 }
 
 }  // namespace tallycfg

@@ -43,6 +43,9 @@ std::string openLogProblem(const Paths& paths) {
   const std::string name = baseName(paths.openLog);
   const int error = open.open(paths.openLog, false, refusal);
   if (error == 0 && !open.exists()) return {};
+  // Out of files or memory, the entry may not even be there.
+  if (error == platform::dosError::kTooManyFiles || error == platform::dosError::kNoMemory)
+    return name + " cannot be opened: " + dosText(error);
   records::LogRecordBytes bytes{};
   if (error != 0 || open.size() < kRecordBytes || open.readAt(0, bytes.data(), bytes.size()) != 0)
     return name + " cannot be read: finish the log-off first";

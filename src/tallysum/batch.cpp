@@ -7,6 +7,7 @@
 
 #include "platform/cli.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "records/log_record.h"
@@ -306,7 +307,12 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
   for (const std::string& path : request.logs) {
     platform::RecordReader reader;
     if (const int e = reader.openHost(path, records::kLogRecordSize)) {
-      error = path + ": " + platform::dosErrorText(e);
+      // A log is measured before it is read, and read by several threads:
+      // a pipe (/dev/stdin, <(...)) cannot be, so it is said what it is.
+      const std::string kind = platform::entryKindOf(path);
+      error = path + ": " +
+              (kind.empty() ? std::string(platform::dosErrorText(e))
+                            : "is " + kind + ", not a file; save the log to a file and name that");
       return false;
     }
     source.logs.push_back(std::move(reader));
