@@ -142,6 +142,8 @@ const char* dosErrorText(int code) {
       return "Disk is write protected";
     case dosError::kDriveNotReady:
       return "Drive not ready";
+    case dosError::kFileExists:
+      return "File exists";
     case dosError::kPrinterRefused:
       return "Device write fault";
     case dosError::kNameTooLong:

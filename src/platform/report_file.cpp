@@ -161,18 +161,16 @@ int OutputFile::openBeside(const std::string& where) {
   return dosError::kAccessDenied;
 }
 
-int OutputFile::createTemporary(const std::string& besideHostPath) {
+int OutputFile::createTemporary(const std::string& hostPath) {
   discard();
-  std::string directory;
-  if (besideHostPath.empty()) {
-    const char* tmp = ::getenv("TMPDIR");
-    directory = tmp && *tmp ? tmp : "/tmp";
-  } else {
-    directory = directoryOf(besideHostPath);
-  }
-  if (int error = openBeside(directory + "/tallysum")) return error;
+  std::string path = hostPath;
+  const int fd = createPendingFile(path, pending_, true);
+  if (fd < 0)
+    return errno == EEXIST ? dosError::kFileExists
+                           : detail::dosErrorFromErrno(errno, detail::Op::write, hostPath);
+  fd_ = fd;
   temporary_ = true;
-  target_ = work_;
+  work_ = target_ = path;
   return dosError::kNone;
 }
 
