@@ -9,6 +9,7 @@
 #include "logs/elapsed.h"
 #include "logs/test_records.h"
 #include "platform/test_directory.h"
+#include "platform/test_watchdog.h"
 
 namespace logs {
 namespace {
@@ -48,6 +49,7 @@ Selection settingsFor(const SearchCase& c) {
 // The scan over bytes written to a real file and read back.
 class ScanTest : public platform::test_support::TempDirectoryTest {
  protected:
+  platform::test_support::Watchdog watchdog;  // a deadlock fails the test in seconds
   void SetUp() override { makeBase("tallix-scan"); }
 
   struct Seen {
