@@ -248,7 +248,8 @@ TEST_F(LogFilesTest, ACrashAnywhereInALogOffKeepsTheEntryOnTheDisk) {
     const size_t loggedOn = disk.crashPoints().size() - 1;  // the syncs before are LOG-IN's
     ASSERT_EQ(writeOpenRecord(stamped), 0);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere, refusal), 0);
     ASSERT_FALSE(alreadyThere);
     ASSERT_EQ(eraseOpenRecord(), 0);
 
