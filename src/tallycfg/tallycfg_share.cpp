@@ -7,6 +7,7 @@
 #include "platform/shared_suite.h"
 #include "platform/suite_table.h"
 #include "records/log_record.h"
+#include "records/stamp_text.h"
 #include "tallycfg/tallycfg.h"
 
 namespace tallycfg {
@@ -14,11 +15,9 @@ namespace tallycfg {
 namespace {
 
 std::string journalTime() {
-  const platform::DosClock now = platform::readClock();
-  char text[24];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.date.year, now.date.month,
-                now.date.day, now.time.hour, now.time.minute, now.time.second);
-  return text;
+  std::string t = records::stampText(platform::readClock());
+  t[10] = 'T';
+  return t;
 }
 
 // The journal's first entry, the ledger as it is now, so that every later
