@@ -112,7 +112,8 @@ screens::Leave closeOpenRecord(LogOffState& state) {
     // The time given is judged instead of the clock, and only warned of.
     platform::Stamp stamp;
     std::string refused;
-    if (!atStampFor(at, state.openRecord, stamp, refused)) return screens::messageEnding(refused, 2);
+    if (!atStampFor(at, state.openRecord, stamp, refused))
+      return screens::messageEnding(refused, 2);
     if (const int code = recordCheckCode(state.openRecord, stamp)) showDateTimeWarning(code);
     state.openRecord.logOff = stamp;
     if (screens::Leave left = writeStampedRecord(state)) return left;
