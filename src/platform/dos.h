@@ -108,6 +108,11 @@ struct FileIdentity {
 };
 [[nodiscard]] int fileIdentity(DosFile& file, FileIdentity& identity);
 [[nodiscard]] int eraseFile(std::string_view name);
+// The same by host path; followLinks false refuses a link (error 5 from
+// ELOOP's table entry) instead of opening what it names.
+[[nodiscard]] int openHostFile(DosFile& file, const std::string& hostPath, OpenMode mode,
+                               bool followLinks = true);
+[[nodiscard]] int eraseHostFile(const std::string& hostPath);
 bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent); a lock held
@@ -124,8 +129,6 @@ struct FileLock {
   ~FileLock();
 };
 [[nodiscard]] int lockFile(FileLock& lock, std::string_view name);
-// The host path a DOS name of the suite stands for.
-[[nodiscard]] int hostPathOf(std::string_view name, std::string& host);
 [[nodiscard]] int lockHostFile(FileLock& lock, const std::string& hostPath);
 void unlockFile(FileLock& lock);
 // The lock taken, waiting while another program holds it: waiting(first) is

@@ -5,9 +5,11 @@
 #include "logs/journal_writer.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/ledger_file.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
 
@@ -37,19 +39,27 @@ int closeAfter(platform::DosFile& file, int error) {
 }
 
 void lockFailed(int error) {
-  platform::fatalError(error, "LOGS.LCK");
+  logFileFailed(platform::SuiteRole::lock, "LOGS.LCK", error);
 }
 
 }  // namespace
 
 OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
   platform::DosFile file;
-  dosError = platform::openFile(file, kOpenLogFile, platform::OpenMode::read);
+  const std::string host = logFileHost(platform::SuiteRole::openEntry);
+  const bool shared = platform::sharedSuite().shared;
+  // A member's entry is the member's own file: never what a link there
+  // names, nor a file another member put under that name.
+  dosError = platform::openHostFile(file, host, platform::OpenMode::read, !shared);
   // Only a missing file means nobody is logged on: one that is there but
   // cannot be opened still holds somebody's entry.
   if (dosError == platform::dosError::kFileNotFound) return OpenRecordRead::notOpened;
-  if (dosError) return OpenRecordRead::readError;
   read = OpenRecordFile{};
+  if (shared) {
+    read.refusal = platform::openEntryRefusal(file, host);
+    if (!read.refusal.empty()) return OpenRecordRead::refused;
+  }
+  if (dosError) return OpenRecordRead::readError;
   dosError = platform::fileIdentity(file, read.identity);
   if (!dosError) dosError = platform::readBytes(file, read.bytes.data(), read.bytes.size());
   dosError = closeAfter(file, dosError);
@@ -64,7 +74,9 @@ int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
   // no empty or partial LOGS.TMP that would stop every later run, and a
   // link planted under its name is replaced, never written through.
   platform::OutputFile file;
-  if (const int error = file.createSuiteFile(kOpenLogFile)) return error;
+  if (const int error = file.createSuiteHost(logFileHost(platform::SuiteRole::openEntry),
+                                             platform::ownFileMode()))
+    return error;
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   platform::FileIdentity identity;
   int error = file.write(bytes.data(), bytes.size());
@@ -81,13 +93,14 @@ int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
 }
 
 int eraseOpenRecord() {
-  return platform::eraseFile(kOpenLogFile);
+  return platform::eraseHostFile(logFileHost(platform::SuiteRole::openEntry));
 }
 
 int permanentLogRecords(long long& count) {
   count = 0;
   platform::DosFile file;
-  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::read);
+  int error = platform::openHostFile(file, logFileHost(platform::SuiteRole::ledger),
+                                     platform::OpenMode::read);
   if (error == platform::dosError::kFileNotFound) return 0;
   if (error) return error;
   long long size = 0;
@@ -97,13 +110,10 @@ int permanentLogRecords(long long& count) {
 }
 
 int appendToPermanentLog(const records::LogRecord& record, long long recordsBefore,
-                         bool& alreadyThere) {
+                         bool& alreadyThere, platform::LedgerRefusal& refusal) {
   alreadyThere = false;
   platform::DosFile file;
-  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::readWrite);
-  if (error == platform::dosError::kFileNotFound) {
-    error = platform::createFile(file, kPermanentLogFile);
-  }
+  int error = platform::openLedgerToAppend(file, logFileHost(platform::SuiteRole::ledger), refusal);
   if (error) return error;
   long long size = 0;
   if ((error = platform::fileSize(file, size))) return closeAfter(file, error);
@@ -124,14 +134,27 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
   }
   // Who appended it, in the ledger's journal when it has one: the line
   // goes first, so that no record the suite appended is without its line.
-  std::string ledgerHost;
-  error = platform::hostPathOf(kPermanentLogFile, ledgerHost);
-  if (!error) error = logs::journalAppend(ledgerHost, wholeRecords + 1, bytes);
+  error = logs::journalAppend(logFileHost(platform::SuiteRole::ledger), wholeRecords + 1, bytes);
   if (!error) error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
   if (!error) error = platform::writeBytes(file, bytes.data(), bytes.size());
   // On the disk before LOGS.TMP may be erased.
   if (!error) error = platform::syncFile(file);
   return closeAfter(file, error);
+}
+
+std::string logFileHost(platform::SuiteRole role) {
+  return platform::suiteFileHostPath(role);
+}
+
+std::string logFileProblem(platform::SuiteRole role, int error, platform::LedgerRefusal refusal) {
+  if (refusal != platform::LedgerRefusal::none) return platform::ledgerRefusalAdvice(refusal);
+  if (error == platform::dosError::kAccessDenied) return platform::modeRefusal(logFileHost(role));
+  return {};
+}
+
+[[noreturn]] void logFileFailed(platform::SuiteRole role, const char* label, int error,
+                                platform::LedgerRefusal refusal) {
+  platform::fatalError(error, label, logFileProblem(role, error, refusal));
 }
 
 platform::Ending readErrorEnding() {
@@ -164,15 +187,16 @@ platform::Ending messageEnding(std::string_view message, int exitCode) {
   return {exitCode, platform::ScreenLeft::cursorBelow, directories().startDirectory};
 }
 
-platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault,
-                                  int dosError) {
+platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& file, int dosError) {
+  if (read == OpenRecordRead::refused) return messageEnding(file.refusal, kDamagedExitCode);
   // Not the disk: the file may not even exist.
   if (read == OpenRecordRead::readError &&
       (dosError == platform::dosError::kTooManyFiles || dosError == platform::dosError::kNoMemory))
     return messageEnding(std::string("LOGS.TMP cannot be opened: ") +
                              platform::dosErrorText(dosError) + "; nothing was changed",
                          dosError);
-  return read == OpenRecordRead::readError ? readErrorEnding() : damagedOpenRecordEnding(fault);
+  return read == OpenRecordRead::readError ? readErrorEnding()
+                                           : damagedOpenRecordEnding(file.fault);
 }
 
 Leave lockLogFiles() {
@@ -182,22 +206,23 @@ Leave lockLogFiles() {
   // offer the way out, and put the screen back as it was once the lock is had.
   platform::Screen saved;
   bool waited = false, quit = false;
-  const int error = platform::waitForLock(state.lock, kLockFile, [&](bool first) {
-    if (first) {
-      saved = platform::screen();
-      waited = true;
-      platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
-      normalColors();
-      platform::gotoXY(1, kLockMessageRow);
-      platform::writeLn("Waiting for another terminal to finish with the log files");
-      platform::write("Enter \"X\" to exit ");
-    }
-    if (platform::keyPressed()) {
-      const uint8_t key = platform::readAnswerKey();
-      if (key == 'X' || key == 'x') return !(quit = true);
-    }
-    return true;
-  });
+  const int error = platform::waitForHostLock(
+      state.lock, logFileHost(platform::SuiteRole::lock), [&](bool first) {
+        if (first) {
+          saved = platform::screen();
+          waited = true;
+          platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+          normalColors();
+          platform::gotoXY(1, kLockMessageRow);
+          platform::writeLn("Waiting for another terminal to finish with the log files");
+          platform::write("Enter \"X\" to exit ");
+        }
+        if (platform::keyPressed()) {
+          const uint8_t key = platform::readAnswerKey();
+          if (key == 'X' || key == 'x') return !(quit = true);
+        }
+        return true;
+      });
   if (quit) return quitEnding();
   // Unguarded, two terminals could move one entry twice: a lock that cannot
   // be taken at all (a read-only disk, a directory of that name) stops the
