@@ -250,6 +250,11 @@ std::string Suite::mapDriveD() const {
 
 RunResult Suite::run(const std::string& program, const std::string& keys,
                      const Options& options) const {
+  return finish(start(program, keys, options));
+}
+
+pid_t Suite::start(const std::string& program, const std::string& keys,
+                   const Options& options) const {
   fs::path work = root / ".run";
   fs::create_directories(work);
   fs::path keysFile = work / "keys", screens = work / "screens", output = work / "output";
@@ -307,6 +312,11 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     execv((dir / program).c_str(), argv.data());
     _exit(96);
   }
+  return pid;
+}
+
+RunResult Suite::finish(pid_t pid) const {
+  const fs::path work = root / ".run", screens = work / "screens", output = work / "output";
   RunResult r;
   r.exitCode = waitExit(pid);
   if (r.exitCode < 0) {

@@ -19,6 +19,8 @@ inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
 // The print spooler did not take a job: the printer dialog's case, not a
 // disk error.
 inline constexpr int kPrinterRefused = 160;
+// A file that must be new is there already.
+inline constexpr int kFileExists = 80;
 // A file name longer than the system allows.
 inline constexpr int kNameTooLong = 206;
 }  // namespace dosError

@@ -47,23 +47,13 @@ reports::DifEncoding encodingOf(const Request& request) {
   return encoding;
 }
 
-// The groups go to a temporary file beside the output, which the
-// converter reads back; the temporary file is gone at the end.
+// Straight from the log, scanned once for the number of rows and once for
+// the rows: nothing is written but the output.
 int writeDif(FormatRun& run) {
-  platform::OutputFile temp;
-  if (const int error = temp.createTemporary(run.request.output)) return error;
-  reports::ReportChannel tempChannel(reports::writeToOutputFile, &temp);
-  reports::ReportWriter writer{&tempChannel, reports::OutputType::dif, false, 0};
-  logs::ScanTotals totals;
-  if (const int error =
-          reports::runReport(run.request.settings, run.source, writer, totals, &run.readError))
-    return error;
-  platform::RecordReader groups;
-  if (const int error = groups.openHost(temp.workPath(), 1)) return error;
   reports::DifText text;
   text.encoding = encodingOf(run.request);
   if (const int error =
-          reports::convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
+          reports::writeDifReport(run.request.settings, run.source, run.out, text, &run.readError))
     return error;
   if (text.replaced > 0)
     std::fprintf(stderr, "tallysum: report: %llu characters that %s lacks written as ?\n",
