@@ -413,13 +413,13 @@ const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey
 }
 
 std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds) {
-  if (seconds >= 0 || !logs::realStamp(record.logOn()) || !logs::realStamp(record.logOff()))
+  if (seconds >= 0 || !platform::realStamp(record.logOn()) || !platform::realStamp(record.logOff()))
     return {};
   std::string_view name = record.name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string text;
   reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
-  const auto stamp = [](const logs::Stamp& s) {
+  const auto stamp = [](const platform::Stamp& s) {
     return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
   };
   return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +

@@ -27,21 +27,21 @@ LogRecord entry(const char* name, const char* use, const char* comment, int logO
   r.name.assign(name);
   r.use.assign(use);
   r.comment.assign(comment);
-  r.logOnDay = 5;
-  r.logOnMonth = 3;
-  r.logOnYear = 1990;
-  r.logOnHour = 9;
-  r.logOnMinute = 7;
-  r.logOnSecond = static_cast<uint8_t>(logOnSecond);
+  r.logOn.day = 5;
+  r.logOn.month = 3;
+  r.logOn.year = 1990;
+  r.logOn.hour = 9;
+  r.logOn.minute = 7;
+  r.logOn.second = logOnSecond;
   return r;
 }
 
 LogRecord closed(LogRecord r, int logOffMinute) {
-  r.logOffDay = 5;
-  r.logOffMonth = 3;
-  r.logOffYear = 1990;
-  r.logOffHour = 17;
-  r.logOffMinute = static_cast<uint8_t>(logOffMinute);
+  r.logOff.day = 5;
+  r.logOff.month = 3;
+  r.logOff.year = 1990;
+  r.logOff.hour = 17;
+  r.logOff.minute = logOffMinute;
   return r;
 }
 

@@ -139,11 +139,11 @@ bool parseDate(const std::string& text, int32_t& date) {
   }
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  logs::Stamp day;
+  platform::Stamp day;
   day.year = std::stoi(digits.substr(0, 4));
   day.month = std::stoi(digits.substr(4, 2));
   day.day = std::stoi(digits.substr(6, 2));
-  if (!logs::realStamp(day)) return false;
+  if (!platform::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;
 }
@@ -254,7 +254,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
-    to = logs::lastDayOfYear(platform::getDate().year);
+    to = logs::lastDayOfYear(platform::readClock().year);
   }
   if (from > to) return error = "--from is after --to", false;
   s.startDate = from;
