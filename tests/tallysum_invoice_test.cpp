@@ -505,7 +505,7 @@ TEST_F(InvoiceTest, TheTextBillKeepsTo80Columns) {
                           2, 11, 2026, 10, 0, 0);
   records::LogRecord bad = harness::stampedOff(
       harness::makeRecord("Bob", "CAD", "", 2, 11, 2026, 9, 0, 0), 2, 11, 2026, 10, 0, 0);
-  bad.logOnDay = 31, bad.logOffDay = 31;  // 31 November
+  bad.logOn.day = 31, bad.logOff.day = 31;  // 31 November
   suite.write("LOGS.PRM", harness::logOf({record, bad}));
   RunResult r = tallysum(november({"invoice", "--use", "BUDGET", "--number", "7"}));
   ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -54,7 +54,7 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   if (c.rates != nullptr)
     if (std::string w = backwardsEntryWarning(record, seconds); !w.empty())
       invoice.warnings.push_back(std::move(w));
-  if (c.rates != nullptr && !logs::realStamp(e.logOn)) {
+  if (c.rates != nullptr && !platform::realStamp(e.logOn)) {
     std::string shown;
     reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()),
                                e.name.size());
