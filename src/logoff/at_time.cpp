@@ -6,6 +6,7 @@
 #include "logoff/logoff.h"
 #include "platform/ledger_file.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "records/stamp_text.h"
 #include "screens/log_files.h"
 
@@ -80,7 +81,10 @@ bool checkAtBeforeScreen(const AtRequest& at, std::string& error) {
   // one found elsewhere through the drive prompt is judged on the screen.
   platform::LedgerFile open;
   platform::LedgerRefusal refusal;
-  const std::string path = platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
+  const std::string path =
+      platform::sharedSuite().shared
+          ? screens::logFileHost(platform::SuiteRole::openEntry)
+          : platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
   records::LogRecordBytes bytes{};
   if (open.open(path, false, refusal) != 0 || !open.exists() ||
       open.size() < static_cast<long long>(bytes.size()) ||

@@ -37,7 +37,8 @@ screens::Leave lockUnchangedOpenRecord(const LogOffState& state) {
       return closedElsewhereEnding();
     case screens::OpenRecordRead::readError:
     case screens::OpenRecordRead::damaged:
-      return screens::openRecordEnding(read, now.fault, error);
+    case screens::OpenRecordRead::refused:
+      return screens::openRecordEnding(read, now, error);
   }
   return closedElsewhereEnding();
 }
@@ -51,7 +52,7 @@ screens::Leave readOpenRecord(LogOffState& state) {
     screens::unlockLogFiles();
     if (read == screens::OpenRecordRead::ok) break;
     if (read != screens::OpenRecordRead::notOpened)
-      return screens::openRecordEnding(read, state.openFile.fault, error);
+      return screens::openRecordEnding(read, state.openFile, error);
     screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
     if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
       return screens::quitEnding();
@@ -69,12 +70,10 @@ screens::Leave readOpenRecord(LogOffState& state) {
 // stamp stays and the next LOG-OFF knows nothing of the size, as after a kill.
 screens::Leave writeStampedRecord(LogOffState& state) {
   if (screens::Leave left = lockUnchangedOpenRecord(state)) return left;
-  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile)) {
-    platform::fatalError(error, "LOGS.TMP");
-  }
-  if (const int error = screens::permanentLogRecords(state.recordsBefore)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
+  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile))
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
+  if (const int error = screens::permanentLogRecords(state.recordsBefore))
+    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error);
   screens::unlockLogFiles();
   return {};
 }
@@ -139,14 +138,15 @@ screens::Leave closeOpenRecord(LogOffState& state) {
 
 void appendToPermanentLog(const LogOffState& state) {
   bool alreadyThere = false;
-  if (const int error =
-          screens::appendToPermanentLog(state.openRecord, state.recordsBefore, alreadyThere)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
+  platform::LedgerRefusal refusal = platform::LedgerRefusal::none;
+  if (const int error = screens::appendToPermanentLog(state.openRecord, state.recordsBefore,
+                                                      alreadyThere, refusal))
+    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error, refusal);
 }
 
 void eraseOpenRecord() {
-  if (const int error = screens::eraseOpenRecord()) platform::fatalError(error, "LOGS.TMP");
+  if (const int error = screens::eraseOpenRecord())
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
 }
 
 }  // namespace logoff
