@@ -9,7 +9,8 @@
 // time, so a child program started by the suite reads on where its parent stopped. Screens go to
 // the file named by TALLIX_SCREEN_LOG. When the script runs out while the program waits for a key,
 // the screen is recorded and the program ends with exit code 99. Pauses take no time.
-// TALLIX_HEADLESS_MOUSE=0 hides the mouse.
+// TALLIX_HEADLESS_MOUSE=0 hides the mouse. TALLIX_HEADLESS_SHOWN=1 records the
+// screen, labelled "shown", each time a program draws it before a long step.
 #include <unistd.h>
 
 #include <cstdio>
@@ -245,6 +246,10 @@ void ringBell() {
 }
 void pause(int milliseconds) {
   gPausedMs += milliseconds;
+  // The screen drawn before a long step (showScreen), for tests of what a
+  // person sees while it runs.
+  const char* recordShown = std::getenv("TALLIX_HEADLESS_SHOWN");
+  if (milliseconds == 0 && recordShown != nullptr && *recordShown == '1') writeSnapshot("shown");
 }
 
 int preferredVideoMode() {
