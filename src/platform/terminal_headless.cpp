@@ -47,6 +47,7 @@ bool gReportUnread = false;  // the key check took a report: the next reading se
 bool gMousePresent = true;
 int gBells = 0;
 long gPausedMs = 0;
+int64_t gIdleMs = 0;  // a second for each {idle}
 bool gEndOfScript = false;
 
 bool readByte(uint8_t& b, int& raw) {
@@ -231,6 +232,7 @@ std::optional<uint8_t> pollKey(int) {
     }
     if (gLookahead.kind == TokenKind::idle) {
       gLookahead = Token{};
+      gIdleMs += 1000;
       return std::nullopt;
     }
     if (gEndOfScript) {
@@ -250,6 +252,10 @@ void pause(int milliseconds) {
   // person sees while it runs.
   const char* recordShown = std::getenv("TALLIX_HEADLESS_SHOWN");
   if (milliseconds == 0 && recordShown != nullptr && *recordShown == '1') writeSnapshot("shown");
+}
+
+int64_t steadyMs() {
+  return gPausedMs + gIdleMs;
 }
 
 int preferredVideoMode() {
@@ -298,7 +304,10 @@ void waitForKeyOverChildScreen(std::string_view, int timeoutMs) {
     if (timeoutMs >= 0) {
       applyCommands(false);
       if (!peekToken() || gLookahead.kind != TokenKind::keys) {
-        if (gLookahead.kind == TokenKind::idle) gLookahead = Token{};
+        if (gLookahead.kind == TokenKind::idle) {
+          gLookahead = Token{};
+          gIdleMs += 1000;
+        }
         gPausedMs += timeoutMs;
         return;
       }
@@ -320,6 +329,7 @@ void resetForTests() {
   gMousePresent = true;
   gBells = 0;
   gPausedMs = 0;
+  gIdleMs = 0;
   gEndOfScript = false;
 }
 
