@@ -250,6 +250,11 @@ std::string Suite::mapDriveD() const {
 
 RunResult Suite::run(const std::string& program, const std::string& keys,
                      const Options& options) const {
+  return finish(start(program, keys, options));
+}
+
+pid_t Suite::start(const std::string& program, const std::string& keys,
+                   const Options& options) const {
   fs::path work = root / ".run";
   fs::create_directories(work);
   fs::path keysFile = work / "keys", screens = work / "screens", output = work / "output";
@@ -306,6 +311,11 @@ RunResult Suite::run(const std::string& program, const std::string& keys,
     execv((dir / program).c_str(), argv.data());
     _exit(96);
   }
+  return pid;
+}
+
+RunResult Suite::finish(pid_t pid) const {
+  const fs::path work = root / ".run", screens = work / "screens", output = work / "output";
   RunResult r;
   r.exitCode = waitExit(pid);
   if (r.exitCode < 0) {
@@ -335,23 +345,13 @@ records::LogRecord makeRecord(const std::string& name, const std::string& use,
   r.name.assign(records::padTo(name, 8));
   r.use.assign(records::padTo(use, 8));
   r.comment.assign(comment);
-  r.logOnDay = static_cast<uint8_t>(day);
-  r.logOnMonth = static_cast<uint8_t>(month);
-  r.logOnYear = static_cast<uint16_t>(year);
-  r.logOnHour = static_cast<uint8_t>(hour);
-  r.logOnMinute = static_cast<uint8_t>(minute);
-  r.logOnSecond = static_cast<uint8_t>(second);
+  r.logOn = {year, month, day, hour, minute, second};
   return r;
 }
 
 records::LogRecord stampedOff(records::LogRecord r, int day, int month, int year, int hour,
                               int minute, int second) {
-  r.logOffDay = static_cast<uint8_t>(day);
-  r.logOffMonth = static_cast<uint8_t>(month);
-  r.logOffYear = static_cast<uint16_t>(year);
-  r.logOffHour = static_cast<uint8_t>(hour);
-  r.logOffMinute = static_cast<uint8_t>(minute);
-  r.logOffSecond = static_cast<uint8_t>(second);
+  r.logOff = {year, month, day, hour, minute, second};
   return r;
 }
 

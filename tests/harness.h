@@ -83,6 +83,11 @@ struct Suite {
   bool exists(const std::string& name) const;
   RunResult run(const std::string& program, const std::string& keys,
                 const Options& options = {}) const;
+  // run in two halves, for a test that acts while the program runs: the
+  // program started, and its end awaited.
+  pid_t start(const std::string& program, const std::string& keys,
+              const Options& options = {}) const;
+  RunResult finish(pid_t pid) const;
   // LOG-IN with a pause before the keys: its start-up reads the mouse once,
   // and the pause keeps the first key or snapshot for the first screen.
   RunResult logIn(const std::string& keys, const Options& options = {}) const;

@@ -83,8 +83,8 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
 
   const std::vector<records::LogRecord> log = harness::readLog(suite.read("LOGS.PRM"));
   ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[1].logOffHour, 17);
-  EXPECT_EQ(log[1].logOffDay, 15);
+  EXPECT_EQ(log[1].logOff.hour, 17);
+  EXPECT_EQ(log[1].logOff.day, 15);
   EXPECT_EQ(log[1].comment.str(), "night") << "the fields not named are kept";
   EXPECT_EQ(log[3].name.str(), "Ann     ") << "padded to 8 as LOG-IN stores a typed name";
   EXPECT_EQ(log[3].comment.str(), "at home");
@@ -272,7 +272,7 @@ TEST_F(Tallylog, ADamagedRecordIsShownAsItIsAndChangedOnlyWhole) {
   r = run({"amend", "2", "--name", "Ann", "--use", "Budget", "--on", "2026-12-15 09:00:00", "--off",
            "2026-12-15 17:00:00", "--comment", "mended"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM"))[1].logOnMonth, 12);
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM"))[1].logOn.month, 12);
 }
 
 }  // namespace

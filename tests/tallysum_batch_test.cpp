@@ -285,7 +285,7 @@ TEST_F(TallysumBatch, ADamagedRecordWritesNoControlBytes) {
 }
 
 // A report ended by a signal half-way: nothing is left beside the target
-// (neither the work file nor the DIF export's temporary file), and the
+// (the work file, the only file a report writes, the DIF too), and the
 // target is as it was.
 TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
   // A long report: a large log read many times over as one log.
@@ -322,8 +322,8 @@ TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
         _exit(96);
       }
       ASSERT_GT(pid, 0);
-      // Signalled once every file it writes is there.
-      const size_t writing = before.size() + (std::string(format) == "dif" ? 2 : 1);
+      // Signalled once the work file is there.
+      const size_t writing = before.size() + 1;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (harness::filesIn(suite.dir).size() < writing &&
              std::chrono::steady_clock::now() < deadline)

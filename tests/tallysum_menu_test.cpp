@@ -1,13 +1,20 @@
 // TALLYSUM worked through its menus, run whole in the headless twin: the
 // bar and lists, every selection code's action, leaving, the editors, the
 // log file choice and listing, the mouse.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -691,6 +698,43 @@ TEST_F(TallySumMenu, AfterAReportTheMenuReopensOnItsItem) {
   EXPECT_TRUE(r.find("report")->contains("TOTAL:  Hours: 20  Minutes: 39  Seconds: 4"))
       << r.find("report")->dump();
   EXPECT_TRUE(menuAt(*r.find("menu"), kLevel1Bar, 4, 1, "Screen"));
+}
+
+// A menu DIF export ended by a signal leaves no temporary file: it is gone
+// as the signal comes, while the program is still held writing the DIF file
+// (a FIFO whose reader waits), and the program then ends by the signal.
+TEST_F(TallySumMenu, ASignalDuringADifExportRemovesTheTemporaryFile) {
+  namespace fs = std::filesystem;
+  const std::vector<uint8_t> office = officeLog();
+  std::vector<uint8_t> log;
+  for (int i = 0; i < 1000; ++i) log.insert(log.end(), office.begin(), office.end());
+  suite.write("LOGS.PRM", log);
+  const fs::path fifo = suite.dir / "EXPORT.DIF", temp = suite.dir / "EXPORT.tmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const pid_t pid = suite.start("tallysum", "{AltP}{Up}{Up}\n{idle}EXPORT\n{idle}x{Esc}",
+                                {.clock = "2026-12-20 10:00:00"});
+  ASSERT_GT(pid, 0);
+  // Converting: the temporary file is there and the first rows came.
+  pollfd rows{reader, POLLIN, 0};
+  EXPECT_EQ(poll(&rows, 1, 20000), 1);
+  EXPECT_TRUE(fs::exists(temp));
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::exists(temp) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(fs::exists(temp)) << "the temporary file outlived the signal";
+  // The rest read, so that a program held in its write goes on to its end.
+  char bytes[1 << 16];
+  fcntl(reader, F_SETFL, 0);
+  while (read(reader, bytes, sizeof bytes) > 0) {
+  }
+  close(reader);
+  const RunResult r = suite.finish(pid);
+  EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
+  for (const std::string& name : harness::filesIn(suite.dir))
+    EXPECT_EQ(name.find("EXPORT"), name == "EXPORT.DIF" ? 0u : std::string::npos) << name;
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ struct Collecting {
   std::string failure;
 };
 
-uint64_t stampOrder(const logs::Stamp& s) {
+uint64_t stampOrder(const platform::Stamp& s) {
   return (((uint64_t(s.year) * 13 + uint64_t(s.month)) * 32 + uint64_t(s.day)) * 24 +
           uint64_t(s.hour)) *
              3600 +
          uint64_t(s.minute) * 60 + uint64_t(s.second);
 }
 
-std::string timeText(const logs::Stamp& s) {
+std::string timeText(const platform::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
@@ -177,7 +177,7 @@ bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) 
 }
 
 void setInvoiceDate(Invoice& invoice, int year, int month, int day) {
-  logs::Stamp s;
+  platform::Stamp s;
   s.year = year;
   s.month = month;
   s.day = day;
@@ -235,14 +235,14 @@ std::vector<std::string> paymentLines(const Invoice& invoice) {
   return lines;
 }
 
-std::string dayText(const logs::Stamp& s) {
+std::string dayText(const platform::Stamp& s) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.year, s.month, s.day);
   return text;
 }
 
 std::string dateText(int32_t d) {
-  logs::Stamp s;
+  platform::Stamp s;
   s.year = d / 10000;
   s.month = d / 100 % 100;
   s.day = d % 100;

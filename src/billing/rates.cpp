@@ -255,12 +255,15 @@ bool parseRates(std::string_view text, const std::string& fileName, Rates& rates
     error = fileName + ":" + std::to_string(lineNumber) + ": " + what;
     return false;
   };
+  // An editor's byte order mark is no part of the first setting.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
     ++lineNumber;
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!validUtf8(line)) return fail("bytes that are no UTF-8 text");
+    if (line.find('\0') != std::string_view::npos) return fail("a NUL byte, which no text holds");
     if (!splitWords(line, words)) return fail("a double quote is not closed");
     if (words.empty()) continue;
     const std::string& setting = words[0];
@@ -402,13 +405,13 @@ const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey
 }
 
 std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds) {
-  if (seconds >= 0 || !logs::realStamp(record.logOn()) || !logs::realStamp(record.logOff()))
+  if (seconds >= 0 || !platform::realStamp(record.logOn()) || !platform::realStamp(record.logOff()))
     return {};
   std::string_view name = record.name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string text;
   reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
-  const auto stamp = [](const logs::Stamp& s) {
+  const auto stamp = [](const platform::Stamp& s) {
     return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
   };
   return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +

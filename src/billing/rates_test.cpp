@@ -78,11 +78,53 @@ TEST(RatesTest, TheMostSpecificLinePricesAnEntry) {
   }
   ASSERT_TRUE(parseRates("rate BUDGET * 20\n", "r", rates, error));
   EXPECT_EQ(findRate(rates, key("BUD"), key("ANN")), nullptr);
+  // A rate for the use outranks one for the name, in either order of lines.
+  for (const char* text :
+       {"rate BUDGET * 20\nrate * ANN 30\n", "rate * ANN 30\nrate BUDGET * 20\n"}) {
+    ASSERT_TRUE(parseRates(text, "r", rates, error)) << error;
+    const RateLine* r = findRate(rates, key("BUDGET"), key("ANN"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->perHour, 2000) << text;
+    EXPECT_EQ(findRate(rates, key("GAMES"), key("ANN"))->perHour, 3000) << text;
+  }
+}
+
+// The seller's and the customers' fields; a file of editors' habits (a
+// byte order mark, CR LF) reads as plain lines.
+TEST(RatesTest, TheSellerAndTheCustomers) {
+  Rates rates;
+  std::string error;
+  ASSERT_TRUE(
+      parseRates("\xEF\xBB\xBF"
+                 "currency EUR\r\n"
+                 "seller name \"Tallix GmbH\"\r\n"
+                 "seller iban \"DE02 1203 0000 0000 2020 51\"\n"
+                 "seller days 30\n"
+                 "customer budget name Budget Office\n"
+                 "customer BUDGET reference 04011000-1-2\n"
+                 "customer SCHOOL exempt \"Education, \u00A7 4 UStG\"\n"
+                 "customer LYON reverse-charge\n"
+                 "customer LYON days 14\n",
+                 "r", rates, error))
+      << error;
+  EXPECT_EQ(rates.currency, "EUR");
+  EXPECT_EQ(rates.seller.name, "Tallix GmbH");
+  EXPECT_EQ(rates.seller.iban, "DE02120300000000202051");
+  EXPECT_EQ(rates.seller.days, 30);
+  const Party* budget = customerOf(rates, key("BUDGET"));
+  ASSERT_NE(budget, nullptr);
+  EXPECT_EQ(budget->name, "Budget Office");
+  EXPECT_EQ(budget->reference, "04011000-1-2");
+  EXPECT_EQ(budget->days, -1);
+  EXPECT_EQ(customerOf(rates, key("SCHOOL"))->exempt, "Education, \u00A7 4 UStG");
+  EXPECT_TRUE(customerOf(rates, key("LYON"))->reverseCharge);
+  EXPECT_EQ(customerOf(rates, key("LYON"))->days, 14);
+  EXPECT_EQ(customerOf(rates, key("GAMES")), nullptr);
 }
 
 TEST(RatesTest, ABadLineNamesTheFileTheLineAndWhatIsWrong) {
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   };
   const Case cases[] = {
@@ -111,6 +153,18 @@ TEST(RatesTest, ABadLineNamesTheFileTheLineAndWhatIsWrong) {
       {"from 1\nfrom 2\nfrom 3\nfrom 4\nfrom 5\nfrom 6\nfrom 7\n", "LOGS.RAT:7: more than 6 from"},
       {"price * * 85\n", "LOGS.RAT:1: unknown setting 'price'"},
       {"to BUDGET\n", ""},  // an address line may be empty
+      {std::string_view("currency E\0UR\n", 14), "LOGS.RAT:1: a NUL byte, which no text holds"},
+      {"seller iban DE03120300000000202051\n", "LOGS.RAT:1: 'DE03120300000000202051' is no IBAN"},
+      {"seller country Germany\n", "LOGS.RAT:1: country takes a two-letter code in capitals"},
+      {"seller days 400\n", "LOGS.RAT:1: seller days takes the days to pay in, 0 to 365"},
+      {"seller name A\nseller name B\n", "LOGS.RAT:2: seller name is given twice"},
+      {"seller reference X\n", "LOGS.RAT:1: unknown seller field 'reference'"},
+      {"customer BUDGET iban DE02120300000000202051\n",
+       "LOGS.RAT:1: unknown customer field 'iban'"},
+      {"customer BUDGET name\n", "LOGS.RAT:1: customer name needs a value"},
+      {"customer BUDGET\n", "LOGS.RAT:1: customer needs a use, a field and its value"},
+      {"seller vat\n", "LOGS.RAT:1: seller vat needs a value"},
+      {"customer BUDGETARY name X\n", "LOGS.RAT:1: 'BUDGETARY' is longer than a name or use"},
   };
   for (const Case& c : cases) {
     Rates rates;

@@ -13,12 +13,6 @@ namespace logoff {
 
 namespace {
 
-records::StampValue nowValue() {
-  const platform::DosClock now = platform::readClock();
-  return {now.date.year, now.date.month,  now.date.day,
-          now.time.hour, now.time.minute, now.time.second};
-}
-
 // "09:30": hours and minutes of a day.
 bool parseTimeOfDay(const std::string& t, int& hour, int& minute) {
   if (t.size() != 5 || t[2] != ':') return false;
@@ -71,16 +65,16 @@ bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& 
   return true;
 }
 
-bool atStampFor(const records::LogRecord& record, records::StampValue& stamp, std::string& error) {
+bool atStampFor(const records::LogRecord& record, platform::Stamp& stamp, std::string& error) {
   const AtRequest& at = atRequest();
-  const records::StampValue on = records::logOnValue(record);
-  stamp = at.timeOfDay ? records::StampValue{on.year, on.month, on.day, at.hour, at.minute, 0}
-                       : at.stamp;
+  const platform::Stamp on = record.logOn;
+  stamp =
+      at.timeOfDay ? platform::Stamp{on.year, on.month, on.day, at.hour, at.minute, 0} : at.stamp;
   if (stamp < on)
     return error = "--at " + records::stampText(stamp) + " is before the log-on " +
                    records::stampText(on) + ": nothing changed",
            false;
-  if (stamp > nowValue())
+  if (stamp > platform::readClock())
     return error = "--at " + records::stampText(stamp) + " is after now: nothing changed", false;
   return true;
 }
@@ -100,12 +94,8 @@ bool checkAtBeforeScreen(std::string& error) {
     return true;
   const records::LogRecord record = records::decodeLogRecord(bytes.data());
   if (records::hasLogOffStamp(record)) return true;
-  records::StampValue stamp;
+  platform::Stamp stamp;
   return atStampFor(record, stamp, error);
-}
-
-platform::DosClock clockOf(const records::StampValue& s) {
-  return {{s.year, s.month, s.day, 0}, {s.hour, s.minute, s.second, 0}};
 }
 
 }  // namespace logoff

@@ -113,24 +113,22 @@ void showTitle() {
 screens::Leave closeOpenRecord() {
   LogOffState& state = logOff();
   if (screens::waitForDiskSpace() == screens::PromptOutcome::leave) return screens::quitEnding();
-  const auto [date, time] = platform::readClock();
+  const platform::Stamp now = platform::readClock();
   if (screens::Leave left = readOpenRecord()) return left;
   state.recordsBefore = -1;
   const AtRequest& at = atRequest();
   if (!records::hasLogOffStamp(state.openRecord) && at.given) {
     // The time given is judged instead of the clock, and only warned of.
-    records::StampValue stamp;
+    platform::Stamp stamp;
     std::string refused;
     if (!atStampFor(state.openRecord, stamp, refused)) return screens::messageEnding(refused, 2);
-    const platform::DosClock given = clockOf(stamp);
-    if (const int code = recordCheckCode(state.openRecord, given.date, given.time))
-      showDateTimeWarning(code);
-    screens::stampRecord(state.openRecord, screens::kLogOffStamp, given);
+    if (const int code = recordCheckCode(state.openRecord, stamp)) showDateTimeWarning(code);
+    state.openRecord.logOff = stamp;
     if (screens::Leave left = writeStampedRecord()) return left;
   } else if (!records::hasLogOffStamp(state.openRecord)) {
-    if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
+    if (const int code = recordCheckCode(state.openRecord, now)) showDateTimeError(code);
     // Read again: a clock set in a dialog is the one stamped.
-    screens::stampRecord(state.openRecord, screens::kLogOffStamp, platform::readClock());
+    state.openRecord.logOff = platform::readClock();
     if (screens::Leave left = writeStampedRecord()) return left;
   } else if (at.given) {
     // An interrupted log-off keeps the stamp it showed.

@@ -20,12 +20,12 @@ std::vector<uint8_t> openEntry() {
   records::LogRecord r;
   r.name.assign("SMITH   ");
   r.use.assign("BUDGET  ");
-  r.logOnDay = 9;
-  r.logOnMonth = 12;
-  r.logOnYear = 1989;
-  r.logOnHour = 8;
-  r.logOnMinute = 5;
-  r.logOnSecond = 3;
+  r.logOn.day = 9;
+  r.logOn.month = 12;
+  r.logOn.year = 1989;
+  r.logOn.hour = 8;
+  r.logOn.minute = 5;
+  r.logOn.second = 3;
   const records::LogRecordBytes bytes = records::encodeLogRecord(r);
   return {bytes.begin(), bytes.end()};
 }
@@ -57,8 +57,8 @@ TEST_F(LogOffFlowTest, TheEntryMovesToThePermanentLogAndTheFlowGoesOn) {
   const std::vector<uint8_t> log = suite.read("logs.prm");
   ASSERT_EQ(log.size(), records::kLogRecordSize);
   const records::LogRecord moved = records::decodeLogRecord(log.data());
-  EXPECT_EQ(moved.logOffHour, 10);
-  EXPECT_EQ(moved.logOffSecond, 33);
+  EXPECT_EQ(moved.logOff.hour, 10);
+  EXPECT_EQ(moved.logOff.second, 33);
   EXPECT_EQ(row(11).substr(1, 20), "*** Total Secs: 8130");
   EXPECT_EQ(row(14).substr(1, 26), "OFF:  Dec 9,1989  10:20:33");
 }

@@ -45,7 +45,7 @@ struct AtRequest {
   std::string text;
   bool timeOfDay = false;  // HH:MM of the log-on's day
   int hour = 0, minute = 0;
-  records::StampValue stamp;  // otherwise the whole stamp
+  platform::Stamp stamp;  // otherwise the whole stamp
 };
 AtRequest& atRequest();
 // Takes --at TIME (or --at=TIME) out of the arguments, wherever it stands,
@@ -54,11 +54,10 @@ AtRequest& atRequest();
 bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& error);
 // The log-off stamp --at gives a record; false with the error when it lies
 // before the log-on or after now.
-bool atStampFor(const records::LogRecord& record, records::StampValue& stamp, std::string& error);
+bool atStampFor(const records::LogRecord& record, platform::Stamp& stamp, std::string& error);
 // The same for the open entry of the program's own directory, before the
 // screen opens; true when there is none to judge there.
 bool checkAtBeforeScreen(std::string& error);
-platform::DosClock clockOf(const records::StampValue& stamp);
 
 // ---- Clock checks.
 enum class DateTimeErrorCode : int16_t {
@@ -79,8 +78,7 @@ void showDateTimeWarning(int code);
 void checkClockAtStartUp();
 // The check of a log-on stamp against the clock, on whole dates; 0 when
 // nothing is wrong.
-int recordCheckCode(const records::LogRecord& record, const platform::DosDate& date,
-                    const platform::DosTime& time);
+int recordCheckCode(const records::LogRecord& record, const platform::Stamp& now);
 
 // ---- Entry total.
 inline constexpr size_t kEntryWindowColumns = 43;  // the total window's width

@@ -44,7 +44,7 @@ void stampOpenRecord(LogOnState& st) {
   r.name.assign(selectedEntry(st.nameList, st.selectedName).str());
   r.use.assign(selectedEntry(st.useList, st.selectedUse).str());
   r.comment.assign(st.commentText);
-  screens::stampRecord(r, screens::kLogOnStamp, platform::readClock());
+  r.logOn = platform::readClock();
 }
 
 }  // namespace

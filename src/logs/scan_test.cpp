@@ -9,6 +9,7 @@
 #include "logs/elapsed.h"
 #include "logs/test_records.h"
 #include "platform/test_directory.h"
+#include "platform/test_watchdog.h"
 
 namespace logs {
 namespace {
@@ -48,6 +49,7 @@ Selection settingsFor(const SearchCase& c) {
 // The scan over bytes written to a real file and read back.
 class ScanTest : public platform::test_support::TempDirectoryTest {
  protected:
+  platform::test_support::Watchdog watchdog;  // a deadlock fails the test in seconds
   void SetUp() override { makeBase("tallix-scan"); }
 
   struct Seen {
@@ -371,45 +373,10 @@ TEST_F(ScanTest, AnEmptyWordIsFoundInNoEmptyField) {
 
 TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
   std::mt19937 random(20261220);
-  const char kAlphabet[] = "abAB jJoO\x84\x8e";
-  auto text = [&](size_t most) {
-    std::string t(random() % (most + 1), ' ');
-    for (char& c : t) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
-    return t;
-  };
-  std::vector<uint8_t> bytes;
-  std::vector<records::LogRecordBytes> all;
-  for (int i = 0; i < 3000; ++i) {
-    records::LogRecordBytes b{};
-    for (uint8_t& x : b) x = static_cast<uint8_t>(kAlphabet[random() % (sizeof kAlphabet - 1)]);
-    b[0] = static_cast<uint8_t>(random() % 11);  // 9 and 10 count as 8
-    b[23] = static_cast<uint8_t>(random() % 11);
-    b[32] = static_cast<uint8_t>(random() % 45);
-    // Stamps: mostly real and on one day, some over days, some no date.
-    const int day = 1 + static_cast<int>(random() % 31),
-              month = 1 + static_cast<int>(random() % 13);
-    const uint8_t on[7] = {static_cast<uint8_t>(day),
-                           static_cast<uint8_t>(month),
-                           0xEA,
-                           0x07,
-                           static_cast<uint8_t>(random() % 25),
-                           static_cast<uint8_t>(random() % 60),
-                           static_cast<uint8_t>(random() % 61)};
-    std::copy(on, on + 7, b.begin() + 9);
-    std::copy(on, on + 7, b.begin() + 16);
-    if (random() % 4 == 0) b[16] = static_cast<uint8_t>(1 + random() % 31);
-    b[20] = static_cast<uint8_t>(random() % 24);
-    all.push_back(b);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  const std::string log = writeFile("random.prm", bytes);
+  const std::vector<records::LogRecordBytes> all = test_records::randomRecords(random, 3000);
+  const std::string log = writeFile("random.prm", test_records::logOf(all));
   for (int round = 0; round < 60; ++round) {
-    Selection s = defaultSelection(2026);
-    s.searchOption = static_cast<int16_t>(round % kOptionCount);
-    const int names = static_cast<int>(random() % 4), uses = static_cast<int>(random() % 4);
-    for (int i = 0; i < names; ++i) s.searchNames[static_cast<size_t>(i)] = text(9);
-    for (int i = 0; i < uses; ++i) s.searchUses[static_cast<size_t>(i)] = text(9);
-    if (random() % 2) s.searchComment = text(4);
+    const Selection s = test_records::randomSelection(random, round % kOptionCount);
     Seen seen;
     const ScanTotals t = scan(s, {log}, seen);
     std::vector<std::string> expected;
@@ -418,12 +385,12 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
     for (const records::LogRecordBytes& b : all) {
       const RecordView v{b.data()};
       records::LogRecord r = records::decodeLogRecord(b.data());
-      const bool real = realStamp(v.logOn()) && realStamp(v.logOff());
+      const bool real = platform::realStamp(v.logOn()) && platform::realStamp(v.logOff());
       const int64_t e = real ? logs::elapsedSecondsAtLogOff(r) : kNoTime;
       EXPECT_EQ(elapsedSeconds(v), e);
       all_time += e > 0 ? e : 0;
       EXPECT_EQ(selects(search, v), plainSelects(s, v));
-      const Stamp on = v.logOn(), off = v.logOff();
+      const platform::Stamp on = v.logOn(), off = v.logOff();
       const bool inRange = s.startDate <= on.year * 10000 + on.month * 100 + on.day &&
                            off.year * 10000 + off.month * 100 + off.day <= s.stopDate;
       if (inRange && plainSelects(s, v)) expected.emplace_back(v.name());

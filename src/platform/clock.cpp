@@ -127,32 +127,26 @@ void resetClockForTests() {
   clockState() = ClockState{};
 }
 
+Stamp readClock(int& hundredths) {
+  long long civil = correctedClock(hundredths);
+  long long days = floorDiv(civil, kDay);
+  long long second = civil - days * kDay;
+  const std::chrono::year_month_day civilDate{std::chrono::sys_days{std::chrono::days(days)}};
+  return Stamp{static_cast<int>(civilDate.year()),
+               static_cast<int>(static_cast<unsigned>(civilDate.month())),
+               static_cast<int>(static_cast<unsigned>(civilDate.day())),
+               static_cast<int>(second / 3600),
+               static_cast<int>(second / 60 % 60),
+               static_cast<int>(second % 60)};
+}
+
 }  // namespace detail
 
 using detail::kDay;
 
-DosClock readClock() {
+Stamp readClock() {
   int hundredths;
-  long long civil = detail::correctedClock(hundredths);
-  long long days = detail::floorDiv(civil, kDay);
-  long long second = civil - days * kDay;
-  const std::chrono::sys_days date{std::chrono::days(days)};
-  const std::chrono::year_month_day civilDate(date);
-  DosClock now{};
-  now.date.year = static_cast<int>(civilDate.year());
-  now.date.month = static_cast<int>(static_cast<unsigned>(civilDate.month()));
-  now.date.day = static_cast<int>(static_cast<unsigned>(civilDate.day()));
-  now.date.dayOfWeek = static_cast<int>(std::chrono::weekday(date).c_encoding());  // 0 = Sunday
-  now.time = DosTime{static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
-                     static_cast<int>(second % 60), hundredths};
-  return now;
-}
-
-DosDate getDate() {
-  return readClock().date;
-}
-DosTime getTime() {
-  return readClock().time;
+  return detail::readClock(hundredths);
 }
 
 bool setDate(int year, int month, int day) {

@@ -27,11 +27,11 @@ class ClockTest : public test_support::TempDirectoryTest {
     set("TALLIX_CLOCK", "1992-02-28 23:59:50");
   }
   static std::string stamp() {
-    DosDate d = getDate();
-    DosTime t = getTime();
+    int hundredths;
+    const Stamp d = detail::readClock(hundredths);
     char text[40];
     snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d %d", d.year, d.month, d.day,
-             t.hour, t.minute, t.second, t.hundredths, d.dayOfWeek);
+             d.hour, d.minute, d.second, hundredths, dayOfWeek(d));
     return text;
   }
 };
@@ -67,8 +67,8 @@ TEST_F(ClockTest, SetDateKeepsTheTimeAndIsSeenByTheNextProgram) {
   if (child == 0) {
     detail::resetDosStateForTests();
     detail::setSuiteDirectoryForTests(base);
-    DosDate d = getDate();
-    _exit(d.year == 1992 && d.month == 2 && d.day == 29 && getTime().second == 50 ? 0 : 1);
+    const Stamp d = readClock();
+    _exit(d.year == 1992 && d.month == 2 && d.day == 29 && d.second == 50 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -103,7 +103,7 @@ TEST_F(ClockTest, RefusesWhatDosRefuses) {
     ASSERT_TRUE(setDate(1992, 2, 28));
     std::string before = stamp();
     EXPECT_EQ(setDate(k.year, k.month, k.day), k.taken) << k.year << "-" << k.month << "-" << k.day;
-    EXPECT_EQ(getDate().day, k.taken ? k.day : 28);
+    EXPECT_EQ(readClock().day, k.taken ? k.day : 28);
     if (!k.taken) {
       EXPECT_EQ(stamp(), before) << k.year << "-" << k.month << "-" << k.day;
     }
@@ -129,12 +129,12 @@ TEST_F(ClockTest, RefusesWhatDosRefuses) {
 TEST_F(ClockTest, HostClockIsCorrectedToo) {
   unsetenv("TALLIX_CLOCK");
   ASSERT_TRUE(setDate(2030, 6, 15));
-  DosDate d = getDate();
+  const Stamp d = readClock();
   EXPECT_EQ(d.year, 2030);
   EXPECT_EQ(d.month, 6);
   EXPECT_TRUE(d.day == 15 || d.day == 16) << d.day;  // midnight may pass in between
   ASSERT_TRUE(setTime(10, 20, 30, 0));
-  DosTime t = getTime();
+  const Stamp t = readClock();
   EXPECT_EQ(t.hour, 10);
   EXPECT_EQ(t.minute, 20);
   EXPECT_GE(t.second, 30);
@@ -146,9 +146,9 @@ TEST_F(ClockTest, AnUnreadableSettingMeansTheHostClock) {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  EXPECT_EQ(getDate().year, local.tm_year + 1900);
+  EXPECT_EQ(readClock().year, local.tm_year + 1900);
   setenv("TALLIX_CLOCK", "1992-02-28 10:00", 1);
-  EXPECT_EQ(getDate().year, local.tm_year + 1900);
+  EXPECT_EQ(readClock().year, local.tm_year + 1900);
 }
 
 TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
@@ -176,7 +176,7 @@ TEST_F(ClockTest, AStoredCorrectionBeyondTheBoundIsIgnored) {
   for (const Case& c : cases) {
     const long long offset = (platform::daysFromCivil(c.year, 2, 28) - from) * day;
     std::ofstream(base + "/logs.clk") << offset << "\n";
-    const DosDate d = getDate();
+    const Stamp d = readClock();
     EXPECT_EQ(d.year, c.shown) << offset;
     EXPECT_EQ(d.month, 2) << offset;
     EXPECT_EQ(d.day, 28) << offset;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/calendar.h"
+#include "platform/stamp.h"
 
 namespace platform {
 
@@ -19,6 +20,8 @@ inline constexpr int kInvalidHandle = 6;  // a DosFile that is not open
 // The print spooler did not take a job: the printer dialog's case, not a
 // disk error.
 inline constexpr int kPrinterRefused = 160;
+// A file that must be new is there already.
+inline constexpr int kFileExists = 80;
 // A file name longer than the system allows.
 inline constexpr int kNameTooLong = 206;
 }  // namespace dosError
@@ -26,21 +29,9 @@ inline constexpr int kNameTooLong = 206;
 const char* dosErrorText(int code);
 
 // ---- Clock: host time or TALLIX_CLOCK, plus the suite's kept correction.
-struct DosDate {
-  int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
-};
-struct DosTime {
-  int hour, minute, second, hundredths;
-};
-DosDate getDate();
-DosTime getTime();
 // Date and time of one instant: a stamp taken as two readings could put
-// 23:59:59 on the next day's date.
-struct DosClock {
-  DosDate date;
-  DosTime time;
-};
-DosClock readClock();
+// 23:59:59 on the next day's date. Hundredths are not kept.
+Stamp readClock();
 // The calendar: platform::daysFromCivil and platform::realDate.
 using platform::daysFromCivil;
 using platform::realDate;

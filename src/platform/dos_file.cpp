@@ -250,7 +250,7 @@ int fileIdentity(DosFile& file, FileIdentity& identity) {
 
 int syncFile(DosFile& file) {
   if (file.fd < 0) return file.device == dosDevice::kFile ? dosError::kInvalidHandle : 0;
-  if (fsync(file.fd) == 0) return dosError::kNone;
+  if (detail::syncDescriptor(file.fd) == 0) return dosError::kNone;
   // A printer device or a pipe has nothing to flush.
   if (file.device != dosDevice::kFile && (errno == EINVAL || errno == EROFS)) return 0;
   return dosErrorFromErrno(errno, Op::write);

@@ -194,7 +194,7 @@ int JournalFile::readAll(std::string& text) const {
 int JournalFile::append(std::string_view text) {
   if (fd_ < 0) return dosError::kInvalidHandle;
   if (const int error = detail::writeAll(fd_, text.data(), text.size())) return error;
-  if (::fsync(fd_) != 0) return dosErrorFromErrno(errno, Op::write);
+  if (detail::syncDescriptor(fd_) != 0) return dosErrorFromErrno(errno, Op::write);
   // A new journal's name must survive a crash as well as its first line.
   if (created_) {
     if (const int error = detail::syncDirectory(directoryOf(path_))) return error;
@@ -205,7 +205,7 @@ int JournalFile::append(std::string_view text) {
 
 int JournalFile::truncateTo(long long size) {
   if (fd_ < 0) return dosError::kInvalidHandle;
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::fsync(fd_) != 0)
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || detail::syncDescriptor(fd_) != 0)
     return dosErrorFromErrno(errno, Op::write);
   return dosError::kNone;
 }

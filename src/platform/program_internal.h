@@ -13,10 +13,11 @@ namespace platform {
 void endAfterChildIfStopRequested();
 
 // A file being written that must not outlive the program: made from a
-// mkostemp pattern (O_EXCL) and noted, so that the end of the program, by a
-// signal as well, removes it. slot is -1 when it could not be noted. The
-// descriptor, or -1 with errno.
-int createPendingFile(std::string& pattern, int& slot);
+// mkostemp pattern (O_EXCL), or under the name itself when `exact` (also
+// O_EXCL: an existing file is never taken), and noted, so that the end of
+// the program, by a signal as well, removes it. slot is -1 when it could not
+// be noted. The descriptor, or -1 with errno.
+int createPendingFile(std::string& pattern, int& slot, bool exact = false);
 // Once the file is in place or removed.
 void releasePendingFile(int slot);
 // The noted file renamed over `to` and released, unless a signal has come:

@@ -157,18 +157,16 @@ int OutputFile::openBeside(const std::string& where) {
   return dosError::kAccessDenied;
 }
 
-int OutputFile::createTemporary(const std::string& besideHostPath) {
+int OutputFile::createTemporary(const std::string& hostPath) {
   discard();
-  std::string directory;
-  if (besideHostPath.empty()) {
-    const char* tmp = ::getenv("TMPDIR");
-    directory = tmp && *tmp ? tmp : "/tmp";
-  } else {
-    directory = directoryOf(besideHostPath);
-  }
-  if (int error = openBeside(directory + "/tallysum")) return error;
+  std::string path = hostPath;
+  const int fd = createPendingFile(path, pending_, true);
+  if (fd < 0)
+    return errno == EEXIST ? dosError::kFileExists
+                           : detail::dosErrorFromErrno(errno, detail::Op::write, hostPath);
+  fd_ = fd;
   temporary_ = true;
-  target_ = work_;
+  work_ = target_ = path;
   return dosError::kNone;
 }
 
@@ -229,7 +227,7 @@ int OutputFile::keepGroup(unsigned gid) {
 
 int OutputFile::sync() {
   if (fd_ < 0) return dosError::kInvalidHandle;
-  if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (detail::syncDescriptor(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   return dosError::kNone;
 }
 
@@ -254,7 +252,7 @@ int OutputFile::commit() {
     }
     return dosError::kNone;
   }
-  if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (detail::syncDescriptor(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::close(std::exchange(fd_, -1)) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (renamePendingFile(pending_, work_, target_) != 0)

@@ -37,9 +37,10 @@ class OutputFile {
   // write permission counts, as for any replaced file.
   [[nodiscard]] int createSuiteFile(std::string_view dosName);
   [[nodiscard]] int createSuiteHost(const std::string& hostPath);
-  // A file of its own beside hostPath (in the temporary directory for an
-  // empty path), removed when it closes.
-  [[nodiscard]] int createTemporary(const std::string& besideHostPath);
+  // A temporary file under hostPath itself, which must not exist yet
+  // (dosError::kFileExists: nothing there is ever overwritten), removed when
+  // it closes and when the program ends, by a signal too.
+  [[nodiscard]] int createTemporary(const std::string& hostPath);
 
   [[nodiscard]] int write(const void* bytes, size_t count);
   // count bytes of the open file sourceFd from offset on, copied by the

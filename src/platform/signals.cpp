@@ -136,7 +136,7 @@ void endAfterChildIfStopRequested() {
   if (gStopSignal != 0) endBySignal(gStopSignal, false);
 }
 
-int createPendingFile(std::string& pattern, int& slot) {
+int createPendingFile(std::string& pattern, int& slot, bool exact) {
   // A command without the screen catches the signals at its first file.
   if (!gDispositionsKept) catchEndSignals(true);
   slot = -1;
@@ -144,7 +144,8 @@ int createPendingFile(std::string& pattern, int& slot) {
   const sigset_t ends = endSignalSet();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &ends, &before);
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = exact ? ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                       : ::mkostemp(pattern.data(), O_CLOEXEC);
   const int error = errno;
   if (fd >= 0 && pattern.size() < sizeof gPending[0].path) {
     for (int i = 0; i < static_cast<int>(std::size(gPending)); ++i) {

@@ -1,6 +1,8 @@
-// The print spooler through libcups, linked only into the programs that
-// print (LOG-OFF, TALLYSUM). Every wait on the scheduler is bounded: a
-// stalled cupsd must cost the person seconds, not a frozen screen.
+// The print spooler through libcups, in the programs that print (LOG-OFF,
+// TALLYSUM). libcups brings gnutls, Kerberos, Avahi and D-Bus with it: it is
+// loaded when the spooler is first asked, not at every start. Every wait on
+// the scheduler is bounded: a stalled cupsd must cost the person seconds,
+// not a frozen screen.
 #include <cups/cups.h>
 #include <signal.h>
 
@@ -8,9 +10,72 @@
 #include <string>
 
 #include "platform/printer.h"
+#include "platform/program.h"
+#include "platform/shared_library.h"
 
 namespace platform::detail {
 namespace {
+
+// clang-format off
+#define TALLIX_CUPS_FUNCTIONS(X) \
+  X(cupsSetPasswordCB2) \
+  X(cupsServer) \
+  X(cupsSetServer) \
+  X(cupsEncryption) \
+  X(cupsUser) \
+  X(cupsLastError) \
+  X(cupsGetDefault2) \
+  X(cupsSendRequest) \
+  X(cupsWriteRequestData) \
+  X(cupsGetResponse) \
+  X(cupsDoRequest) \
+  X(httpConnect2) \
+  X(httpSetTimeout) \
+  X(httpClose) \
+  X(httpAssembleURIf) \
+  X(ippPort) \
+  X(ippNewRequest) \
+  X(ippAddString) \
+  X(ippAddStrings) \
+  X(ippDelete) \
+  X(ippFindAttribute) \
+  X(ippGetInteger) \
+  X(ippGetCount) \
+  X(ippGetString) \
+  X(ippGetBoolean)
+// clang-format on
+
+struct Cups {
+#define TALLIX_FIELD(f) decltype(&::f) f = nullptr;
+  TALLIX_CUPS_FUNCTIONS(TALLIX_FIELD)
+#undef TALLIX_FIELD
+  bool loaded = false;
+  std::string error;
+};
+
+const Cups& loadCups() {
+  static const Cups cups = [] {
+    Cups c;
+    static constexpr const char* kSonames[] = {"libcups.so.2", "libcups.so"};
+    const LibrarySymbol symbols[] = {
+#define TALLIX_SYMBOL(f) {#f, reinterpret_cast<void**>(&c.f)},
+        TALLIX_CUPS_FUNCTIONS(TALLIX_SYMBOL)
+#undef TALLIX_SYMBOL
+    };
+    c.loaded = loadSymbols(kSonames, symbols, c.error);
+    if (!c.loaded) c.error = "Printing needs libcups: " + c.error;
+    return c;
+  }();
+  return cups;
+}
+
+// A spooler without libcups is a broken installation, as a missing library
+// of the link would be.
+const Cups& cups() {
+  const Cups& c = loadCups();
+  if (!c.loaded) unrecoverableError(c.error);
+  return c;
+}
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kStateBound = std::chrono::seconds(3);  // a whole question
@@ -40,7 +105,7 @@ struct Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
-    if (http) httpClose(http);
+    if (http) cups().httpClose(http);
     sigaction(SIGPIPE, &oldPipe, nullptr);
   }
 };
@@ -48,32 +113,33 @@ struct Connection {
 // The scheduler of CUPS_SERVER or the client configuration, with every wait
 // of this connection checked against one deadline from now.
 bool connectToSpooler(Connection& c) {
-  cupsSetPasswordCB2(noPassword, nullptr);
+  cups().cupsSetPasswordCB2(noPassword, nullptr);
   c.deadline = SteadyClock::now() + kStateBound;
-  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        static_cast<int>(kStateBound / std::chrono::milliseconds(1)), nullptr);
-  if (c.http) httpSetTimeout(c.http, 0.2, beforeDeadline, &c.deadline);
+  c.http = cups().httpConnect2(
+      cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
+      static_cast<int>(kStateBound / std::chrono::milliseconds(1)), nullptr);
+  if (c.http) cups().httpSetTimeout(c.http, 0.2, beforeDeadline, &c.deadline);
   return c.http != nullptr;
 }
 
 ipp_t* requestFor(ipp_op_t operation, const std::string& destination) {
-  ipp_t* request = ippNewRequest(operation);
+  ipp_t* request = cups().ippNewRequest(operation);
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", destination.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
+  cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                          cups().ippPort(), "/printers/%s", destination.c_str());
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups().cupsUser());
   return request;
 }
 
 bool failed(const ipp_t* response) {
-  return response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING;
+  return response == nullptr || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING;
 }
 
 // LPDEST or PRINTER, else the scheduler's default.
 std::string defaultDestination(Connection& c) {
-  const char* name = cupsGetDefault2(c.http);
+  const char* name = cups().cupsGetDefault2(c.http);
   return name ? name : "";
 }
 
@@ -87,22 +153,22 @@ bool sendToSpooler(const std::string& text) {
     if (!destination.empty()) {
       // A long report may take longer than the state question; what is
       // bounded is a wait without progress.
-      httpSetTimeout(c.http, kJobStallSeconds, nullptr, nullptr);
+      cups().httpSetTimeout(c.http, kJobStallSeconds, nullptr, nullptr);
       ipp_t* request = requestFor(IPP_OP_PRINT_JOB, destination);
-      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "TALLIX");
+      cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "TALLIX");
       // Typed by the scheduler, as lp does with its standard input.
-      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                   CUPS_FORMAT_AUTO);
+      cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                          CUPS_FORMAT_AUTO);
       const std::string resource = "/printers/" + destination;
       // Sent in chunks: a request given its length beforehand was read short.
-      if (cupsSendRequest(c.http, request, resource.c_str(), CUPS_LENGTH_VARIABLE) ==
+      if (cups().cupsSendRequest(c.http, request, resource.c_str(), CUPS_LENGTH_VARIABLE) ==
               HTTP_STATUS_CONTINUE &&
-          cupsWriteRequestData(c.http, text.data(), text.size()) == HTTP_STATUS_CONTINUE) {
-        ipp_t* response = cupsGetResponse(c.http, resource.c_str());
+          cups().cupsWriteRequestData(c.http, text.data(), text.size()) == HTTP_STATUS_CONTINUE) {
+        ipp_t* response = cups().cupsGetResponse(c.http, resource.c_str());
         queued = !failed(response);
-        ippDelete(response);
+        cups().ippDelete(response);
       }
-      ippDelete(request);
+      cups().ippDelete(request);
     }
   }
   return queued;
@@ -117,36 +183,36 @@ SpoolerAnswer askSpooler() {
   ipp_t* request = requestFor(IPP_OP_GET_PRINTER_ATTRIBUTES, destination);
   static const char* const wanted[] = {"printer-state", "printer-state-reasons",
                                        "printer-is-accepting-jobs", "printer-state-message"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(wanted)), nullptr, wanted);
-  ipp_t* response = cupsDoRequest(c.http, request, "/");  // takes the request
+  cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(wanted)), nullptr, wanted);
+  ipp_t* response = cups().cupsDoRequest(c.http, request, "/");  // takes the request
   if (!failed(response)) {
-    if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+    if (ipp_attribute_t* state = cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
       answer.answered = true;
-      answer.state = ippGetInteger(state, 0);
+      answer.state = cups().ippGetInteger(state, 0);
     }
     if (ipp_attribute_t* reasons =
-            ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-      for (int i = 0; i < ippGetCount(reasons); ++i) {
-        if (const char* reason = ippGetString(reasons, i, nullptr))
+            cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+      for (int i = 0; i < cups().ippGetCount(reasons); ++i) {
+        if (const char* reason = cups().ippGetString(reasons, i, nullptr))
           answer.reasons.emplace_back(reason);
       }
     }
     if (ipp_attribute_t* accepting =
-            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
-      answer.accepting = ippGetBoolean(accepting, 0) != 0;
+            cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+      answer.accepting = cups().ippGetBoolean(accepting, 0) != 0;
     if (ipp_attribute_t* message =
-            ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
-      const char* text = ippGetString(message, 0, nullptr);
+            cups().ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+      const char* text = cups().ippGetString(message, 0, nullptr);
       answer.message = text ? text : "";
     }
   }
-  ippDelete(response);
+  cups().ippDelete(response);
   return answer;
 }
 
 void resetSpoolerForTests() {
-  cupsSetServer(nullptr);  // CUPS_SERVER read afresh
+  if (loadCups().loaded) loadCups().cupsSetServer(nullptr);  // CUPS_SERVER read afresh
 }
 
 }  // namespace platform::detail

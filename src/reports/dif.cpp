@@ -42,6 +42,7 @@ struct Encoding {
   bool lacking[256] = {};
   uint8_t widest = 1;
   bool identity = false;
+  bool lacksSome = false;
   explicit Encoding(DifEncoding e) : identity(e == DifEncoding::cp437) {
     for (int c = 0; c < 256; ++c) {
       const auto byte = static_cast<uint8_t>(c);
@@ -53,6 +54,7 @@ struct Encoding {
       } else {
         const char32_t u = platform::cp437ToUnicode(byte);
         lacking[c] = u > 0xFF;
+        lacksSome = lacksSome || lacking[c];
         s += lacking[c] ? '?' : static_cast<char>(u);
       }
       length[c] = static_cast<uint8_t>(s.size());
@@ -261,15 +263,24 @@ char* putFieldText(char* at, std::string_view text) {
 }
 }  // namespace
 
-char* writeTempRecord(char* at, logs::RecordView r, int64_t seconds) {
-  at = line(putFieldText<logs::RecordView::kNameCapacity>(at, r.name()));
-  at = line(putFieldText<logs::RecordView::kUseCapacity>(at, r.use()));
+namespace {
+// "05 May 90 ", the line ending in its blank.
+char* putDateText(char* at, logs::RecordView r) {
   at = putTwoDigits(at, r.logOnDay());
   *at++ = ' ';
   at = put(at, platform::monthAbbreviation(r.logOnMonth()));
   *at++ = ' ';
   at = putTwoDigits(at, r.logOnYear() % 100);
-  at = put(at, " \r\nTOTAL\r\n");
+  *at++ = ' ';
+  return at;
+}
+}  // namespace
+
+char* writeTempRecord(char* at, logs::RecordView r, int64_t seconds) {
+  at = line(putFieldText<logs::RecordView::kNameCapacity>(at, r.name()));
+  at = line(putFieldText<logs::RecordView::kUseCapacity>(at, r.use()));
+  at = putDateText(at, r);
+  at = put(at, "\r\nTOTAL\r\n");
   const int64_t hours = seconds / 3600;
   at = line(putRightTwo(at, hours));
   at = line(putRightTwo(at, (seconds - hours * 3600) / 60));
@@ -406,6 +417,102 @@ int convertTempToDif(platform::RecordReader& temp, uint64_t tuples, ReportChanne
   }
   if (const int error = dif.append("-1,0\r\nEOD\r\n")) return error;
   return dif.flush();
+}
+
+namespace {
+
+// The row of a record as the converter writes it from the record's group:
+// the texts as the group holds them, the numbers without the blank that
+// right-aligns them there.
+char* putDifRow(char* at, logs::RecordView r, int64_t seconds, const Encoding& e,
+                uint64_t& replaced) {
+  char text[logs::RecordView::kCommentCapacity + 16];
+  at = put(at, "-1,0\r\nBOT\r\n");
+  char* end = putFieldText<logs::RecordView::kNameCapacity>(text, r.name());
+  at = putString(at, text, static_cast<size_t>(end - text), e, replaced);
+  end = putFieldText<logs::RecordView::kUseCapacity>(text, r.use());
+  at = putString(at, text, static_cast<size_t>(end - text), e, replaced);
+  end = putDateText(text, r);
+  at = putString(at, text, static_cast<size_t>(end - text), e, replaced);
+  const int64_t hours = seconds / 3600;
+  for (const int64_t value : {hours, (seconds - hours * 3600) / 60, seconds % 60}) {
+    at = put(at, "0,");
+    at = putNumber(at, value);
+    at = put(at, "\r\nV\r\n");
+  }
+  end = putFieldText<logs::RecordView::kCommentCapacity>(text, r.comment());
+  return putString(at, text, static_cast<size_t>(end - text), e, replaced);
+}
+
+// A worker's count of the first pass, on a cache line of its own.
+struct alignas(64) DifCount {
+  uint64_t rows = 0, replaced = 0;
+  const Encoding* lacking = nullptr;  // an encoding whose lacking characters are counted
+};
+
+struct DifRows {
+  const Encoding& encoding;
+  ReportChannel& out;
+  uint64_t written = 0;
+};
+
+}  // namespace
+
+int writeDifReport(const logs::Selection& settings, logs::RecordSource& source, ReportChannel& out,
+                   DifText& text, bool* readError) {
+  if (readError) *readError = false;
+  const Encoding& e = encodingOf(text.encoding);
+  // Both passes read the blocks of one plan: the records each log held
+  // when it was opened, whatever is appended meanwhile.
+  const logs::ScanPlan plan = logs::planScan(source);
+  std::vector<DifCount> counts(static_cast<size_t>(std::max(plan.threads, 1)));
+  std::vector<void*> parts;
+  for (DifCount& c : counts) parts.push_back(&c);
+  logs::BlockSink counting;
+  counting.add = [](void* part, logs::RecordView r, int64_t seconds) {
+    if (seconds <= 0) return;
+    auto& c = *static_cast<DifCount*>(part);
+    ++c.rows;
+    if (c.lacking != nullptr) {
+      char row[logs::kEntryRoom];
+      (void)putDifRow(row, r, seconds, *c.lacking, c.replaced);
+    }
+  };
+  for (DifCount& c : counts) c.lacking = e.lacksSome ? &e : nullptr;
+  counting.parts = parts.data();
+  logs::ScanTotals totals;
+  if (const int error = logs::runBlockScan(settings, source, plan, counting, totals, readError))
+    return error;
+  uint64_t tuples = 0;
+  for (const DifCount& c : counts) {
+    tuples += c.rows;
+    text.replaced += c.replaced;
+  }
+
+  if (const int error = writeDifHeader(out, tuples)) return error;
+  DifRows rows{e, out};
+  logs::BlockSink writing;
+  writing.shared = &e;
+  writing.format = [](const void* shared, char* at, logs::RecordView r, int64_t seconds) {
+    if (seconds <= 0) return at;
+    uint64_t unused = 0;
+    return putDifRow(at, r, seconds, *static_cast<const Encoding*>(shared), unused);
+  };
+  writing.context = &rows;
+  writing.write = [](void* context, const logs::ScanBlock& block) {
+    auto& r = *static_cast<DifRows*>(context);
+    r.written += block.entries;
+    return r.out.writeBlock(block.bytes, block.size);
+  };
+  if (const int error = logs::runBlockScan(settings, source, plan, writing, totals, readError))
+    return error;
+  // A log cut shorter between the passes: the count would not be the rows'.
+  if (rows.written != tuples) {
+    if (readError) *readError = true;
+    return platform::dosError::kReadError;
+  }
+  if (const int error = out.append("-1,0\r\nEOD\r\n")) return error;
+  return out.flush();
 }
 
 DifNames difNames(std::string_view typed) {

@@ -1,13 +1,15 @@
-// The DIF export, in two passes: the scan writes each selected record with
-// time as a group of eight lines to a temporary file, then the converter
-// reads the groups back and writes the DIF table (header, a title row, one
-// row per group, the end of data).
+// The DIF export. The menus' runs in two passes: the scan writes each
+// selected record with time as a group of eight lines to a temporary file,
+// then the converter reads the groups back and writes the DIF table (header,
+// a title row, one row per group, the end of data). The command line's
+// writes the same table straight from two scans of the log.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "logs/record_view.h"
+#include "logs/scan.h"
 #include "platform/record_reader.h"
 
 namespace reports {
@@ -49,6 +51,13 @@ std::string difString(std::string_view text, DifText& conversion);
 [[nodiscard]] int convertTempToDif(platform::RecordReader& temp, uint64_t tuples,
                                    ReportChannel& dif, bool* readError = nullptr,
                                    DifText* text = nullptr);
+
+// The whole DIF table of a scan, without a temporary file: the logs are
+// scanned twice, for the number of rows and then for the rows, both times
+// over the records each log held when it was opened. The bytes are those of
+// the groups converted by convertTempToDif.
+[[nodiscard]] int writeDifReport(const logs::Selection& settings, logs::RecordSource& source,
+                                 ReportChannel& out, DifText& text, bool* readError = nullptr);
 
 struct DifNames {
   std::string temp, dif;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "logs/test_records.h"
 #include "platform/test_support.h"
@@ -209,6 +212,122 @@ TEST_F(DifConversion, LinesOfAForeignFile) {
       convert(temp, 1, &text)
           .find(rowOf("A\rB", "U", std::string(255, '\xDB'), 1, 2, 3, std::string(255, '\xDB'))),
       std::string::npos);
+}
+
+}  // namespace
+}  // namespace reports
+
+namespace reports {
+namespace {
+
+std::string* stringOf(void* context) {
+  return static_cast<std::string*>(context);
+}
+int appendTo(void* context, const char* bytes, size_t count) {
+  stringOf(context)->append(bytes, count);
+  return 0;
+}
+
+// The table straight from the log against the groups of a temporary file
+// converted, as the menus write it: random records (stamps over days, no
+// dates, months without a name, characters that Latin-1 lacks), every
+// option, each encoding. The log is large enough for the scan's workers.
+class DifStraight : public platform::test_support::TempDirectoryTest {
+ protected:
+  void SetUp() override { makeBase("tallix-dif-straight"); }
+
+  std::string converted(const logs::Selection& s, const std::string& log, DifText& text) {
+    logs::RecordSource source;
+    source.logs.emplace_back();
+    EXPECT_EQ(source.logs.back().openHost(log, records::kLogRecordSize), 0);
+    std::string groups;
+    ReportChannel tempChannel(appendTo, &groups);
+    ReportWriter writer{&tempChannel, OutputType::dif, false, 0};
+    logs::ScanTotals totals;
+    EXPECT_EQ(runReport(s, source, writer, totals), 0);
+    const std::string tempPath = base + "/REPORT.tmp";
+    std::ofstream(tempPath, std::ios::binary) << groups;
+    platform::RecordReader temp;
+    EXPECT_EQ(temp.openHost(tempPath, 1), 0);
+    std::string out;
+    ReportChannel channel(appendTo, &out);
+    EXPECT_EQ(convertTempToDif(temp, writer.difRecordCount, channel, nullptr, &text), 0);
+    return out;
+  }
+  std::string straight(const logs::Selection& s, logs::RecordSource& source, DifText& text) {
+    std::string out;
+    ReportChannel channel(appendTo, &out);
+    bool readError = true;
+    EXPECT_EQ(writeDifReport(s, source, channel, text, &readError), 0);
+    EXPECT_FALSE(readError);
+    return out;
+  }
+  std::string straight(const logs::Selection& s, const std::string& log, DifText& text) {
+    logs::RecordSource source;
+    source.logs.emplace_back();
+    EXPECT_EQ(source.logs.back().openHost(log, records::kLogRecordSize), 0);
+    return straight(s, source, text);
+  }
+};
+
+TEST_F(DifStraight, TheBytesOfTheConvertedGroups) {
+  std::mt19937 random(20270103);
+  const std::string log = writeFile(
+      "random.prm",
+      logs::test_records::logOf(logs::test_records::randomRecords(random, 40000)));  // about 3 MB
+  int withRows = 0;
+  for (int round = 0; round < 2 * logs::kOptionCount; ++round) {
+    logs::Selection s = logs::test_records::randomSelection(random, round % logs::kOptionCount);
+    if (round == 0) s.searchOption = 0;  // every record of the range
+    for (const DifEncoding e : {DifEncoding::cp437, DifEncoding::latin1, DifEncoding::utf8}) {
+      SCOPED_TRACE("option " + std::to_string(s.searchOption) + " " + difEncodingName(e));
+      DifText before, after;
+      before.encoding = after.encoding = e;
+      const std::string expected = converted(s, log, before), out = straight(s, log, after);
+      withRows += expected.find("BOT", 200) != std::string::npos;
+      EXPECT_TRUE(out == expected) << out.size() << " bytes against " << expected.size();
+      EXPECT_EQ(after.replaced, before.replaced);
+      if (round == 0) {
+        EXPECT_GT(expected.size(), 1000000u);
+      }
+    }
+  }
+  EXPECT_GT(withRows, 3 * 6);
+}
+
+TEST_F(DifStraight, BothPassesReadTheRecordsOfTheOpening) {
+  std::mt19937 random(7);
+  const std::vector<records::LogRecordBytes> first =
+      logs::test_records::randomRecords(random, 20000);
+  const std::string log = writeFile("LOGS.PRM", logs::test_records::logOf(first));
+  const std::string copy = writeFile("copy.prm", logs::test_records::logOf(first));
+  logs::Selection s = logs::defaultSelection(2026);
+  s.searchOption = 0;
+  logs::RecordSource source;
+  source.logs.emplace_back();
+  ASSERT_EQ(source.logs.back().openHost(log, records::kLogRecordSize), 0);
+  // Records appended all through both passes, as a LOG-OFF on another
+  // terminal would: the table is that of the log as it was opened.
+  std::atomic<bool> done{false};
+  std::atomic<int> appended{0};
+  std::thread logOff([&] {
+    const std::vector<uint8_t> one =
+        logs::test_records::logOf(logs::test_records::randomRecords(random, 1));
+    std::ofstream more(log, std::ios::binary | std::ios::app);
+    while (!done) {
+      more.write(reinterpret_cast<const char*>(one.data()),
+                 static_cast<std::streamsize>(one.size()));
+      more.flush();
+      ++appended;
+    }
+  });
+  while (appended == 0) std::this_thread::yield();
+  DifText a;
+  const std::string out = straight(s, source, a);
+  done = true;
+  logOff.join();
+  DifText b;
+  EXPECT_TRUE(out == straight(s, copy, b));
 }
 
 }  // namespace

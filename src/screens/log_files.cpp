@@ -42,16 +42,6 @@ void lockFailed(int error) {
 
 }  // namespace
 
-void stampRecord(records::LogRecord& record, const StampFields& stamp,
-                 const platform::DosClock& now) {
-  record.*stamp.day = static_cast<uint8_t>(now.date.day);
-  record.*stamp.month = static_cast<uint8_t>(now.date.month);
-  record.*stamp.year = static_cast<uint16_t>(now.date.year);
-  record.*stamp.hour = static_cast<uint8_t>(now.time.hour);
-  record.*stamp.minute = static_cast<uint8_t>(now.time.minute);
-  record.*stamp.second = static_cast<uint8_t>(now.time.second);
-}
-
 OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
   platform::DosFile file;
   dosError = platform::openFile(file, kOpenLogFile, platform::OpenMode::read);

@@ -15,27 +15,6 @@ inline constexpr const char* kPermanentLogFile =
     platform::suiteFileName(platform::SuiteRole::ledger);
 inline constexpr const char* kLockFile = platform::suiteFileName(platform::SuiteRole::lock);
 
-// One of a record's two stamps, as its fields.
-struct StampFields {
-  uint8_t records::LogRecord::*day;
-  uint8_t records::LogRecord::*month;
-  uint16_t records::LogRecord::*year;
-  uint8_t records::LogRecord::*hour;
-  uint8_t records::LogRecord::*minute;
-  uint8_t records::LogRecord::*second;
-};
-inline constexpr StampFields kLogOnStamp = {
-    &records::LogRecord::logOnDay,    &records::LogRecord::logOnMonth,
-    &records::LogRecord::logOnYear,   &records::LogRecord::logOnHour,
-    &records::LogRecord::logOnMinute, &records::LogRecord::logOnSecond};
-inline constexpr StampFields kLogOffStamp = {
-    &records::LogRecord::logOffDay,    &records::LogRecord::logOffMonth,
-    &records::LogRecord::logOffYear,   &records::LogRecord::logOffHour,
-    &records::LogRecord::logOffMinute, &records::LogRecord::logOffSecond};
-// Fills a stamp from one reading of the clock; hundredths are not kept.
-void stampRecord(records::LogRecord& record, const StampFields& stamp,
-                 const platform::DosClock& now);
-
 // LOGS.TMP as read: its record, its bytes and which file held them. Every
 // LOGS.TMP is a new file, so the same bytes in the same file mean that
 // nobody has changed the entry since.

@@ -45,23 +45,13 @@ reports::DifEncoding encodingOf(const Request& request) {
   return encoding;
 }
 
-// The groups go to a temporary file beside the output, which the
-// converter reads back; the temporary file is gone at the end.
+// Straight from the log, scanned once for the number of rows and once for
+// the rows: nothing is written but the output.
 int writeDif(FormatRun& run) {
-  platform::OutputFile temp;
-  if (const int error = temp.createTemporary(run.request.output)) return error;
-  reports::ReportChannel tempChannel(reports::writeToOutputFile, &temp);
-  reports::ReportWriter writer{&tempChannel, reports::OutputType::dif, false, 0};
-  logs::ScanTotals totals;
-  if (const int error =
-          reports::runReport(run.request.settings, run.source, writer, totals, &run.readError))
-    return error;
-  platform::RecordReader groups;
-  if (const int error = groups.openHost(temp.workPath(), 1)) return error;
   reports::DifText text;
   text.encoding = encodingOf(run.request);
   if (const int error =
-          reports::convertTempToDif(groups, writer.difRecordCount, run.out, &run.readError, &text))
+          reports::writeDifReport(run.request.settings, run.source, run.out, text, &run.readError))
     return error;
   if (text.replaced > 0)
     std::fprintf(stderr, "tallysum: report: %llu characters that %s lacks written as ?\n",
@@ -147,11 +137,11 @@ bool parseDate(const std::string& text, int32_t& date) {
   }
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  logs::Stamp day;
+  platform::Stamp day;
   day.year = std::stoi(digits.substr(0, 4));
   day.month = std::stoi(digits.substr(4, 2));
   day.day = std::stoi(digits.substr(6, 2));
-  if (!logs::realStamp(day)) return false;
+  if (!platform::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;
 }
@@ -262,7 +252,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
-    to = logs::lastDayOfYear(platform::getDate().year);
+    to = logs::lastDayOfYear(platform::readClock().year);
   }
   if (from > to) return error = "--from is after --to", false;
   s.startDate = from;

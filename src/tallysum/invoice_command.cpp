@@ -38,7 +38,7 @@ int collect(batch::FormatRun& run, billing::Invoice& invoice, bool priced) {
   if (error == billing::kInvoiceFailure) run.failure = "invoice: " + run.failure;
   if (error != 0) return error == billing::kInvoiceFailure ? batch::kFormatFailure : error;
   invoice.number = p.number;
-  const platform::DosDate today = platform::getDate();
+  const platform::Stamp today = platform::readClock();
   billing::setInvoiceDate(invoice, today.year, today.month, today.day);
   for (const std::string& w : invoice.warnings)
     std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());

@@ -314,7 +314,7 @@ namespace {
 
 // The temporary file read back into the DIF file, which is written beside
 // its name and put in place when whole.
-int convertTempToDifFile(const std::string& tempName, uint64_t difRecords,
+int convertTempToDifFile(const std::string& tempHost, uint64_t difRecords,
                          const std::string& difHost) {
   screens::clearFullScreen();
   showStatusPanel();
@@ -322,7 +322,7 @@ int convertTempToDifFile(const std::string& tempName, uint64_t difRecords,
   platform::write("Converting to DIF Format now");
   platform::showScreen();
   platform::RecordReader temp;
-  if (const int error = temp.openDos(tempName, 1)) return error;
+  if (const int error = temp.openHost(tempHost, 1)) return error;
   platform::OutputFile dif;
   if (const int error = dif.createHost(difHost)) return error;
   reports::ReportChannel channel(reports::writeToOutputFile, &dif);
@@ -340,20 +340,20 @@ void difExportTo(const reports::DifNames& names) {
   std::string tempHost, difHost;
   if (!writableTarget(names.temp, source, tempHost) || !writableTarget(names.dif, source, difHost))
     return;
-  platform::DosFile temp;
-  if (const int error = platform::createFile(temp, names.temp))
-    return showFileError(names.temp, errorText(error));
-  reports::ReportChannel channel(reports::writeToDosFile, &temp);
+  // Made new, never over a file of the user's, and gone however the export
+  // ends: a signal, a failed read or write, or the end of the conversion.
+  platform::OutputFile temp;
+  if (const int error = temp.createTemporary(tempHost))
+    return showFileError(names.temp, error == platform::dosError::kFileExists
+                                         ? "is there already: choose another name"
+                                         : errorText(error));
+  reports::ReportChannel channel(reports::writeToOutputFile, &temp);
   const Outcome out =
       runTotals(source, channel, ReportTo::file, "Writing information to " + names.temp);
-  const int closed = platform::closeFile(temp);
-  if (out.readError) {
-    (void)platform::eraseFile(names.temp);
-    platform::fatalError(out.error);
-  }
-  int error = out.error ? out.error : closed;
-  if (error == 0) error = convertTempToDifFile(names.temp, out.difRecords, difHost);
-  (void)platform::eraseFile(names.temp);
+  endOnReadError(out, &temp);
+  int error = out.error;
+  if (error == 0) error = convertTempToDifFile(tempHost, out.difRecords, difHost);
+  temp.discard();
   if (error) {
     const std::string fifo = fifoWithoutReader(difHost, error);
     return showFileError(names.dif, fifo.empty() ? errorText(error) : fifo);

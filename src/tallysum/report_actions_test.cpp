@@ -192,6 +192,29 @@ TEST_F(ReportActions, EachStepOfAFileReportOrDifExportIsSeenWhileItRuns) {
   EXPECT_EQ(files(), (std::set<std::string>{"LOGS.PRM", "REPORT.DIF", "report.txt"}));
 }
 
+// A file of the user's under the temporary file's name (a link to one too)
+// is refused by its name and left as it was; the DIF file is not written.
+TEST_F(ReportActions, AFileUnderTheTemporaryNameIsNeverOverwritten) {
+  writeLog({entry("ANN", 5)});
+  std::ofstream(suite() / "mine.txt") << "the user's own";
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    if (link)
+      fs::create_symlink("mine.txt", suite() / "EXPORT.tmp");
+    else
+      std::ofstream(suite() / "EXPORT.tmp") << "the user's own";
+    const test_action::Run r = run(kIdle + "EXPORT\n{snap refused}x", exportDif);
+    const test_action::Screen* refused = r.find("refused");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->contains("EXPORT.tmp")) << refused->dump();
+    EXPECT_TRUE(refused->contains("is there already")) << refused->dump();
+    EXPECT_EQ(read("EXPORT.tmp"), "the user's own");
+    EXPECT_EQ(read("mine.txt"), "the user's own");
+    EXPECT_EQ(files(), (std::set<std::string>{"EXPORT.tmp", "LOGS.PRM", "mine.txt"}));
+    fs::remove(suite() / "EXPORT.tmp");
+  }
+}
+
 TEST_F(ReportActions, APrinterReportHasTheWholeComment) {
   writeLog({entry("ANN", 5, "a comment of more than thirty characters")});
   const std::string printer = (suite() / "printer.out").string();

@@ -35,6 +35,11 @@ for program in "$@"; do
     fail "$program --version printed \"$(head -c 200 "$out/stdout")\", not \"$program $version\""
   [ ! -s "$out/stderr" ] || fail "$program --version wrote to standard error"
 
+  # The libraries of printing, hashing and PDF pages are loaded when a run
+  # needs them: linked, they would load (with all they bring) at every start.
+  heavy=$(ldd "$bin/$program" | grep -oE 'lib(cups|crypto|pangocairo|cairo)[^ ]*' || true)
+  [ -z "$heavy" ] || fail "$program loads at every start: $heavy"
+
   # A full standard output is a failure the caller must see.
   code=0; "$bin/$program" --version >/dev/full 2>/dev/null || code=$?
   [ "$code" != 0 ] || fail "$program --version to a full disk reported success"
