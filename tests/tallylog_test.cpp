@@ -43,7 +43,7 @@ class Tallylog : public ::testing::Test {
     o.env = std::move(env);
     return suite.run("tallylog", "", o);
   }
-  std::string journal() const { return harness::readText(suite.dir / "LOGS.AUD"); }
+  std::string journal() const { return harness::readText(suite.dir / "logs.aud"); }
   harness::Suite suite;
 };
 
@@ -142,13 +142,13 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
   r = run({"verify", "--seal", seal});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   // A second seal would bless the edit: refused, the journal as it was.
-  const std::vector<uint8_t> journal = suite.read("LOGS.AUD");
+  const std::vector<uint8_t> journal = suite.read("logs.aud");
   r = run({"seal"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_EQ(r.output,
-            "tallylog: LOGS.PRM is not as LOGS.AUD last left it (see tallylog verify): not "
+            "tallylog: LOGS.PRM is not as logs.aud last left it (see tallylog verify): not "
             "sealed\n");
-  EXPECT_EQ(suite.read("LOGS.AUD"), journal);
+  EXPECT_EQ(suite.read("logs.aud"), journal);
   EXPECT_EQ(run({"verify"}).exitCode, 1);
   EXPECT_EQ(run({"verify", "--seal", "4:0123456789abcdef0123456789abcdef"}).output,
             "tallylog: no state of the journal matches this seal\n");
@@ -187,7 +187,7 @@ TEST_F(Tallylog, BadArgumentsChangeNothing) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
     EXPECT_EQ(suite.read("LOGS.PRM"), before) << r.output;
-    EXPECT_FALSE(fs::exists(suite.dir / "LOGS.AUD")) << r.output;
+    EXPECT_FALSE(fs::exists(suite.dir / "logs.aud")) << r.output;
   }
   // --force takes a real stamp outside the checks, never an unreal one.
   EXPECT_EQ(run({"amend", "1", "--off", "2026-12-14 08:00:00", "--force"}).exitCode, 0);

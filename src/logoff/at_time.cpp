@@ -6,6 +6,7 @@
 #include "logoff/logoff.h"
 #include "platform/ledger_file.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "records/stamp_text.h"
 #include "screens/log_files.h"
 
@@ -25,13 +26,8 @@ bool parseTimeOfDay(const std::string& t, int& hour, int& minute) {
 
 }  // namespace
 
-AtRequest& atRequest() {
-  static AtRequest request;
-  return request;
-}
-
-bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& error) {
-  AtRequest& at = atRequest();
+bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, AtRequest& at,
+                  std::string& error) {
   at = AtRequest{};
   rest.assign(argv, argv + argc);
   for (size_t i = 1; i < rest.size(); ++i) {
@@ -65,8 +61,8 @@ bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& 
   return true;
 }
 
-bool atStampFor(const records::LogRecord& record, platform::Stamp& stamp, std::string& error) {
-  const AtRequest& at = atRequest();
+bool atStampFor(const AtRequest& at, const records::LogRecord& record, platform::Stamp& stamp,
+                std::string& error) {
   const platform::Stamp on = record.logOn;
   stamp =
       at.timeOfDay ? platform::Stamp{on.year, on.month, on.day, at.hour, at.minute, 0} : at.stamp;
@@ -79,13 +75,16 @@ bool atStampFor(const records::LogRecord& record, platform::Stamp& stamp, std::s
   return true;
 }
 
-bool checkAtBeforeScreen(std::string& error) {
-  if (!atRequest().given) return true;
+bool checkAtBeforeScreen(const AtRequest& at, std::string& error) {
+  if (!at.given) return true;
   // Only an open entry in the program's own directory can be judged now;
   // one found elsewhere through the drive prompt is judged on the screen.
   platform::LedgerFile open;
   platform::LedgerRefusal refusal;
-  const std::string path = platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
+  const std::string path =
+      platform::sharedSuite().shared
+          ? screens::logFileHost(platform::SuiteRole::openEntry)
+          : platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
   records::LogRecordBytes bytes{};
   if (open.open(path, false, refusal) != 0 || !open.exists() ||
       open.size() < static_cast<long long>(bytes.size()) ||
@@ -95,7 +94,7 @@ bool checkAtBeforeScreen(std::string& error) {
   const records::LogRecord record = records::decodeLogRecord(bytes.data());
   if (records::hasLogOffStamp(record)) return true;
   platform::Stamp stamp;
-  return atStampFor(record, stamp, error);
+  return atStampFor(at, record, stamp, error);
 }
 
 }  // namespace logoff

@@ -63,8 +63,7 @@ bool printRequested(const std::vector<std::string>& arguments) {
   return first == "p" || first == "P" || first == "/P";
 }
 
-void showEntryTotal() {
-  const records::LogRecord& record = logOff().openRecord;
+void showEntryTotal(const records::LogRecord& record) {
   screens::openFrame(2, 8, 44, 14, screens::FrameStyle::double_);
   platform::clrScr();
   screens::normalColors();

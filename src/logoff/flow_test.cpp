@@ -51,7 +51,8 @@ class LogOffFlowTest : public ::testing::Test {
 
 TEST_F(LogOffFlowTest, TheEntryMovesToThePermanentLogAndTheFlowGoesOn) {
   suite.write("LOGS.TMP", openEntry());
-  EXPECT_FALSE(closeOpenRecord());
+  LogOffState state;
+  EXPECT_FALSE(closeOpenRecord(state));
   EXPECT_FALSE(suite.exists("LOGS.TMP"));
   EXPECT_FALSE(suite.exists("logs.tmp"));
   const std::vector<uint8_t> log = suite.read("logs.prm");
@@ -89,7 +90,8 @@ TEST_F(LogOffFlowTest, WhatCannotBeMovedIsAnEnding) {
       suite.write("LOGS.TMP", c.file);
     }
     const platform::test_support::ScriptedKeys keys(c.keys);
-    const screens::Leave left = closeOpenRecord();
+    LogOffState state;
+    const screens::Leave left = closeOpenRecord(state);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->exitCode, c.exitCode);
     EXPECT_EQ(left->screen, platform::ScreenLeft::cursorBelow);

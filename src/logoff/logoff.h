@@ -15,30 +15,6 @@
 
 namespace logoff {
 
-struct LogOffState {
-  records::LogRecord openRecord;     // read from LOGS.TMP, stamped, appended to LOGS.PRM
-  screens::OpenRecordFile openFile;  // LOGS.TMP as this run last read or wrote it
-  long long recordsBefore = -1;      // LOGS.PRM's whole records when this run stamped the entry
-};
-LogOffState& logOff();
-
-// The whole run; its ending goes to platform::endProgram.
-platform::Ending runLogOff();
-void showTitle();
-// The lock is held only for each step on the files, never while a dialog
-// waits: read LOGS.TMP; the clock dialogs; write the stamped entry to
-// LOGS.TMP unless it changed meanwhile; the total and the printer dialog;
-// append it to LOGS.PRM and erase LOGS.TMP unless it changed meanwhile. An
-// entry read with a log-off stamp was being closed by a run that ended
-// early: it is finished with that stamp, without the clock dialogs. Gives
-// the ending when the entry was not moved (left, changed meanwhile, damaged).
-[[nodiscard]] screens::Leave closeOpenRecord();
-// The stamped entry onto LOGS.PRM, on the disk when it returns; an entry
-// that is there already (a run ended before its erase) is not added again.
-void appendToPermanentLog();
-// LOGS.TMP erased, which ends the entry's move.
-void eraseOpenRecord();
-
 // ---- --at TIME: the log-off stamp given on the command line.
 struct AtRequest {
   bool given = false;
@@ -47,17 +23,43 @@ struct AtRequest {
   int hour = 0, minute = 0;
   platform::Stamp stamp;  // otherwise the whole stamp
 };
-AtRequest& atRequest();
 // Takes --at TIME (or --at=TIME) out of the arguments, wherever it stands,
 // so that the print request may come before or after it; false with a
 // one-line error for a TIME that is none.
-bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& error);
+bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, AtRequest& at,
+                  std::string& error);
 // The log-off stamp --at gives a record; false with the error when it lies
 // before the log-on or after now.
-bool atStampFor(const records::LogRecord& record, platform::Stamp& stamp, std::string& error);
+bool atStampFor(const AtRequest& at, const records::LogRecord& record, platform::Stamp& stamp,
+                std::string& error);
 // The same for the open entry of the program's own directory, before the
 // screen opens; true when there is none to judge there.
-bool checkAtBeforeScreen(std::string& error);
+bool checkAtBeforeScreen(const AtRequest& at, std::string& error);
+
+// What a run of LOG-OFF knows, built by its main and handed to each step.
+struct LogOffState {
+  AtRequest at;                      // from the command line
+  records::LogRecord openRecord;     // read from LOGS.TMP, stamped, appended to LOGS.PRM
+  screens::OpenRecordFile openFile;  // LOGS.TMP as this run last read or wrote it
+  long long recordsBefore = -1;      // LOGS.PRM's whole records when this run stamped the entry
+};
+
+// The whole run; its ending goes to platform::endProgram.
+platform::Ending runLogOff(LogOffState& state);
+void showTitle();
+// The lock is held only for each step on the files, never while a dialog
+// waits: read LOGS.TMP; the clock dialogs; write the stamped entry to
+// LOGS.TMP unless it changed meanwhile; the total and the printer dialog;
+// append it to LOGS.PRM and erase LOGS.TMP unless it changed meanwhile. An
+// entry read with a log-off stamp was being closed by a run that ended
+// early: it is finished with that stamp, without the clock dialogs. Gives
+// the ending when the entry was not moved (left, changed meanwhile, damaged).
+[[nodiscard]] screens::Leave closeOpenRecord(LogOffState& state);
+// The stamped entry onto LOGS.PRM, on the disk when it returns; an entry
+// that is there already (a run ended before its erase) is not added again.
+void appendToPermanentLog(const LogOffState& state);
+// LOGS.TMP erased, which ends the entry's move.
+void eraseOpenRecord();
 
 // ---- Clock checks.
 enum class DateTimeErrorCode : int16_t {
@@ -87,6 +89,6 @@ using EntryTotalLines = std::array<std::string, 6>;
 EntryTotalLines entryTotalLines(const records::LogRecord& record, int64_t totalSeconds);
 // Exactly "p", "P" or "/P" as the first argument.
 bool printRequested(const std::vector<std::string>& arguments);
-void showEntryTotal();
+void showEntryTotal(const records::LogRecord& record);
 
 }  // namespace logoff

@@ -13,6 +13,7 @@
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "platform/suite_table.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
@@ -169,12 +170,12 @@ Next writeOpenRecord(screens::OpenRecordFile& written) {
     if (read == screens::OpenRecordRead::notOpened) break;
     screens::unlockLogFiles();
     if (read != screens::OpenRecordRead::ok)
-      return Next::leave(screens::openRecordEnding(read, existing.fault, readError));
+      return Next::leave(screens::openRecordEnding(read, existing, readError));
     if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);
   if (const int error = screens::writeOpenRecord(st.openRecordOut, &written))
-    platform::fatalError(error);
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
   screens::unlockLogFiles();
   return Next::goOn();
 }
@@ -183,7 +184,11 @@ platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written) {
   const LogOnState& st = logOn();
   // The suite's own file: a link planted under its name is replaced.
   platform::OutputFile file;
-  int error = file.createSuiteFile(kDesktopBatchFile);
+  // In a shared suite the member's own, beside the member's open entry.
+  int error = platform::sharedSuite().shared
+                  ? file.createSuiteHost(screens::logFileHost(platform::SuiteRole::desktopCommands),
+                                         platform::ownFileMode())
+                  : file.createSuiteFile(kDesktopBatchFile);
   const std::string text = desktopBatchText(st.desktopCommands, st.selectedUse);
   if (!error) error = file.write(text.data(), text.size());
   if (!error) error = file.commit();

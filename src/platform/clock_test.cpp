@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -163,24 +165,64 @@ TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
   EXPECT_EQ(stamp(), "1995-05-05 07:00:00.00 5");
 }
 
-// A kept correction of about 200 years or more is a damaged file, not a
-// setting: it is ignored when read, in either direction.
-TEST_F(ClockTest, AStoredCorrectionBeyondTheBoundIsIgnored) {
+// A kept correction is a whole number of seconds that keeps the clock in
+// the years DOS keeps; anything else is a damaged file, ignored with a note
+// naming it, and the host's clock is used.
+TEST_F(ClockTest, AClockFileThatIsNoCorrectionIsIgnoredWithANote) {
   const long long day = 86400;
   const long long from = platform::daysFromCivil(1992, 2, 28);
-  struct Case {
-    int year;  // the correction moves 1992-02-28 to this year's 28 February
-    int shown;
+  auto yearsTo = [&](int year) {
+    return std::to_string((platform::daysFromCivil(year, 2, 28) - from) * day) + "\n";
   };
-  const Case cases[] = {{2190, 2190}, {1794, 1794}, {2193, 1992}, {1791, 1992}};
+  struct Case {
+    std::string text;
+    int shownYear;
+    int shownSecond;
+  };
+  const Case cases[] = {
+      {yearsTo(2099), 2099, 50},
+      {yearsTo(1980), 1980, 50},
+      {yearsTo(2100), 1992, 50},
+      {yearsTo(1979), 1992, 50},
+      {yearsTo(2190), 1992, 50},
+      {yearsTo(1794), 1992, 50},
+      {"4000000000\n", 1992, 50},
+      {"-2000000000", 1992, 50},
+      {"12abc\n", 1992, 50},
+      {"12\n", 1992, 2},
+      {"", 1992, 50},
+      {" 5\n", 1992, 50},
+      {"5\n\n", 1992, 50},
+      {"99999999999999999999", 1992, 50},
+  };
   for (const Case& c : cases) {
-    const long long offset = (platform::daysFromCivil(c.year, 2, 28) - from) * day;
-    std::ofstream(base + "/logs.clk") << offset << "\n";
-    const Stamp d = readClock();
-    EXPECT_EQ(d.year, c.shown) << offset;
-    EXPECT_EQ(d.month, 2) << offset;
-    EXPECT_EQ(d.day, 28) << offset;
+    detail::resetClockForTests();
+    std::ofstream(base + "/logs.clk", std::ios::trunc) << c.text;
+    const Stamp now = readClock();
+    EXPECT_EQ(now.year, c.shownYear) << c.text;
+    EXPECT_EQ(now.second, c.shownSecond) << c.text;
   }
+}
+
+// Not a plain file: never opened in a way that could wait (a FIFO nobody
+// writes hung every program of the suite), never followed.
+TEST_F(ClockTest, AClockFileThatIsNotAPlainFileIsIgnoredAndNeverWaitedFor) {
+  std::ofstream(base + "/elsewhere") << "3600\n";
+  fs::create_symlink(base + "/elsewhere", base + "/logs.clk");
+  EXPECT_EQ(stamp(), "1992-02-28 23:59:50.00 5") << "a link is not followed";
+  fs::remove(base + "/logs.clk");
+  ASSERT_EQ(mkfifo((base + "/logs.clk").c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) _exit(stamp() == "1992-02-28 23:59:50.00 5" ? 0 : 1);
+  int status = 0;
+  for (int waited = 0; waited < 200 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+    usleep(10 * 1000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "reading the clock waited on a FIFO";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The one calendar check, for any 16-bit year a stored stamp may hold.

@@ -107,6 +107,11 @@ struct FileIdentity {
 };
 [[nodiscard]] int fileIdentity(DosFile& file, FileIdentity& identity);
 [[nodiscard]] int eraseFile(std::string_view name);
+// The same by host path; followLinks false refuses a link (error 5 from
+// ELOOP's table entry) instead of opening what it names.
+[[nodiscard]] int openHostFile(DosFile& file, const std::string& hostPath, OpenMode mode,
+                               bool followLinks = true);
+[[nodiscard]] int eraseHostFile(const std::string& hostPath);
 bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent); a lock held

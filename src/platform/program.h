@@ -30,6 +30,8 @@ struct Ending {
 // The one-line message "Error N: meaning" after the screen, exit code N.
 // With a file, the message names it: "Error 5: access denied (LOGS.LCK)".
 [[noreturn]] void fatalError(int dosErrorCode, std::string_view file = {});
+// The same with why, after the file: "Error 5: access denied (LOGS.PRM): why".
+[[noreturn]] void fatalError(int dosErrorCode, std::string_view file, std::string_view why);
 // What no caller can mend, such as a library the installation lacks: the
 // message after the screen, exit code 1.
 [[noreturn]] void unrecoverableError(std::string_view message);

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "screens/frames.h"
 
 namespace screens {
@@ -131,6 +132,17 @@ void enterSystemDateTime() {
   const platform::Stamp now = platform::readClock();
   platform::gotoXY(1, 1);
   platform::clrScr();
+  // One member's correction would move every member's stamps.
+  if (platform::sharedSuite().shared) {
+    platform::writeLn();
+    platform::writeLn("The clock of this host is set by");
+    platform::writeLn("its administrator: the system's time");
+    platform::writeLn("is the one used.");
+    platform::writeLn();
+    platform::write("Press any key to continue");
+    (void)platform::readAnswerKey();
+    return;
+  }
   platform::writeLn();
   platform::writeLn("Press return to accept the ");
   platform::writeLn("System values");

@@ -210,7 +210,8 @@ TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
     const std::vector<uint8_t> before = ledger(c.records, c.tail);
     if (c.present) suite.write("logs.prm", before);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere, refusal), 0);
     EXPECT_FALSE(alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     const size_t whole = static_cast<size_t>(c.records) * kLogRecordSize;
@@ -247,7 +248,8 @@ TEST_F(LogFilesTest, ACrashAnywhereInALogOffKeepsTheEntryOnTheDisk) {
     const size_t loggedOn = disk.crashPoints().size() - 1;  // the syncs before are LOG-IN's
     ASSERT_EQ(writeOpenRecord(stamped), 0);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere, refusal), 0);
     ASSERT_FALSE(alreadyThere);
     ASSERT_EQ(eraseOpenRecord(), 0);
 
@@ -310,7 +312,8 @@ TEST_F(LogFilesTest, OnlyTheSame73BytesAppendedSinceTheStampAreTakenForThisEntry
     before.resize(before.size() + c.tail, 0x55);
     suite.write("logs.prm", before);
     bool alreadyThere = !c.alreadyThere;
-    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere, refusal), 0);
     EXPECT_EQ(alreadyThere, c.alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     if (c.alreadyThere) {

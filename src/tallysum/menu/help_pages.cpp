@@ -261,7 +261,8 @@ std::vector<std::string> suiteFileRows(std::string_view directory) {
     platform::FoundFile found;
     const std::string pattern = std::string(directory) + f.name;
     std::string size = "none";
-    if (platform::findFirst(pattern, false, search, found) == 0) size = sizeText(found.size);
+    if (platform::findFirst(pattern, true, search, found) == 0)
+      size = found.directory ? "<DIR>" : sizeText(found.size);
     // Programs as they are run, the data files as DOS names.
     const std::string name = f.role == platform::SuiteRole::program
                                  ? std::string(f.name)
