@@ -292,6 +292,7 @@ pid_t Suite::start(const std::string& program, const std::string& keys,
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (options.closedOutput) close(1);
     if (options.asNobody &&
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(95);

@@ -54,6 +54,13 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   if (c.rates != nullptr)
     if (std::string w = backwardsEntryWarning(record, seconds); !w.empty())
       invoice.warnings.push_back(std::move(w));
+  if (c.rates != nullptr && !platform::realStamp(e.logOn)) {
+    std::string shown;
+    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()),
+                               e.name.size());
+    invoice.warnings.push_back(shown + "'s entry of " + timeText(e.logOn) +
+                               " has a log-on stamp that does not exist; billed as logged");
+  }
   e.worked = seconds > 0 ? seconds : 0;
   if (c.rates == nullptr) {  // the digest alone
     c.order.push_back(stampOrder(e.logOn));

@@ -7,7 +7,9 @@
 #include "logs/scan.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/record_reader.h"
+#include "platform/report_file.h"
 #include "records/stamp_text.h"
 #include "reports/csv.h"
 
@@ -364,8 +366,14 @@ bool loadRates(const std::string& hostPath, Rates& rates, std::string& error) {
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
-    name = program.substr(0, program.rfind('\\') + 1) + kRatesFile;
-    e = reader.openDos(name, 1);
+    const std::string dos = program.substr(0, program.rfind('\\') + 1) + kRatesFile;
+    e = reader.openDos(dos, 1);
+    // Named as the host shows it, not in its DOS spelling.
+    name = e == 0 ? reader.hostPath() : platform::suiteHostDirectory() + "/" + kRatesFile;
+  } else if (const std::string kind = platform::entryKindOf(hostPath); !kind.empty()) {
+    // Before opening: a FIFO would wait for a writer.
+    error = hostPath + ": is " + kind + ", not a rates file";
+    return false;
   } else {
     e = reader.openHost(hostPath, 1);
   }

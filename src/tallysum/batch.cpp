@@ -8,7 +8,9 @@
 #include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
+#include "platform/output_terminal.h"
 #include "platform/program.h"
+#include "platform/record_reader.h"
 #include "platform/report_file.h"
 #include "platform/shared_suite.h"
 #include "records/log_record.h"
@@ -334,6 +336,8 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (!openLogs(request, source, error)) return fail(kFailed, error);
 
   if (request.output.empty()) {
+    if (!platform::standardOutputTerminal().open)
+      return fail(kFailed, request.command + ": standard output is closed; give -o FILE");
     reports::ReportChannel out(reports::writeToStandardOutput, nullptr);
     FormatRun run{request, source, out, false, {}};
     if (const int e = format->write(run))
@@ -343,6 +347,17 @@ int runFormat(const Request& request, std::span<const Format> formats) {
                                      platform::dosErrorText(e));
     return kOk;
   }
+  // A directory is an output that cannot be written, not a bad argument.
+  if (platform::entryKindOf(request.output) == "a directory")
+    return fail(kFailed, request.output + ": is a directory; nothing written");
+  platform::FileIdentity target;
+  if (platform::hostFileIdentity(request.output, target))
+    for (const std::string& read : request.alsoRead) {
+      platform::FileIdentity identity;
+      if (platform::hostFileIdentity(read, identity) && identity == target)
+        return fail(kBadArguments,
+                    request.output + ": is the rates file being read; not written over");
+    }
   if (const std::string refusal = targetRefusal(request.output, source); !refusal.empty())
     return fail(kBadArguments, request.output + ": " + refusal + "; not written over");
   platform::OutputFile file;

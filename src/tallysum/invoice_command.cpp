@@ -181,8 +181,9 @@ int runInvoiceCommand(int argc, char** argv) {
   }
   if (request.format.empty()) request.format = formatOfName(request.output);
   if (request.format.empty()) request.format = "text";
-  if (request.format == "pdf" && request.output.empty() &&
-      platform::standardOutputTerminal().terminal)
+  if (request.format == "pdf" &&
+      (request.output.empty() ? platform::standardOutputTerminal().terminal
+                              : platform::namesTerminal(request.output)))
     return bad("a PDF is no text for a terminal: give -o FILE.pdf");
   // The rates are read whole before anything is written.
   // Without a rates option, the suite directory's LOGS.RAT.
@@ -191,6 +192,7 @@ int runInvoiceCommand(int argc, char** argv) {
   if (!error.empty()) return bad(error);
   if (!billing::loadRates(ratesFile, prepared.rates, error))
     return batch::fail(batch::kFailed, error);
+  if (!ratesFile.empty()) request.alsoRead.push_back(ratesFile);
   return batch::runFormat(request, kInvoiceFormats);
 }
 
