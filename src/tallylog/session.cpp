@@ -3,6 +3,7 @@
 
 #include "platform/dos.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "platform/suite_table.h"
 #include "tallylog/tallylog.h"
 
@@ -60,6 +61,18 @@ std::string refusalText(const std::string& name, platform::LedgerRefusal refusal
   return name + ": " + dosText(error);
 }
 
+// A ledger that may not be rewritten or appended to, and why.
+Outcome unchangeable(const Paths& paths, platform::LedgerRefusal refusal, int error) {
+  const std::string& name = paths.ledgerName;
+  if (refusal == platform::LedgerRefusal::notWritable)
+    return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalText(refusal) +
+                             " (" + platform::modeRefusal(paths.ledger) + "): nothing changed");
+  if (refusal != platform::LedgerRefusal::none)
+    return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalAdvice(refusal) +
+                             ": nothing changed");
+  return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
+}
+
 }  // namespace
 
 Outcome fail(int code, std::string message) {
@@ -86,7 +99,9 @@ Outcome resolvePaths(const std::string& logOption, Paths& paths) {
   if (logOption.empty()) {
     const std::string suite = platform::suiteHostDirectory();
     if (suite.empty()) return fail(kBadArguments, "the suite directory cannot be found");
-    ledger = platform::entryIn(suite, platform::suiteFileName(platform::SuiteRole::ledger));
+    ledger = platform::sharedSuite().shared
+                 ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
+                 : platform::entryIn(suite, platform::suiteFileName(platform::SuiteRole::ledger));
   } else {
     ledger = platform::hostPathInResolvedDirectory(logOption);
     if (ledger.empty()) return fail(kBadArguments, logOption + ": its directory does not exist");
@@ -107,8 +122,11 @@ Outcome resolvePaths(const std::string& logOption, Paths& paths) {
   paths.journalName = baseName(paths.journal);
   paths.lock =
       platform::entryIn(paths.directory, platform::suiteFileName(platform::SuiteRole::lock));
-  paths.openLog =
-      platform::entryIn(paths.directory, platform::suiteFileName(platform::SuiteRole::openEntry));
+  // In a shared suite the entry this user may be logging off is their own.
+  paths.openLog = platform::sharedSuite().shared && logOption.empty()
+                      ? platform::suiteFileHostPath(platform::SuiteRole::openEntry)
+                      : platform::entryIn(paths.directory,
+                                          platform::suiteFileName(platform::SuiteRole::openEntry));
   return done();
 }
 
@@ -127,9 +145,14 @@ Outcome Session::begin(bool forChange, bool whole) {
       return fail(kFailed, refusalText(paths_.journalName, platform::LedgerRefusal::none, e));
     return done();
   }
-  if (error)
+  if (error) {
+    const std::string mode = error == platform::dosError::kAccessDenied
+                                 ? platform::modeRefusal(paths_.lock)
+                                 : std::string();
     return fail(kFailed, "cannot lock the log files (" + baseName(paths_.lock) + ": " +
-                             dosText(error) + "): nothing changed");
+                             dosText(error) + (mode.empty() ? "" : ", " + mode) +
+                             "): nothing changed");
+  }
   if (const int e = writer_.open(paths_.journal, false, whole)) {
     platform::JournalFile probe;
     (void)probe.open(paths_.journal, false);
@@ -218,12 +241,8 @@ Outcome Session::change(logs::EntryKind kind, const Edit& edit, long long entryN
   const std::string& name = paths_.ledgerName;
   platform::LedgerFile old;
   platform::LedgerRefusal refusal;
-  if (const int error = old.open(paths_.ledger, true, refusal)) {
-    if (refusal != platform::LedgerRefusal::none)
-      return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalText(refusal) +
-                               ": nothing changed");
-    return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
-  }
+  if (const int error = old.open(paths_.ledger, true, refusal))
+    return unchangeable(paths_, refusal, error);
   // The records the journal's last state holds, and each one appended since
   // with its own line: anything else was edited outside the suite, and a
   // change on top of it would pass the edit off as journaled.
@@ -311,12 +330,8 @@ Outcome Session::appendRecord(const records::LogRecordBytes& record) {
   const std::string& name = paths_.ledgerName;
   platform::LedgerFile ledger;
   platform::LedgerRefusal refusal;
-  if (const int error = ledger.open(paths_.ledger, true, refusal)) {
-    if (refusal != platform::LedgerRefusal::none)
-      return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalText(refusal) +
-                               ": nothing changed");
-    return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
-  }
+  if (const int error = ledger.open(paths_.ledger, true, refusal))
+    return unchangeable(paths_, refusal, error);
   const long long whole = ledger.exists() ? ledger.size() / kRecordBytes : 0;
   const long long tail = ledger.exists() ? ledger.size() % kRecordBytes : 0;
   logs::JournalEntry e;
