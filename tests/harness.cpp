@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/test_settings.h"
 #include "records/counted_string.h"
 
 #ifndef TALLIX_HEADLESS_DIR
