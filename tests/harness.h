@@ -62,6 +62,23 @@ struct Options {
   int openFiles = 0;
 };
 
+// A program started as a process of its own: the one place that forks and
+// execs. Standard input from input, standard output and error to output.
+struct Launch {
+  fs::path program;                                        // the file run; its name is argv[0]
+  std::vector<std::string> args{};                         // after argv[0]
+  std::vector<std::pair<std::string, std::string>> env{};  // set in the program's environment
+  std::vector<std::string> unset{};                        // removed from it
+  fs::path input = "/dev/null", output = "/dev/null";
+  fs::path cwd{};               // empty: the test's own
+  bool asNobody = false;        // the user and group nobody, no other groups
+  bool ownGroup = false;        // a process group of its own, to kill with its children
+  bool defaultSignals = false;  // SIGINT and SIGPIPE as a shell leaves them
+  int openFiles = 0;            // RLIMIT_NOFILE when above 0, only 0 to 2 open
+};
+// The program's process; when it cannot be started it ends with 94 to 97.
+pid_t launch(const Launch& how);
+
 // root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS;
 // another program of it (tallysum) is copied in when a test first runs it.
 struct Suite {

@@ -52,6 +52,16 @@ class TallylogFaults : public ::testing::Test {
     return suite.run("tallylog", "", o);
   }
   std::string journal() const { return harness::readText(suite.dir / "LOGS.AUD"); }
+  // tallylog delete 1 as a process of its own, its output to output.
+  harness::Launch deleteFirst(const fs::path& output, bool asNobody) const {
+    harness::Launch how;
+    how.program = suite.dir / "tallylog";
+    how.args = {"delete", "1"};
+    how.env = {{"TALLIX_CLOCK", kClock}};
+    how.output = output;
+    how.asNobody = asNobody;
+    return how;
+  }
   void writeJournal(const std::string& text) const {
     suite.write("LOGS.AUD", std::vector<uint8_t>(text.begin(), text.end()));
   }
@@ -97,17 +107,8 @@ TEST_F(TallylogFaults, ALedgerTheUserMayNotWriteIsNotRewritten) {
   ASSERT_EQ(chmod(suite.dir.c_str(), 0777), 0);
   ASSERT_EQ(chmod((suite.dir / "LOGS.PRM").c_str(), 0644), 0);
   const fs::path err = suite.root / "stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(95);
-    execl((suite.dir / "tallylog").c_str(), "tallylog", "delete", "1", nullptr);
-    _exit(96);
-  }
-  EXPECT_EQ(harness::waitExit(pid), 1) << harness::readText(err);
+  EXPECT_EQ(harness::waitExit(harness::launch(deleteFirst(err, true))), 1)
+      << harness::readText(err);
   EXPECT_EQ(harness::readText(err),
             "tallylog: LOGS.PRM cannot be changed: you may not write it: nothing changed\n");
   EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 3u);
@@ -132,15 +133,7 @@ TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   const fs::path err = suite.root / "stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    execl((suite.dir / "tallylog").c_str(), "tallylog", "delete", "1", nullptr);
-    _exit(96);
-  }
+  const pid_t pid = harness::launch(deleteFirst(err, false));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(harness::readText(err),
             "tallylog: waiting for another program to finish with the log files\n");

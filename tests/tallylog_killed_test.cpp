@@ -57,21 +57,11 @@ class TallylogKilled : public ::testing::Test {
   }
   // Started and, unless it ends first, killed after delay.
   void runKilled(const std::vector<std::string>& args, std::chrono::microseconds delay) const {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::vector<std::string> all = {"tallylog"};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv((suite.dir / "tallylog").c_str(), argv.data());
-      _exit(96);
-    }
+    harness::Launch how;
+    how.program = suite.dir / "tallylog";
+    how.args = args;
+    how.env = {{"TALLIX_CLOCK", kClock}};
+    const pid_t pid = harness::launch(how);
     std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
