@@ -148,6 +148,16 @@ inline std::vector<uint8_t> logOf(std::initializer_list<records::LogRecord> reco
   return logOf(std::span(records.begin(), records.size()));
 }
 
+// The log of an office's November 2026 and its neighbours, for the totals
+// and the bills (what each entry bills is beside it in harness.cpp): ten
+// entries, 53530 seconds in all.
+std::vector<uint8_t> officeLog();
+// A comment of all 40 characters, accented letters of code page 437 in it.
+extern const char* const kLongComment;
+// A ledger of count entries of an hour, e0, e1, ...: Tom and Ann in turn,
+// a day each from 1 December 2026 back through the year.
+std::vector<uint8_t> ledgerOf(long long count);
+
 // A pause of the person at the keyboard: the next key is not yet waiting
 // when the program looks, so it is not dropped as type-ahead.
 inline const std::string kIdle = "{idle}";

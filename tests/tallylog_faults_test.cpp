@@ -27,17 +27,7 @@ using harness::stampedOff;
 
 const std::string kClock = "2026-12-20 18:00:00";
 
-std::vector<uint8_t> ledgerOf(long long count) {
-  std::vector<uint8_t> out;
-  for (long long i = 0; i < count; ++i) {
-    const std::vector<uint8_t> b =
-        harness::bytesOf(stampedOff(makeRecord("Tom", "Games", "e" + std::to_string(i),
-                                               1 + static_cast<int>(i % 28), 12, 2026, 9, 0, 0),
-                                    1 + static_cast<int>(i % 28), 12, 2026, 10, 0, 0));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
+using harness::ledgerOf;
 
 class TallylogFaults : public ::testing::Test {
  protected:

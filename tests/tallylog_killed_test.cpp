@@ -25,19 +25,7 @@ using harness::stampedOff;
 
 const std::string kClock = "2026-12-20 18:00:00";
 
-std::vector<uint8_t> ledgerOf(long long count) {
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(count) * records::kLogRecordSize);
-  for (long long i = 0; i < count; ++i) {
-    const int day = 1 + static_cast<int>(i % 28), month = 1 + static_cast<int>(i / 28 % 12);
-    const std::vector<uint8_t> b =
-        harness::bytesOf(stampedOff(makeRecord(i % 2 ? "Ann" : "Tom", "Games",
-                                               "e" + std::to_string(i), day, month, 2026, 9, 0, 0),
-                                    day, month, 2026, 10, 0, 0));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
+using harness::ledgerOf;
 
 long long setting(const char* name, long long fallback) {
   const char* v = std::getenv(name);

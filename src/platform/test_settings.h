@@ -17,7 +17,9 @@ inline void clearSuiteSettings() {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view setting(*entry);
     const std::string_view name = setting.substr(0, setting.find('='));
-    if (name.starts_with("TALLIX_") || name == "NO_COLOR") names.emplace_back(name);
+    // TALLIX_KILL_...: the kill trial's own, for the test that it runs.
+    if ((name.starts_with("TALLIX_") && !name.starts_with("TALLIX_KILL_")) || name == "NO_COLOR")
+      names.emplace_back(name);
   }
   for (const std::string& name : names) ::unsetenv(name.c_str());
 }
