@@ -289,6 +289,7 @@ pid_t Suite::start(const std::string& program, const std::string& keys,
   how.cwd = options.cwd.empty() ? dir : root / options.cwd;
   how.asNobody = options.asNobody;
   how.openFiles = options.openFiles;
+  how.closedOutput = options.closedOutput;
   return launch(how);
 }
 
@@ -313,6 +314,7 @@ pid_t launch(const Launch& how) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(out, 2);
+  if (how.closedOutput) close(1);
   if (how.defaultSignals) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
@@ -361,23 +363,13 @@ records::LogRecord makeRecord(const std::string& name, const std::string& use,
   r.name.assign(records::padTo(name, 8));
   r.use.assign(records::padTo(use, 8));
   r.comment.assign(comment);
-  r.logOnDay = static_cast<uint8_t>(day);
-  r.logOnMonth = static_cast<uint8_t>(month);
-  r.logOnYear = static_cast<uint16_t>(year);
-  r.logOnHour = static_cast<uint8_t>(hour);
-  r.logOnMinute = static_cast<uint8_t>(minute);
-  r.logOnSecond = static_cast<uint8_t>(second);
+  r.logOn = {year, month, day, hour, minute, second};
   return r;
 }
 
 records::LogRecord stampedOff(records::LogRecord r, int day, int month, int year, int hour,
                               int minute, int second) {
-  r.logOffDay = static_cast<uint8_t>(day);
-  r.logOffMonth = static_cast<uint8_t>(month);
-  r.logOffYear = static_cast<uint16_t>(year);
-  r.logOffHour = static_cast<uint8_t>(hour);
-  r.logOffMinute = static_cast<uint8_t>(minute);
-  r.logOffSecond = static_cast<uint8_t>(second);
+  r.logOff = {year, month, day, hour, minute, second};
   return r;
 }
 

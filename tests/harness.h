@@ -58,6 +58,8 @@ struct Options {
   // Run as the user nobody, for what root's rights would hide (the suite's
   // folders must let nobody in).
   bool asNobody = false;
+  // Standard output closed, standard error still caught.
+  bool closedOutput = false;
   // The most files the program may have open (RLIMIT_NOFILE); 0: as it is.
   int openFiles = 0;
 };
@@ -75,6 +77,7 @@ struct Launch {
   bool ownGroup = false;        // a process group of its own, to kill with its children
   bool defaultSignals = false;  // SIGINT and SIGPIPE as a shell leaves them
   int openFiles = 0;            // RLIMIT_NOFILE when above 0, only 0 to 2 open
+  bool closedOutput = false;    // standard output closed, standard error kept
 };
 // The program's process; when it cannot be started it ends with 94 to 97.
 pid_t launch(const Launch& how);

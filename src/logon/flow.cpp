@@ -13,6 +13,7 @@
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "platform/suite_table.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
@@ -44,7 +45,7 @@ void stampOpenRecord(LogOnState& st) {
   r.name.assign(selectedEntry(st.nameList, st.selectedName).str());
   r.use.assign(selectedEntry(st.useList, st.selectedUse).str());
   r.comment.assign(st.commentText);
-  screens::stampRecord(r, screens::kLogOnStamp, platform::readClock());
+  r.logOn = platform::readClock();
 }
 
 }  // namespace
@@ -149,11 +150,12 @@ Next writeOpenRecord() {
     if (read == screens::OpenRecordRead::notOpened) break;
     screens::unlockLogFiles();
     if (read != screens::OpenRecordRead::ok)
-      return Next::leave(screens::openRecordEnding(read, existing.fault, readError));
+      return Next::leave(screens::openRecordEnding(read, existing, readError));
     if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);
-  if (const int error = screens::writeOpenRecord(st.openRecordOut)) platform::fatalError(error);
+  if (const int error = screens::writeOpenRecord(st.openRecordOut))
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
   screens::unlockLogFiles();
   return Next::goOn();
 }
@@ -162,7 +164,13 @@ platform::Ending writeDesktopBatch() {
   const LogOnState& st = logOn();
   // The suite's own file: a link planted under its name is replaced.
   platform::OutputFile file;
-  if (const int error = file.createSuiteFile(kDesktopBatchFile)) platform::fatalError(error);
+  // In a shared suite the member's own, beside the member's open entry.
+  const int created =
+      platform::sharedSuite().shared
+          ? file.createSuiteHost(screens::logFileHost(platform::SuiteRole::desktopCommands),
+                                 platform::ownFileMode())
+          : file.createSuiteFile(kDesktopBatchFile);
+  if (created) platform::fatalError(created);
   const std::string text = desktopBatchText(st.desktopCommands, st.selectedUse);
   if (const int error = file.write(text.data(), text.size())) platform::fatalError(error);
   if (const int error = file.commit()) platform::fatalError(error);

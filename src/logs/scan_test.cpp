@@ -385,12 +385,12 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
     for (const records::LogRecordBytes& b : all) {
       const RecordView v{b.data()};
       records::LogRecord r = records::decodeLogRecord(b.data());
-      const bool real = realStamp(v.logOn()) && realStamp(v.logOff());
+      const bool real = platform::realStamp(v.logOn()) && platform::realStamp(v.logOff());
       const int64_t e = real ? logs::elapsedSecondsAtLogOff(r) : kNoTime;
       EXPECT_EQ(elapsedSeconds(v), e);
       all_time += e > 0 ? e : 0;
       EXPECT_EQ(selects(search, v), plainSelects(s, v));
-      const Stamp on = v.logOn(), off = v.logOff();
+      const platform::Stamp on = v.logOn(), off = v.logOff();
       const bool inRange = s.startDate <= on.year * 10000 + on.month * 100 + on.day &&
                            off.year * 10000 + off.month * 100 + off.day <= s.stopDate;
       if (inRange && plainSelects(s, v)) expected.emplace_back(v.name());

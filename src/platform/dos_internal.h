@@ -65,6 +65,8 @@ std::vector<DrivePart> driveParts(const char* setting);
 std::string clockSettingProblem();
 std::string drivesSettingProblem();
 void resetClockForTests();
+// The clock's reading with the hundredths of its second.
+Stamp readClock(int& hundredths);
 void resetPrinterForTests();
 
 // errno to DOS error. ENOENT tells a missing file (2) from a missing

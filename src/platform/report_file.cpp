@@ -105,6 +105,10 @@ int OutputFile::createSuiteHost(const std::string& hostPath) {
   return replaceEntry(hostPath, 0666 & ~currentUmask(), Kind::suite);
 }
 
+int OutputFile::createSuiteHost(const std::string& hostPath, unsigned mode) {
+  return replaceEntry(hostPath, mode, Kind::suite);
+}
+
 int OutputFile::createSuiteFile(std::string_view dosName) {
   discard();
   if (detail::deviceOf(dosName) != dosDevice::kFile) return dosError::kAccessDenied;

@@ -4,13 +4,16 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
 
 namespace platform::terminal {
 
-void start();  // before the first key or drawing
+// Before the first key or drawing; what keeps the terminal from being used
+// ("TALLIX programs need a terminal."), empty once it has started.
+[[nodiscard]] std::string start();
 // Restores the terminal and prints the last screen; the headless terminal
 // records it with the exit code.
 void finish(int exitCode, bool showScreen);

@@ -206,9 +206,10 @@ void applyCommands(bool takeMouse) {
 }
 }  // namespace
 
-void start() {
+std::string start() {
   const char* m = std::getenv("TALLIX_HEADLESS_MOUSE");
   gMousePresent = !(m && std::strcmp(m, "0") == 0);
+  return {};
 }
 
 void finish(int exitCode, bool) {

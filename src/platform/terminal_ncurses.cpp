@@ -399,22 +399,17 @@ void startCurses() {
 }
 }  // namespace
 
-void start() {
+std::string start() {
   // The characters' part of the locale only: LC_NUMERIC would put a comma
   // into a report's share of the computer's time.
   std::setlocale(LC_CTYPE, "");
   gEncoding = localeTextEncoding();
-  if (!isatty(0) || !isatty(1)) {
-    std::fputs("TALLIX programs need a terminal.\n", stderr);
-    std::exit(1);
-  }
-  if (const std::string problem = terminalTypeProblem(); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::exit(1);
-  }
+  if (!isatty(0) || !isatty(1)) return "TALLIX programs need a terminal.";
+  if (const std::string problem = terminalTypeProblem(); !problem.empty()) return problem;
   startCurses();
   // Nothing happens before the person can see it.
   waitWhileTooSmall();
+  return {};
 }
 
 void finish(int, bool showScreen) {

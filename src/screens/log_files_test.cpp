@@ -27,21 +27,21 @@ LogRecord entry(const char* name, const char* use, const char* comment, int logO
   r.name.assign(name);
   r.use.assign(use);
   r.comment.assign(comment);
-  r.logOnDay = 5;
-  r.logOnMonth = 3;
-  r.logOnYear = 1990;
-  r.logOnHour = 9;
-  r.logOnMinute = 7;
-  r.logOnSecond = static_cast<uint8_t>(logOnSecond);
+  r.logOn.day = 5;
+  r.logOn.month = 3;
+  r.logOn.year = 1990;
+  r.logOn.hour = 9;
+  r.logOn.minute = 7;
+  r.logOn.second = logOnSecond;
   return r;
 }
 
 LogRecord closed(LogRecord r, int logOffMinute) {
-  r.logOffDay = 5;
-  r.logOffMonth = 3;
-  r.logOffYear = 1990;
-  r.logOffHour = 17;
-  r.logOffMinute = static_cast<uint8_t>(logOffMinute);
+  r.logOff.day = 5;
+  r.logOff.month = 3;
+  r.logOff.year = 1990;
+  r.logOff.hour = 17;
+  r.logOff.minute = logOffMinute;
   return r;
 }
 
@@ -210,7 +210,8 @@ TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
     const std::vector<uint8_t> before = ledger(c.records, c.tail);
     if (c.present) suite.write("logs.prm", before);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere, refusal), 0);
     EXPECT_FALSE(alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     const size_t whole = static_cast<size_t>(c.records) * kLogRecordSize;
@@ -247,7 +248,8 @@ TEST_F(LogFilesTest, ACrashAnywhereInALogOffKeepsTheEntryOnTheDisk) {
     const size_t loggedOn = disk.crashPoints().size() - 1;  // the syncs before are LOG-IN's
     ASSERT_EQ(writeOpenRecord(stamped), 0);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere, refusal), 0);
     ASSERT_FALSE(alreadyThere);
     ASSERT_EQ(eraseOpenRecord(), 0);
 
@@ -310,7 +312,8 @@ TEST_F(LogFilesTest, OnlyTheSame73BytesAppendedSinceTheStampAreTakenForThisEntry
     before.resize(before.size() + c.tail, 0x55);
     suite.write("logs.prm", before);
     bool alreadyThere = !c.alreadyThere;
-    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere, refusal), 0);
     EXPECT_EQ(alreadyThere, c.alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     if (c.alreadyThere) {

@@ -72,9 +72,7 @@ int putOut(const std::string& text) {
 }
 
 std::string journalTime() {
-  const platform::DosClock now = platform::readClock();
-  std::string t = records::stampText({now.date.year, now.date.month, now.date.day, now.time.hour,
-                                      now.time.minute, now.time.second});
+  std::string t = records::stampText(platform::readClock());
   t[10] = 'T';
   return t;
 }

@@ -20,11 +20,11 @@ std::string record(const char* name, int day, int logOffHour) {
   records::LogRecord r;
   r.name.assign(name);
   r.use.assign("BUDGET  ");
-  r.logOnDay = r.logOffDay = static_cast<uint8_t>(day);
-  r.logOnMonth = r.logOffMonth = 3;
-  r.logOnYear = r.logOffYear = 1990;
-  r.logOnHour = 9;
-  r.logOffHour = static_cast<uint8_t>(logOffHour);
+  r.logOn.day = r.logOff.day = day;
+  r.logOn.month = r.logOff.month = 3;
+  r.logOn.year = r.logOff.year = 1990;
+  r.logOn.hour = 9;
+  r.logOff.hour = logOffHour;
   const records::LogRecordBytes bytes = records::encodeLogRecord(r);
   return std::string(bytes.begin(), bytes.end());
 }

@@ -8,7 +8,9 @@
 #include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
+#include "platform/output_terminal.h"
 #include "platform/program.h"
+#include "platform/record_reader.h"
 #include "platform/report_file.h"
 #include "records/log_record.h"
 #include "reports/csv_report.h"
@@ -137,11 +139,11 @@ bool parseDate(const std::string& text, int32_t& date) {
   }
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  logs::Stamp day;
+  platform::Stamp day;
   day.year = std::stoi(digits.substr(0, 4));
   day.month = std::stoi(digits.substr(4, 2));
   day.day = std::stoi(digits.substr(6, 2));
-  if (!logs::realStamp(day)) return false;
+  if (!platform::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;
 }
@@ -252,7 +254,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
-    to = logs::lastDayOfYear(platform::getDate().year);
+    to = logs::lastDayOfYear(platform::readClock().year);
   }
   if (from > to) return error = "--from is after --to", false;
   s.startDate = from;
@@ -328,6 +330,8 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (!openLogs(request, source, error)) return fail(kFailed, error);
 
   if (request.output.empty()) {
+    if (!platform::standardOutputTerminal().open)
+      return fail(kFailed, request.command + ": standard output is closed; give -o FILE");
     reports::ReportChannel out(reports::writeToStandardOutput, nullptr);
     FormatRun run{request, source, out, false, {}};
     if (const int e = format->write(run))
@@ -337,6 +341,17 @@ int runFormat(const Request& request, std::span<const Format> formats) {
                                      platform::dosErrorText(e));
     return kOk;
   }
+  // A directory is an output that cannot be written, not a bad argument.
+  if (platform::entryKindOf(request.output) == "a directory")
+    return fail(kFailed, request.output + ": is a directory; nothing written");
+  platform::FileIdentity target;
+  if (platform::hostFileIdentity(request.output, target))
+    for (const std::string& read : request.alsoRead) {
+      platform::FileIdentity identity;
+      if (platform::hostFileIdentity(read, identity) && identity == target)
+        return fail(kBadArguments,
+                    request.output + ": is the rates file being read; not written over");
+    }
   if (const std::string refusal = targetRefusal(request.output, source); !refusal.empty())
     return fail(kBadArguments, request.output + ": " + refusal + "; not written over");
   platform::OutputFile file;
