@@ -20,7 +20,10 @@ void finish(int exitCode, bool showScreen);
 std::optional<uint8_t> pollKey(int waitMs);  // a byte of a PC key, if one comes in waitMs
 void ringBell();
 void pause(int milliseconds);  // 0: just draw the screen
-int preferredVideoMode();      // 7 for a monochrome terminal or NO_COLOR
+// Milliseconds on a clock that only goes forward; the headless terminal's
+// moves on by the pauses and by a second for each pause of the person typing.
+int64_t steadyMs();
+int preferredVideoMode();  // 7 for a monochrome terminal or NO_COLOR
 bool mouseAvailable();
 MouseReading mouse();
 void setMouseReference(uint16_t x, uint16_t y);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -442,6 +443,12 @@ void pause(int milliseconds) {
   present();
   for (int left = milliseconds; left > 0 && !stopRequested(); left -= 20)
     napms(left < 20 ? left : 20);
+}
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 int preferredVideoMode() {
