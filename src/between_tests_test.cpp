@@ -12,7 +12,6 @@
 #include "screens/frames.h"
 #include "screens/log_files.h"
 #include "screens/mouse.h"
-#include "tallysum/menu/editors.h"
 #include "tallysum/settings.h"
 
 namespace {
@@ -32,7 +31,6 @@ class FreshState : public testing::EmptyTestEventListener {
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
     tallysum::totalsSettings() = tallysum::TotalsSettings{};
-    tallysum::menu::setFirstMenuYear(tallysum::menu::kFirstMenuYearAtStart);
   }
 };
 
