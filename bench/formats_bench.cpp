@@ -69,14 +69,14 @@ bool makeLog(const std::string& path, long long count) {
               month = static_cast<int>((r >> 32) % 12) + 1;
     const int start = 7 * 60 + static_cast<int>((r >> 40) % 600),
               end = start + static_cast<int>((r >> 50) % 480) + 1;
-    rec.logOnYear = rec.logOffYear = 2026;
-    rec.logOnMonth = rec.logOffMonth = static_cast<uint8_t>(month);
-    rec.logOnDay = static_cast<uint8_t>(day);
-    rec.logOnHour = static_cast<uint8_t>(start / 60);
-    rec.logOnMinute = static_cast<uint8_t>(start % 60);
-    rec.logOffDay = static_cast<uint8_t>(day + end / 1440);
-    rec.logOffHour = static_cast<uint8_t>(end / 60 % 24);
-    rec.logOffMinute = static_cast<uint8_t>(end % 60);
+    rec.logOn.year = rec.logOff.year = 2026;
+    rec.logOn.month = rec.logOff.month = static_cast<uint8_t>(month);
+    rec.logOn.day = static_cast<uint8_t>(day);
+    rec.logOn.hour = static_cast<uint8_t>(start / 60);
+    rec.logOn.minute = static_cast<uint8_t>(start % 60);
+    rec.logOff.day = static_cast<uint8_t>(day + end / 1440);
+    rec.logOff.hour = static_cast<uint8_t>(end / 60 % 24);
+    rec.logOff.minute = static_cast<uint8_t>(end % 60);
     const records::LogRecordBytes b = records::encodeLogRecord(rec);
     block.insert(block.end(), b.begin(), b.end());
     if (block.size() >= (1 << 20) || i + 1 == count) {

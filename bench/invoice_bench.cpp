@@ -46,13 +46,13 @@ bool makeLog(const std::string& path) {
     if ((state >> 8) % 4 == 0) r.comment.assign("monthly accounts, second pass");
     const int start = 7 * 60 + static_cast<int>((state >> 12) % 600);
     const int end = start + 1 + static_cast<int>((state >> 24) % 400);
-    r.logOnYear = r.logOffYear = 2026;
-    r.logOnMonth = r.logOffMonth = static_cast<uint8_t>((state >> 32) % 12 + 1);
-    r.logOnDay = r.logOffDay = static_cast<uint8_t>((state >> 40) % 28 + 1);
-    r.logOnHour = static_cast<uint8_t>(start / 60);
-    r.logOnMinute = static_cast<uint8_t>(start % 60);
-    r.logOffHour = static_cast<uint8_t>(end / 60);
-    r.logOffMinute = static_cast<uint8_t>(end % 60);
+    r.logOn.year = r.logOff.year = 2026;
+    r.logOn.month = r.logOff.month = static_cast<uint8_t>((state >> 32) % 12 + 1);
+    r.logOn.day = r.logOff.day = static_cast<uint8_t>((state >> 40) % 28 + 1);
+    r.logOn.hour = static_cast<uint8_t>(start / 60);
+    r.logOn.minute = static_cast<uint8_t>(start % 60);
+    r.logOff.hour = static_cast<uint8_t>(end / 60);
+    r.logOff.minute = static_cast<uint8_t>(end % 60);
     const records::LogRecordBytes b = records::encodeLogRecord(r);
     if (std::fwrite(b.data(), 1, b.size(), f) != b.size()) {
       std::fclose(f);

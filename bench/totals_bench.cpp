@@ -85,16 +85,16 @@ bool makeLog(const std::string& path, long long count) {
     const int minutes = static_cast<int>((r >> 32) % 480) + 1,
               start = 7 * 60 + static_cast<int>((r >> 42) % 600);
     const int end = start + minutes;
-    rec.logOnYear = rec.logOffYear = 2026;
-    rec.logOnMonth = rec.logOffMonth = static_cast<uint8_t>(month);
-    rec.logOnDay = static_cast<uint8_t>(day);
-    rec.logOnHour = static_cast<uint8_t>(start / 60);
-    rec.logOnMinute = static_cast<uint8_t>(start % 60);
-    rec.logOnSecond = static_cast<uint8_t>((r >> 52) % 60);
-    rec.logOffDay = static_cast<uint8_t>(day + end / 1440);
-    rec.logOffHour = static_cast<uint8_t>(end / 60 % 24);
-    rec.logOffMinute = static_cast<uint8_t>(end % 60);
-    rec.logOffSecond = rec.logOnSecond;
+    rec.logOn.year = rec.logOff.year = 2026;
+    rec.logOn.month = rec.logOff.month = static_cast<uint8_t>(month);
+    rec.logOn.day = static_cast<uint8_t>(day);
+    rec.logOn.hour = static_cast<uint8_t>(start / 60);
+    rec.logOn.minute = static_cast<uint8_t>(start % 60);
+    rec.logOn.second = static_cast<uint8_t>((r >> 52) % 60);
+    rec.logOff.day = static_cast<uint8_t>(day + end / 1440);
+    rec.logOff.hour = static_cast<uint8_t>(end / 60 % 24);
+    rec.logOff.minute = static_cast<uint8_t>(end % 60);
+    rec.logOff.second = rec.logOn.second;
     const records::LogRecordBytes b = records::encodeLogRecord(rec);
     block.insert(block.end(), b.begin(), b.end());
     if (block.size() + 73 > kBlockBytes || i + 1 == count) {

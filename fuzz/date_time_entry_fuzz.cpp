@@ -10,12 +10,12 @@
 namespace {
 
 void checkAnyText(const std::string& text) {
-  const screens::TypedDate date = screens::parseTypedDate(text);
+  const platform::Stamp date = screens::parseTypedDate(text);
   FUZZ_CHECK(date.month >= 0 && date.month <= 999999);
   FUZZ_CHECK(date.day >= 0 && date.day <= 999999);
   // No year (0), a two-digit one placed in 1980 to 2079, or four digits.
   FUZZ_CHECK(date.year >= 0 && date.year <= 9999);
-  const screens::TypedTime time = screens::parseTypedTime(text);
+  const platform::Stamp time = screens::parseTypedTime(text);
   FUZZ_CHECK(time.hour >= 0 && time.hour <= 99);
   FUZZ_CHECK(time.minute >= 0 && time.minute <= 99);
   FUZZ_CHECK(time.second >= 0 && time.second <= 99);
@@ -36,11 +36,11 @@ void checkTypedForms(const uint8_t* b) {
        {Form{"%d%c%d%c%02d", false}, Form{"%02d%c%02d%c%02d", false}, Form{"%d%c%d%c%04d", true}}) {
     std::snprintf(text, sizeof text, form.format, month, separator, day, separator,
                   form.wholeYear ? year : year % 100);
-    const screens::TypedDate date = screens::parseTypedDate(text);
+    const platform::Stamp date = screens::parseTypedDate(text);
     FUZZ_CHECK(date.month == month && date.day == day && date.year == year);
   }
   std::snprintf(text, sizeof text, "%d:%d:%d", hour, minute, second);
-  screens::TypedTime time = screens::parseTypedTime(text);
+  platform::Stamp time = screens::parseTypedTime(text);
   FUZZ_CHECK(time.hour == hour && time.minute == minute && time.second == second);
   std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
   time = screens::parseTypedTime(text);

@@ -26,8 +26,9 @@ records::LogRecordBytes asWritten(const uint8_t* bytes) {
   return b;
 }
 
-bool realStamp(int year, int month, int day, int hour, int minute, int second) {
-  return platform::realDate(year, month, day) && hour < 24 && minute < 60 && second < 60;
+bool stampByRule(const platform::Stamp& s) {
+  return platform::realDate(s.year, s.month, s.day) && s.hour < 24 && s.minute < 60 &&
+         s.second < 60;
 }
 
 void checkRecord(const uint8_t* bytes) {
@@ -42,11 +43,8 @@ void checkRecord(const uint8_t* bytes) {
   const records::LogRecordFault fault = records::logRecordFault(bytes);
   const bool offStamped = records::hasLogOffStamp(r);
   FUZZ_CHECK(offStamped == std::any_of(bytes + 16, bytes + 23, [](uint8_t b) { return b != 0; }));
-  const bool valid =
-      r.name.length <= 8 && r.use.length <= 8 && r.comment.length <= 40 &&
-      realStamp(r.logOnYear, r.logOnMonth, r.logOnDay, r.logOnHour, r.logOnMinute, r.logOnSecond) &&
-      (!offStamped || realStamp(r.logOffYear, r.logOffMonth, r.logOffDay, r.logOffHour,
-                                r.logOffMinute, r.logOffSecond));
+  const bool valid = r.name.length <= 8 && r.use.length <= 8 && r.comment.length <= 40 &&
+                     stampByRule(r.logOn) && (!offStamped || stampByRule(r.logOff));
   FUZZ_CHECK((fault == records::LogRecordFault::none) == valid);
   const char* text = records::logRecordFaultText(fault);
   FUZZ_CHECK(text != nullptr && text[0] != '\0');

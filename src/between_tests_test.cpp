@@ -5,7 +5,6 @@
 #include "install/install.h"
 #include "install/video.h"
 #include "install/window_stack.h"
-#include "logoff/logoff.h"
 #include "logon/flow_internal.h"
 #include "logon/state.h"
 #include "platform/dos_internal.h"
@@ -34,7 +33,6 @@ class FreshState : public testing::EmptyTestEventListener {
     screens::unlockLogFiles();  // a lock a test left held
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
-    logoff::logOff() = logoff::LogOffState{};
     install::state() = install::InstallState{};
     install::snowCheck() = false;
     tallysum::totalsSettings() = tallysum::TotalsSettings{};

@@ -292,6 +292,7 @@ pid_t Suite::start(const std::string& program, const std::string& keys,
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (options.closedOutput) close(1);
     if (options.asNobody &&
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(95);
@@ -345,23 +346,13 @@ records::LogRecord makeRecord(const std::string& name, const std::string& use,
   r.name.assign(records::padTo(name, 8));
   r.use.assign(records::padTo(use, 8));
   r.comment.assign(comment);
-  r.logOnDay = static_cast<uint8_t>(day);
-  r.logOnMonth = static_cast<uint8_t>(month);
-  r.logOnYear = static_cast<uint16_t>(year);
-  r.logOnHour = static_cast<uint8_t>(hour);
-  r.logOnMinute = static_cast<uint8_t>(minute);
-  r.logOnSecond = static_cast<uint8_t>(second);
+  r.logOn = {year, month, day, hour, minute, second};
   return r;
 }
 
 records::LogRecord stampedOff(records::LogRecord r, int day, int month, int year, int hour,
                               int minute, int second) {
-  r.logOffDay = static_cast<uint8_t>(day);
-  r.logOffMonth = static_cast<uint8_t>(month);
-  r.logOffYear = static_cast<uint16_t>(year);
-  r.logOffHour = static_cast<uint8_t>(hour);
-  r.logOffMinute = static_cast<uint8_t>(minute);
-  r.logOffSecond = static_cast<uint8_t>(second);
+  r.logOff = {year, month, day, hour, minute, second};
   return r;
 }
 

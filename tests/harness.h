@@ -58,6 +58,8 @@ struct Options {
   // Run as the user nobody, for what root's rights would hide (the suite's
   // folders must let nobody in).
   bool asNobody = false;
+  // Standard output closed, standard error still caught.
+  bool closedOutput = false;
   // The most files the program may have open (RLIMIT_NOFILE); 0: as it is.
   int openFiles = 0;
 };

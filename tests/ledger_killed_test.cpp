@@ -104,12 +104,12 @@ struct Total {
   std::string off;
 };
 Total totalOf(const LogRecord& r) {
-  const long on = r.logOnHour * 3600L + r.logOnMinute * 60L + r.logOnSecond;
-  const long off = r.logOffHour * 3600L + r.logOffMinute * 60L + r.logOffSecond;
+  const long on = r.logOn.hour * 3600L + r.logOn.minute * 60L + r.logOn.second;
+  const long off = r.logOff.hour * 3600L + r.logOff.minute * 60L + r.logOff.second;
   return {r.comment.str(), off - on,
-          "OFF:  Mar " + std::to_string(r.logOffDay) + "," + std::to_string(r.logOffYear) + "  " +
-              twoDigits(r.logOffHour) + ":" + twoDigits(r.logOffMinute) + ":" +
-              twoDigits(r.logOffSecond)};
+          "OFF:  Mar " + std::to_string(r.logOff.day) + "," + std::to_string(r.logOff.year) + "  " +
+              twoDigits(r.logOff.hour) + ":" + twoDigits(r.logOff.minute) + ":" +
+              twoDigits(r.logOff.second)};
 }
 
 std::string trimmed(std::string text) {

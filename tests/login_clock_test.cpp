@@ -95,11 +95,11 @@ TEST_F(LogInClock, ClockSetInTheYearWarningIsStampedButTheHourWarningStillFollow
   EXPECT_EQ(p->text(2, 3, 27), "Today is: Tue - Mar 6, 1990");
   const auto log = harness::readLog(suite.read("logs.tmp"));
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].logOnDay, 6);
-  EXPECT_EQ(log[0].logOnMonth, 3);
-  EXPECT_EQ(log[0].logOnYear, 1990);
-  EXPECT_EQ(log[0].logOnHour, 12);
-  EXPECT_EQ(log[0].logOnMinute, 0);
+  EXPECT_EQ(log[0].logOn.day, 6);
+  EXPECT_EQ(log[0].logOn.month, 3);
+  EXPECT_EQ(log[0].logOn.year, 1990);
+  EXPECT_EQ(log[0].logOn.hour, 12);
+  EXPECT_EQ(log[0].logOn.minute, 0);
 }
 
 TEST_F(LogInClock, DatesTypedAtTheYearWarningAreTakenWholeOrRefused) {
@@ -135,11 +135,11 @@ TEST_F(LogInClock, DatesTypedAtTheYearWarningAreTakenWholeOrRefused) {
     EXPECT_TRUE(r.find("pick")->contains("<- Names")) << r.find("pick")->dump();
     const auto log = harness::readLog(s.read("logs.tmp"));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].logOnDay, c.day);
-    EXPECT_EQ(log[0].logOnMonth, c.month);
-    EXPECT_EQ(log[0].logOnYear, c.year);
-    EXPECT_EQ(log[0].logOnHour, 10);
-    EXPECT_EQ(log[0].logOnMinute, 0);
+    EXPECT_EQ(log[0].logOn.day, c.day);
+    EXPECT_EQ(log[0].logOn.month, c.month);
+    EXPECT_EQ(log[0].logOn.year, c.year);
+    EXPECT_EQ(log[0].logOn.hour, 10);
+    EXPECT_EQ(log[0].logOn.minute, 0);
   }
 }
 

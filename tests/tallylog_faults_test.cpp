@@ -51,9 +51,9 @@ class TallylogFaults : public ::testing::Test {
     o.clock = kClock;
     return suite.run("tallylog", "", o);
   }
-  std::string journal() const { return harness::readText(suite.dir / "LOGS.AUD"); }
+  std::string journal() const { return harness::readText(suite.dir / "logs.aud"); }
   void writeJournal(const std::string& text) const {
-    suite.write("LOGS.AUD", std::vector<uint8_t>(text.begin(), text.end()));
+    suite.write("logs.aud", std::vector<uint8_t>(text.begin(), text.end()));
   }
   harness::Suite suite;
 };
@@ -153,26 +153,26 @@ TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
 TEST_F(TallylogFaults, AMissingDamagedOrEditedJournalIsFound) {
   harness::RunResult r = run({"verify"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("LOGS.AUD is missing"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("logs.aud is missing"), std::string::npos) << r.output;
   ASSERT_EQ(run({"amend", "1", "--comment", "one"}).exitCode, 0);
   ASSERT_EQ(run({"amend", "2", "--comment", "two"}).exitCode, 0);
   const std::string good = journal();
 
-  fs::remove(suite.dir / "LOGS.AUD");
+  fs::remove(suite.dir / "logs.aud");
   r = run({"verify"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("LOGS.AUD is missing"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("logs.aud is missing"), std::string::npos) << r.output;
 
   // Line 2 made no entry at all.
   const size_t line2 = good.find('\n') + 1;
   writeJournal(good.substr(0, line2) + "garbage\n" + good.substr(good.find('\n', line2) + 1));
   r = run({"verify"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("LOGS.AUD line 2 is damaged"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("logs.aud line 2 is damaged"), std::string::npos) << r.output;
   const std::vector<uint8_t> ledger = suite.read("LOGS.PRM");
   r = run({"amend", "3", "--comment", "three"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("LOGS.AUD line 2 is damaged"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("logs.aud line 2 is damaged"), std::string::npos) << r.output;
   EXPECT_EQ(suite.read("LOGS.PRM"), ledger);
 
   // Line 2 edited into another entry that still reads: line 3 names the old one.
@@ -183,7 +183,7 @@ TEST_F(TallylogFaults, AMissingDamagedOrEditedJournalIsFound) {
   writeJournal(edited);
   r = run({"verify"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("LOGS.AUD line 3: the chain is broken"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("logs.aud line 3: the chain is broken"), std::string::npos) << r.output;
 
   // The journal whole again, the ledger edited by hand without a seal.
   writeJournal(good);
@@ -197,12 +197,13 @@ TEST_F(TallylogFaults, AMissingDamagedOrEditedJournalIsFound) {
 }
 
 // The suite directory on a small tmpfs of its own (the runs' output stays
-// outside it).
+// outside it), with room for the program copied there, debug information
+// and all.
 class TallylogOwnDisk : public TallylogFaults {
  protected:
   bool mounted = false;
   void SetUp() override {
-    if (mount("tmpfs", suite.dir.c_str(), "tmpfs", 0, "size=16m") != 0)
+    if (mount("tmpfs", suite.dir.c_str(), "tmpfs", 0, "size=48m") != 0)
       GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                    << "): the full-disk tests need root";
     mounted = true;
@@ -244,14 +245,14 @@ TEST_F(TallylogOwnDisk, AFullDiskChangesNothingAndNamesTheFile) {
       << r.output;
   EXPECT_NE(r.output.find(": nothing changed"), std::string::npos) << r.output;
   EXPECT_EQ(suite.read("LOGS.PRM"), before);
-  EXPECT_FALSE(fs::exists(suite.dir / "LOGS.AUD")) << journal();
+  EXPECT_FALSE(fs::exists(suite.dir / "logs.aud")) << journal();
   fs::remove(suite.dir / "filler");
 
   // Room for the new ledger, none for the journal's first page.
   fillTo(pages * 4096);
   r = run({"amend", "1", "--comment", "full"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("tallylog: LOGS.AUD: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("tallylog: logs.aud: "), std::string::npos) << r.output;
   EXPECT_EQ(suite.read("LOGS.PRM"), before);
   EXPECT_EQ(journal(), "") << "nothing of the line stays";
   for (const std::string& name : harness::filesIn(suite.dir))

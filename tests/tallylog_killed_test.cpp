@@ -178,9 +178,9 @@ TEST_F(TallylogKilled, TheRemainsOfARunThatEndedEarlyAreSettled) {
   EXPECT_NE(r.output.find("undo entry 2"), std::string::npos) << r.output;
 
   // A torn last line: cut off and journaled.
-  const std::string whole = harness::readText(suite.dir / "LOGS.AUD");
+  const std::string whole = harness::readText(suite.dir / "logs.aud");
   {
-    std::FILE* f = std::fopen((suite.dir / "LOGS.AUD").c_str(), "ab");
+    std::FILE* f = std::fopen((suite.dir / "logs.aud").c_str(), "ab");
     std::fputs("2026-12-20T18:00:00 amend user=x entry=1 old=0841", f);
     std::fclose(f);
   }
@@ -188,7 +188,7 @@ TEST_F(TallylogKilled, TheRemainsOfARunThatEndedEarlyAreSettled) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("a torn last line of 49 bytes was cut off"), std::string::npos)
       << r.output;
-  EXPECT_EQ(harness::readText(suite.dir / "LOGS.AUD").substr(0, whole.size()), whole);
+  EXPECT_EQ(harness::readText(suite.dir / "logs.aud").substr(0, whole.size()), whole);
   EXPECT_EQ(run({"verify"}).exitCode, 0);
 }
 

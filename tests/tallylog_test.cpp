@@ -43,7 +43,7 @@ class Tallylog : public ::testing::Test {
     o.env = std::move(env);
     return suite.run("tallylog", "", o);
   }
-  std::string journal() const { return harness::readText(suite.dir / "LOGS.AUD"); }
+  std::string journal() const { return harness::readText(suite.dir / "logs.aud"); }
   harness::Suite suite;
 };
 
@@ -83,8 +83,8 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
 
   const std::vector<records::LogRecord> log = harness::readLog(suite.read("LOGS.PRM"));
   ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[1].logOffHour, 17);
-  EXPECT_EQ(log[1].logOffDay, 15);
+  EXPECT_EQ(log[1].logOff.hour, 17);
+  EXPECT_EQ(log[1].logOff.day, 15);
   EXPECT_EQ(log[1].comment.str(), "night") << "the fields not named are kept";
   EXPECT_EQ(log[3].name.str(), "Ann     ") << "padded to 8 as LOG-IN stores a typed name";
   EXPECT_EQ(log[3].comment.str(), "at home");
@@ -142,13 +142,13 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
   r = run({"verify", "--seal", seal});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   // A second seal would bless the edit: refused, the journal as it was.
-  const std::vector<uint8_t> journal = suite.read("LOGS.AUD");
+  const std::vector<uint8_t> journal = suite.read("logs.aud");
   r = run({"seal"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_EQ(r.output,
-            "tallylog: LOGS.PRM is not as LOGS.AUD last left it (see tallylog verify): not "
+            "tallylog: LOGS.PRM is not as logs.aud last left it (see tallylog verify): not "
             "sealed\n");
-  EXPECT_EQ(suite.read("LOGS.AUD"), journal);
+  EXPECT_EQ(suite.read("logs.aud"), journal);
   EXPECT_EQ(run({"verify"}).exitCode, 1);
   EXPECT_EQ(run({"verify", "--seal", "4:0123456789abcdef0123456789abcdef"}).output,
             "tallylog: no state of the journal matches this seal\n");
@@ -187,7 +187,7 @@ TEST_F(Tallylog, BadArgumentsChangeNothing) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
     EXPECT_EQ(suite.read("LOGS.PRM"), before) << r.output;
-    EXPECT_FALSE(fs::exists(suite.dir / "LOGS.AUD")) << r.output;
+    EXPECT_FALSE(fs::exists(suite.dir / "logs.aud")) << r.output;
   }
   // --force takes a real stamp outside the checks, never an unreal one.
   EXPECT_EQ(run({"amend", "1", "--off", "2026-12-14 08:00:00", "--force"}).exitCode, 0);
@@ -272,7 +272,7 @@ TEST_F(Tallylog, ADamagedRecordIsShownAsItIsAndChangedOnlyWhole) {
   r = run({"amend", "2", "--name", "Ann", "--use", "Budget", "--on", "2026-12-15 09:00:00", "--off",
            "2026-12-15 17:00:00", "--comment", "mended"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM"))[1].logOnMonth, 12);
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM"))[1].logOn.month, 12);
 }
 
 }  // namespace

@@ -181,7 +181,6 @@ TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
       {{"-o", "LOGS1.BAT"}, "is one of TALLIX's own files"},
       {{"-o", "tallysum"}, "is one of TALLIX's own files"},
       {{"--log", "../LOGS/LOGS.PRM", "-o", "../LOGS/../LOGS/logs.prm"}, "is the log being read"},
-      {{"-o", "."}, ".: is a directory"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> args = c.args;

@@ -2,10 +2,16 @@
 // runs them (the headless program in a suite directory with its LOGS.RAT),
 // the amounts against ones worked out by hand, the PDF read back with
 // poppler's pdftotext and pdfinfo.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,9 +83,10 @@ class InvoiceTest : public testing::Test {
     suite.write("LOGS.PRM", officeLog());
     suite.write("LOGS.RAT", bytes(kRates));
   }
-  RunResult tallysum(std::vector<std::string> args) {
+  RunResult tallysum(std::vector<std::string> args, bool closedOutput = false) {
     Options o;
     o.args = std::move(args);
+    o.closedOutput = closedOutput;
     o.clock = "2026-12-20 10:00:00";
     o.env = {{"LC_ALL", "C.UTF-8"}};
     return suite.run("tallysum", "", o);
@@ -129,7 +136,8 @@ TEST_F(InvoiceTest, ASummaryWithRatesSumsTheRoundedEntries) {
             "BUDGET  M\u00DCLLER        1   2:00:00   2.00   13.4504   2:00:00      170.00\n"
             "TOTAL                 8  13:37:10  13.62   91.5935  14:21:00     1224.68\n");
 
-  // Without a line for * *, BUD's entry is unpriced: counted, in no amount.
+  // Without a line for * *, BUD's entry is unpriced: counted, in no amount
+  // and in no billed time beside it.
   suite.write("other.rat", bytes("rate BUDGET * 85.00\nrate BUDGET ANN 95.50\nincrement 6\n"
                                  "minimum 15\n"));
   r = tallysum(november({"summary", "--by", "use", "--rates-file",
@@ -139,7 +147,7 @@ TEST_F(InvoiceTest, ASummaryWithRatesSumsTheRoundedEntries) {
             "tallysum: summary: warning: Bob logged off at 2026-11-05 11:00:00, before logging "
             "on at 2026-11-05 12:00:00: billed as zero\n"
             "use,entries,time,hours,share_percent,billed_time,amount,unpriced\r\n"
-            "BUD,1,1:00:00,1.00,6.7252,1:00:00,0.00,1\r\n"
+            "BUD,1,1:00:00,1.00,6.7252,0:00:00,0.00,1\r\n"
             "BUDGET,7,12:37:10,12.62,84.8683,13:21:00,1164.68,0\r\n");
 }
 
@@ -397,6 +405,176 @@ TEST_F(InvoiceTest, APdfOfAThousandEntriesContinuesOverPages) {
   EXPECT_TRUE(onOneLine("Gross total due EUR", " 101,150.00\n"));
   const RunResult d = tallysum(november({"invoice", "--use", "BUDGET", "--digest"}));
   EXPECT_NE(text.find(d.output), std::string::npos) << d.output;
+}
+
+// The rates file is never written over, under its name or through a link;
+// a directory as -o is an output not written (1), not a bad argument.
+TEST_F(InvoiceTest, TheRatesFileIsKeptAndADirectoryIsNoOutput) {
+  suite.write("mine.rat", bytes(kRates));
+  std::filesystem::create_symlink(suite.dir / "mine.rat", suite.dir / "link.rat");
+  std::filesystem::create_directories(suite.dir / "out");
+  const std::string mine = (suite.dir / "mine.rat").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {november({"invoice", "--use", "BUDGET", "--rates-file", mine, "-o", mine}), 2,
+       mine + ": is the rates file being read; not written over"},
+      {november({"invoice", "--use", "BUDGET", "--rates-file", mine, "-o", "link.rat"}), 2,
+       "link.rat: is the rates file being read; not written over"},
+      {november({"summary", "--by", "use", "--rates-file", "link.rat", "-o", "mine.rat"}), 2,
+       "mine.rat: is the rates file being read; not written over"},
+      {november({"invoice", "--use", "BUDGET", "--rates", "-o", "out"}), 1,
+       "out: is a directory; nothing written"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = tallysum(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    EXPECT_NE(r.output.find("tallysum: " + c.message + "\n"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(file("mine.rat"), kRates);
+  EXPECT_TRUE(std::filesystem::is_symlink(suite.dir / "link.rat"));
+  EXPECT_TRUE(std::filesystem::is_empty(suite.dir / "out"));
+}
+
+// What is no rates file is said to be what it is; so is a closed standard
+// output; a missing LOGS.RAT is named as the host names it.
+TEST_F(InvoiceTest, WhatCannotBeReadOrWrittenIsNamed) {
+  ASSERT_EQ(::mkfifo((suite.dir / "pipe.rat").c_str(), 0600), 0);
+  std::filesystem::create_directories(suite.dir / "adir");
+  struct Case {
+    std::string rates, message;
+  };
+  const Case cases[] = {{"pipe.rat", "pipe.rat: is a pipe (FIFO), not a rates file"},
+                        {"adir", "adir: is a directory, not a rates file"},
+                        {"/dev/null", "/dev/null: is a device, not a rates file"}};
+  for (const Case& c : cases) {
+    const RunResult r = tallysum(november({"invoice", "--use", "BUDGET", "--rates-file", c.rates}));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.output, "tallysum: " + c.message + "\n");
+  }
+  RunResult r = tallysum(november({"invoice", "--use", "BUDGET", "--number", "1"}), true);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("tallysum: invoice: standard output is closed; give -o FILE\n"),
+            std::string::npos)
+      << r.output;
+  std::filesystem::remove(suite.dir / "LOGS.RAT");
+  r = tallysum(november({"invoice", "--use", "BUDGET", "--number", "1"}));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "tallysum: " + (suite.dir / "LOGS.RAT").string() + ": File not found\n");
+}
+
+// Without a rates option the suite directory's LOGS.RAT prices the bill;
+// without --number a warning says it lacks one.
+TEST_F(InvoiceTest, LogsRatWithoutARatesOption) {
+  const RunResult r = tallysum(november({"invoice", "--use", "BUDGET"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("tallysum: invoice: warning: no --number; every invoice needs one\n"),
+            std::string::npos);
+  EXPECT_NE(r.output.find("Gross total due EUR 1,385.97\n"), std::string::npos) << r.output;
+}
+
+// A PDF is never written to a terminal, named by -o either.
+TEST_F(InvoiceTest, APdfIsNotWrittenToATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const RunResult r = tallysum(
+      november({"invoice", "--use", "BUDGET", "--rates", "--format", "pdf", "-o", terminal}));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.output, "tallysum: invoice: a PDF is no text for a terminal: give -o FILE.pdf\n");
+  close(master);
+}
+
+// The text bill keeps to 80 columns: long head lines wrap at blanks, a
+// comment is cut between words; one entry is "1 entry"; a number is one
+// line; a log-on day that does not exist is named.
+TEST_F(InvoiceTest, TheTextBillKeepsTo80Columns) {
+  std::string rates = kRates;
+  rates += "from \"" + std::string(30, 'A') + " " + std::string(60, 'B') + " " +
+           std::string(100, 'C') + "\"\n";
+  rates += "to BUDGET \"" + std::string(50, 'D') + " " + std::string(50, 'E') + "\"\n";
+  suite.write("LOGS.RAT", bytes(rates));
+  records::LogRecord record =
+      harness::stampedOff(harness::makeRecord("Ann", "BUDGET", "one two three four five six seven",
+                                              2, 11, 2026, 9, 0, 0),
+                          2, 11, 2026, 10, 0, 0);
+  records::LogRecord bad = harness::stampedOff(
+      harness::makeRecord("Bob", "CAD", "", 2, 11, 2026, 9, 0, 0), 2, 11, 2026, 10, 0, 0);
+  bad.logOn.day = 31, bad.logOff.day = 31;  // 31 November
+  suite.write("LOGS.PRM", harness::logOf({record, bad}));
+  RunResult r = tallysum(november({"invoice", "--use", "BUDGET", "--number", "7"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  size_t start = 0;
+  while (start < r.output.size()) {
+    const size_t end = r.output.find('\n', start);
+    EXPECT_LE(end - start, 80u) << r.output.substr(start, end - start);
+    start = end + 1;
+  }
+  for (const std::string& line :
+       {std::string(30, 'A') + "\n" + std::string(60, 'B') + "\n" + std::string(80, 'C') + "\n" +
+            std::string(20, 'C') + "\n",
+        "    " + std::string(50, 'D') + "\n    " + std::string(50, 'E') + "\n",
+        std::string("Ann      one two three four five six    1:00:00"),
+        std::string("\n") + std::string(20, ' ') + "seven\n", std::string("\n1 entry. SHA-256")})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  // The comment's column is 31 wide here: "seven" is not cut.
+  EXPECT_EQ(r.output.find("seve\n"), std::string::npos) << r.output;
+
+  r = tallysum(november({"invoice", "--use", "BUDGET", "--number", "7\nTOTAL 0.00"}));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.output,
+            "tallysum: invoice: --number takes one line of text, without control characters\n");
+
+  r = tallysum(
+      {"invoice", "--use", "CAD", "--from", "2026-11-01", "--to", "2026-12-31", "--number", "8"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.rfind("tallysum: invoice: warning: Bob's entry of 2026-11-31 09:00:00 has a "
+                           "log-on stamp that does not exist; billed as logged\n",
+                           0),
+            0u)
+      << r.output;
+}
+
+// In the PDF no two words overlap: a long sender line beside a long number
+// in the head, the payment details under the totals.
+TEST_F(InvoiceTest, NoTwoWordsOfThePdfOverlap) {
+  std::string rates = kRates;
+  rates += "from \"A very long sender line of the consulting firm with its full legal name\"\n";
+  rates += "seller iban DE02120300000000202051\nseller vat DE123456789\nseller days 14\n";
+  suite.write("LOGS.RAT", bytes(rates));
+  const RunResult r =
+      tallysum(november({"invoice", "--use", "BUDGET", "--number",
+                         "2026-BUDGET-OFFICE-NOVEMBER-000041-FINAL", "-o", "invoice.pdf"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string boxes = shell("pdftotext -bbox " + path("invoice.pdf") + " -");
+  struct Box {
+    double x0, y0, x1, y1;
+    std::string word;
+  };
+  std::vector<Box> words;
+  const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<");
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
+    words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                     std::stod((*it)[4]), (*it)[5]});
+  ASSERT_GT(words.size(), 50u);
+  for (size_t i = 0; i < words.size(); ++i)
+    for (size_t j = i + 1; j < words.size(); ++j) {
+      const Box &a = words[i], &b = words[j];
+      const bool overlap =
+          a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
+      EXPECT_FALSE(overlap) << a.word << " and " << b.word;
+    }
+  const std::string text = shell("pdftotext -layout " + path("invoice.pdf") + " -");
+  for (const char* part : {"Page 1 of 1", "Due: 2027-01-03", "Bank transfer to IBAN DE02 1203",
+                           "Our VAT ID: DE123456789", "Payable within 14 days"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ struct Collecting {
   std::string failure;
 };
 
-uint64_t stampOrder(const logs::Stamp& s) {
+uint64_t stampOrder(const platform::Stamp& s) {
   return (((uint64_t(s.year) * 13 + uint64_t(s.month)) * 32 + uint64_t(s.day)) * 24 +
           uint64_t(s.hour)) *
              3600 +
          uint64_t(s.minute) * 60 + uint64_t(s.second);
 }
 
-std::string timeText(const logs::Stamp& s) {
+std::string timeText(const platform::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
@@ -54,6 +54,13 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   if (c.rates != nullptr)
     if (std::string w = backwardsEntryWarning(record, seconds); !w.empty())
       invoice.warnings.push_back(std::move(w));
+  if (c.rates != nullptr && !platform::realStamp(e.logOn)) {
+    std::string shown;
+    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()),
+                               e.name.size());
+    invoice.warnings.push_back(shown + "'s entry of " + timeText(e.logOn) +
+                               " has a log-on stamp that does not exist; billed as logged");
+  }
   e.worked = seconds > 0 ? seconds : 0;
   if (c.rates == nullptr) {  // the digest alone
     c.order.push_back(stampOrder(e.logOn));
@@ -177,7 +184,7 @@ bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) 
 }
 
 void setInvoiceDate(Invoice& invoice, int year, int month, int day) {
-  logs::Stamp s;
+  platform::Stamp s;
   s.year = year;
   s.month = month;
   s.day = day;
@@ -235,14 +242,14 @@ std::vector<std::string> paymentLines(const Invoice& invoice) {
   return lines;
 }
 
-std::string dayText(const logs::Stamp& s) {
+std::string dayText(const platform::Stamp& s) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.year, s.month, s.day);
   return text;
 }
 
 std::string dateText(int32_t d) {
-  logs::Stamp s;
+  platform::Stamp s;
   s.year = d / 10000;
   s.month = d / 100 % 100;
   s.day = d % 100;

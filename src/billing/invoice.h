@@ -23,7 +23,7 @@ struct InvoiceSelection {
 bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record);
 
 struct InvoiceEntry {
-  logs::Stamp logOn;
+  platform::Stamp logOn;
   std::string name, comment;  // code page 437, as logged
   int64_t worked = 0;         // seconds; 0 for none or a negative time
   int64_t billed = 0, perHour = 0, amount = 0;
@@ -82,7 +82,7 @@ std::string taxLabel(const Invoice& invoice);
 std::string grossLabel(const Invoice& invoice);
 
 // "2026-11-03"
-std::string dayText(const logs::Stamp& stamp);
+std::string dayText(const platform::Stamp& stamp);
 std::string dateText(int32_t yyyymmdd);
 
 // 80 columns, line feeds; code page 437 text as UTF-8 or, without it, the

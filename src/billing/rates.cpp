@@ -7,7 +7,9 @@
 #include "logs/scan.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/record_reader.h"
+#include "platform/report_file.h"
 #include "records/stamp_text.h"
 #include "reports/csv.h"
 
@@ -364,8 +366,14 @@ bool loadRates(const std::string& hostPath, Rates& rates, std::string& error) {
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
-    name = program.substr(0, program.rfind('\\') + 1) + kRatesFile;
-    e = reader.openDos(name, 1);
+    const std::string dos = program.substr(0, program.rfind('\\') + 1) + kRatesFile;
+    e = reader.openDos(dos, 1);
+    // Named as the host shows it, not in its DOS spelling.
+    name = e == 0 ? reader.hostPath() : platform::suiteHostDirectory() + "/" + kRatesFile;
+  } else if (const std::string kind = platform::entryKindOf(hostPath); !kind.empty()) {
+    // Before opening: a FIFO would wait for a writer.
+    error = hostPath + ": is " + kind + ", not a rates file";
+    return false;
   } else {
     e = reader.openHost(hostPath, 1);
   }
@@ -405,13 +413,13 @@ const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey
 }
 
 std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds) {
-  if (seconds >= 0 || !logs::realStamp(record.logOn()) || !logs::realStamp(record.logOff()))
+  if (seconds >= 0 || !platform::realStamp(record.logOn()) || !platform::realStamp(record.logOff()))
     return {};
   std::string_view name = record.name();
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string text;
   reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
-  const auto stamp = [](const logs::Stamp& s) {
+  const auto stamp = [](const platform::Stamp& s) {
     return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
   };
   return text + " logged off at " + stamp(record.logOff()) + ", before logging on at " +

@@ -13,6 +13,7 @@
 #include "billing/summary.h"
 #include "logs/scan.h"
 #include "platform/test_directory.h"
+#include "platform/test_watchdog.h"
 #include "platform/worker_threads.h"
 #include "reports/csv_report.h"
 #include "reports/report.h"
@@ -39,6 +40,7 @@ bool operator==(const logs::ScanTotals& a, const logs::ScanTotals& b) {
 
 class ScanPipelineTest : public platform::test_support::TempDirectoryTest {
  protected:
+  platform::test_support::Watchdog watchdog;  // a deadlock fails the test in seconds
   void SetUp() override { makeBase("tallix-pipeline"); }
 
   static logs::RecordSource open(const std::vector<std::string>& paths) {

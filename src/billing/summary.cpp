@@ -177,7 +177,6 @@ inline SummaryGroup& SummaryTable::addRaw(const RawKey& raw, const uint8_t* name
 
 void SummaryTable::bill(SummaryGroup& group, logs::RecordView record, int64_t seconds) {
   const int64_t billed = billedSeconds(seconds, rates_->rules);
-  group.billed += billed;
   if (seconds < 0)
     if (std::string w = backwardsEntryWarning(record, seconds); !w.empty()) {
       if (warningCount_++ < 100) warnings_.push_back(std::move(w));
@@ -190,10 +189,13 @@ void SummaryTable::bill(SummaryGroup& group, logs::RecordView record, int64_t se
     const RateLine* rate = findRate(*rates_, use, name);
     pair = &priced_.emplace_back(PricedPair{use, name, rate != nullptr ? rate->perHour : 0});
   }
+  // The billed time beside the amount is that of the priced entries alone;
+  // an unpriced one is counted apart.
   if (pair->perHour == 0) {
     group.unpriced += 1;
     return;
   }
+  group.billed += billed;
   int64_t amount = 0;
   if (!entryAmount(billed, pair->perHour, amount) || !addMoney(group.amount, amount))
     overLimit_ = true;

@@ -6,18 +6,13 @@
 #include "logoff/logoff.h"
 #include "platform/ledger_file.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "records/stamp_text.h"
 #include "screens/log_files.h"
 
 namespace logoff {
 
 namespace {
-
-records::StampValue nowValue() {
-  const platform::DosClock now = platform::readClock();
-  return {now.date.year, now.date.month,  now.date.day,
-          now.time.hour, now.time.minute, now.time.second};
-}
 
 // "09:30": hours and minutes of a day.
 bool parseTimeOfDay(const std::string& t, int& hour, int& minute) {
@@ -31,13 +26,8 @@ bool parseTimeOfDay(const std::string& t, int& hour, int& minute) {
 
 }  // namespace
 
-AtRequest& atRequest() {
-  static AtRequest request;
-  return request;
-}
-
-bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& error) {
-  AtRequest& at = atRequest();
+bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, AtRequest& at,
+                  std::string& error) {
   at = AtRequest{};
   rest.assign(argv, argv + argc);
   for (size_t i = 1; i < rest.size(); ++i) {
@@ -71,27 +61,30 @@ bool takeAtOption(int argc, char** argv, std::vector<char*>& rest, std::string& 
   return true;
 }
 
-bool atStampFor(const records::LogRecord& record, records::StampValue& stamp, std::string& error) {
-  const AtRequest& at = atRequest();
-  const records::StampValue on = records::logOnValue(record);
-  stamp = at.timeOfDay ? records::StampValue{on.year, on.month, on.day, at.hour, at.minute, 0}
-                       : at.stamp;
+bool atStampFor(const AtRequest& at, const records::LogRecord& record, platform::Stamp& stamp,
+                std::string& error) {
+  const platform::Stamp on = record.logOn;
+  stamp =
+      at.timeOfDay ? platform::Stamp{on.year, on.month, on.day, at.hour, at.minute, 0} : at.stamp;
   if (stamp < on)
     return error = "--at " + records::stampText(stamp) + " is before the log-on " +
                    records::stampText(on) + ": nothing changed",
            false;
-  if (stamp > nowValue())
+  if (stamp > platform::readClock())
     return error = "--at " + records::stampText(stamp) + " is after now: nothing changed", false;
   return true;
 }
 
-bool checkAtBeforeScreen(std::string& error) {
-  if (!atRequest().given) return true;
+bool checkAtBeforeScreen(const AtRequest& at, std::string& error) {
+  if (!at.given) return true;
   // Only an open entry in the program's own directory can be judged now;
   // one found elsewhere through the drive prompt is judged on the screen.
   platform::LedgerFile open;
   platform::LedgerRefusal refusal;
-  const std::string path = platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
+  const std::string path =
+      platform::sharedSuite().shared
+          ? screens::logFileHost(platform::SuiteRole::openEntry)
+          : platform::entryIn(platform::suiteHostDirectory(), screens::kOpenLogFile);
   records::LogRecordBytes bytes{};
   if (open.open(path, false, refusal) != 0 || !open.exists() ||
       open.size() < static_cast<long long>(bytes.size()) ||
@@ -100,12 +93,8 @@ bool checkAtBeforeScreen(std::string& error) {
     return true;
   const records::LogRecord record = records::decodeLogRecord(bytes.data());
   if (records::hasLogOffStamp(record)) return true;
-  records::StampValue stamp;
-  return atStampFor(record, stamp, error);
-}
-
-platform::DosClock clockOf(const records::StampValue& s) {
-  return {{s.year, s.month, s.day, 0}, {s.hour, s.minute, s.second, 0}};
+  platform::Stamp stamp;
+  return atStampFor(at, record, stamp, error);
 }
 
 }  // namespace logoff

@@ -107,19 +107,17 @@ void showDateTimeWarning(int code) {
 }
 
 void checkClockAtStartUp() {
-  if (platform::getTime().hour == 0) showDateTimeError(DateTimeErrorCode::zeroHour);
+  if (platform::readClock().hour == 0) showDateTimeError(DateTimeErrorCode::zeroHour);
   // Read again: the first dialog may have set the date.
-  if (platform::getDate().year < 1989) showDateTimeError(DateTimeErrorCode::yearBefore1989);
+  if (platform::readClock().year < 1989) showDateTimeError(DateTimeErrorCode::yearBefore1989);
 }
 
-int recordCheckCode(const records::LogRecord& record, const platform::DosDate& date,
-                    const platform::DosTime& time) {
+int recordCheckCode(const records::LogRecord& record, const platform::Stamp& now) {
   // Whole dates: a log-on in another month or year is a different day even
   // when the day of the month is the same.
-  const auto logOnDate =
-      std::make_tuple(int{record.logOnYear}, int{record.logOnMonth}, int{record.logOnDay});
-  const auto today = std::make_tuple(date.year, date.month, date.day);
-  if (today == logOnDate && time.hour < record.logOnHour) {
+  const auto logOnDate = std::make_tuple(record.logOn.year, record.logOn.month, record.logOn.day);
+  const auto today = std::make_tuple(now.year, now.month, now.day);
+  if (today == logOnDate && now.hour < record.logOn.hour) {
     return static_cast<int>(DateTimeErrorCode::timeBeforeLogOn);
   }
   if (today < logOnDate) return static_cast<int>(DateTimeErrorCode::dayEarlier);

@@ -5,20 +5,12 @@
 namespace logoff {
 namespace {
 
-struct Stamp {
-  int year, month, day, hour, minute;
-};
+using platform::Stamp;
 
 int check(const Stamp& logOn, const Stamp& now) {
   records::LogRecord r;
-  r.logOnYear = static_cast<uint16_t>(logOn.year);
-  r.logOnMonth = static_cast<uint8_t>(logOn.month);
-  r.logOnDay = static_cast<uint8_t>(logOn.day);
-  r.logOnHour = static_cast<uint8_t>(logOn.hour);
-  r.logOnMinute = static_cast<uint8_t>(logOn.minute);
-  const platform::DosDate date{now.year, now.month, now.day, 0};
-  const platform::DosTime time{now.hour, now.minute, 0, 0};
-  return recordCheckCode(r, date, time);
+  r.logOn = logOn;
+  return recordCheckCode(r, now);
 }
 
 TEST(RecordCheck, WholeDatesDecide) {

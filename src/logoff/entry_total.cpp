@@ -11,10 +11,10 @@ namespace logoff {
 
 namespace {
 
-std::string stampText(int month, int day, int year, int hour, int minute, int second) {
-  return screens::monthName(month) + " " + std::to_string(day) + "," + std::to_string(year) + "  " +
-         screens::twoDigits(hour) + ":" + screens::twoDigits(minute) + ":" +
-         screens::twoDigits(second);
+std::string stampText(const platform::Stamp& s) {
+  return screens::monthName(s.month) + " " + std::to_string(s.day) + "," + std::to_string(s.year) +
+         "  " + screens::twoDigits(s.hour) + ":" + screens::twoDigits(s.minute) + ":" +
+         screens::twoDigits(s.second);
 }
 
 // False for a job the print spooler refused; any other failure ends the run.
@@ -52,10 +52,8 @@ EntryTotalLines entryTotalLines(const records::LogRecord& r, int64_t total) {
       "*** Total Secs: " + std::to_string(total),
       " Hours: " + std::to_string(hours) + "     Minutes: " + std::to_string(minutes) +
           "    Seconds: " + std::to_string(seconds),
-      " ON:  " + stampText(r.logOnMonth, r.logOnDay, r.logOnYear, r.logOnHour, r.logOnMinute,
-                           r.logOnSecond),
-      "OFF:  " + stampText(r.logOffMonth, r.logOffDay, r.logOffYear, r.logOffHour, r.logOffMinute,
-                           r.logOffSecond),
+      " ON:  " + stampText(r.logOn),
+      "OFF:  " + stampText(r.logOff),
   };
 }
 
@@ -65,8 +63,7 @@ bool printRequested(const std::vector<std::string>& arguments) {
   return first == "p" || first == "P" || first == "/P";
 }
 
-void showEntryTotal() {
-  const records::LogRecord& record = logOff().openRecord;
+void showEntryTotal(const records::LogRecord& record) {
   screens::openFrame(2, 8, 44, 14, screens::FrameStyle::double_);
   platform::clrScr();
   screens::normalColors();

@@ -11,18 +11,18 @@ records::LogRecord stamped(int onDay, int onHour, int onMinute, int onSecond, in
   r.name.assign("SMITH   ");
   r.use.assign("BUDGET  ");
   r.comment.assign("MONTH END");
-  r.logOnDay = static_cast<uint8_t>(onDay);
-  r.logOnMonth = 12;
-  r.logOnYear = 1989;
-  r.logOnHour = static_cast<uint8_t>(onHour);
-  r.logOnMinute = static_cast<uint8_t>(onMinute);
-  r.logOnSecond = static_cast<uint8_t>(onSecond);
-  r.logOffDay = static_cast<uint8_t>(offDay);
-  r.logOffMonth = 12;
-  r.logOffYear = 1989;
-  r.logOffHour = static_cast<uint8_t>(offHour);
-  r.logOffMinute = static_cast<uint8_t>(offMinute);
-  r.logOffSecond = static_cast<uint8_t>(offSecond);
+  r.logOn.day = onDay;
+  r.logOn.month = 12;
+  r.logOn.year = 1989;
+  r.logOn.hour = onHour;
+  r.logOn.minute = onMinute;
+  r.logOn.second = onSecond;
+  r.logOff.day = offDay;
+  r.logOff.month = 12;
+  r.logOff.year = 1989;
+  r.logOff.hour = offHour;
+  r.logOff.minute = offMinute;
+  r.logOff.second = offSecond;
   return r;
 }
 
@@ -61,8 +61,8 @@ TEST(EntryTotalLines, TotalsSplitIntoHoursMinutesSeconds) {
 
 TEST(EntryTotalLines, StampsHaveTwoDigitTimesAndPlainDays) {
   records::LogRecord r = stamped(9, 0, 0, 0, 31, 9, 5, 7);
-  r.logOnMonth = 1;
-  r.logOnYear = 1990;
+  r.logOn.month = 1;
+  r.logOn.year = 1990;
   const EntryTotalLines lines = entryTotalLines(r, 1);
   EXPECT_EQ(lines[4], " ON:  Jan 9,1990  00:00:00");
   EXPECT_EQ(lines[5], "OFF:  Dec 31,1989  09:05:07");

@@ -25,8 +25,7 @@ platform::Ending closedElsewhereEnding() {
 
 // Under the lock: LOGS.TMP is still the file this run last read or wrote.
 // The ending when it is not; the lock stays held when it is.
-screens::Leave lockUnchangedOpenRecord() {
-  LogOffState& state = logOff();
+screens::Leave lockUnchangedOpenRecord(const LogOffState& state) {
   if (screens::Leave left = screens::lockLogFiles()) return left;
   screens::OpenRecordFile now;
   int error = 0;
@@ -38,14 +37,14 @@ screens::Leave lockUnchangedOpenRecord() {
       return closedElsewhereEnding();
     case screens::OpenRecordRead::readError:
     case screens::OpenRecordRead::damaged:
-      return screens::openRecordEnding(read, now.fault, error);
+    case screens::OpenRecordRead::refused:
+      return screens::openRecordEnding(read, now, error);
   }
   return closedElsewhereEnding();
 }
 
 // LOGS.TMP read under the lock; the prompt for a missing one waits without it.
-screens::Leave readOpenRecord() {
-  LogOffState& state = logOff();
+screens::Leave readOpenRecord(LogOffState& state) {
   for (;;) {
     if (screens::Leave left = screens::lockLogFiles()) return left;
     int error = 0;
@@ -53,7 +52,7 @@ screens::Leave readOpenRecord() {
     screens::unlockLogFiles();
     if (read == screens::OpenRecordRead::ok) break;
     if (read != screens::OpenRecordRead::notOpened)
-      return screens::openRecordEnding(read, state.openFile.fault, error);
+      return screens::openRecordEnding(read, state.openFile, error);
     screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
     if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
       return screens::quitEnding();
@@ -69,33 +68,25 @@ screens::Leave readOpenRecord() {
 // entry its log-off time. Under the same lock LOGS.PRM cannot grow between
 // the two, so its size is the one at the stamp; when it cannot be had, the
 // stamp stays and the next LOG-OFF knows nothing of the size, as after a kill.
-screens::Leave writeStampedRecord() {
-  LogOffState& state = logOff();
-  if (screens::Leave left = lockUnchangedOpenRecord()) return left;
-  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile)) {
-    platform::fatalError(error, "LOGS.TMP");
-  }
-  if (const int error = screens::permanentLogRecords(state.recordsBefore)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
+screens::Leave writeStampedRecord(LogOffState& state) {
+  if (screens::Leave left = lockUnchangedOpenRecord(state)) return left;
+  if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile))
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
+  if (const int error = screens::permanentLogRecords(state.recordsBefore))
+    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error);
   screens::unlockLogFiles();
   return {};
 }
 
 }  // namespace
 
-LogOffState& logOff() {
-  static LogOffState state;
-  return state;
-}
-
-platform::Ending runLogOff() {
+platform::Ending runLogOff(LogOffState& state) {
   screens::enterProgramDirectory();
   screens::startDisplay(screens::Program::logOff);
   showTitle();
   checkClockAtStartUp();
   screens::showClockLine();
-  if (screens::Leave left = closeOpenRecord()) return *left;
+  if (screens::Leave left = closeOpenRecord(state)) return *left;
   return screens::quitEnding();
 }
 
@@ -110,28 +101,26 @@ void showTitle() {
   screens::normalColors();
 }
 
-screens::Leave closeOpenRecord() {
-  LogOffState& state = logOff();
+screens::Leave closeOpenRecord(LogOffState& state) {
   if (screens::waitForDiskSpace() == screens::PromptOutcome::leave) return screens::quitEnding();
-  const auto [date, time] = platform::readClock();
-  if (screens::Leave left = readOpenRecord()) return left;
+  const platform::Stamp now = platform::readClock();
+  if (screens::Leave left = readOpenRecord(state)) return left;
   state.recordsBefore = -1;
-  const AtRequest& at = atRequest();
+  const AtRequest& at = state.at;
   if (!records::hasLogOffStamp(state.openRecord) && at.given) {
     // The time given is judged instead of the clock, and only warned of.
-    records::StampValue stamp;
+    platform::Stamp stamp;
     std::string refused;
-    if (!atStampFor(state.openRecord, stamp, refused)) return screens::messageEnding(refused, 2);
-    const platform::DosClock given = clockOf(stamp);
-    if (const int code = recordCheckCode(state.openRecord, given.date, given.time))
-      showDateTimeWarning(code);
-    screens::stampRecord(state.openRecord, screens::kLogOffStamp, given);
-    if (screens::Leave left = writeStampedRecord()) return left;
+    if (!atStampFor(at, state.openRecord, stamp, refused))
+      return screens::messageEnding(refused, 2);
+    if (const int code = recordCheckCode(state.openRecord, stamp)) showDateTimeWarning(code);
+    state.openRecord.logOff = stamp;
+    if (screens::Leave left = writeStampedRecord(state)) return left;
   } else if (!records::hasLogOffStamp(state.openRecord)) {
-    if (const int code = recordCheckCode(state.openRecord, date, time)) showDateTimeError(code);
+    if (const int code = recordCheckCode(state.openRecord, now)) showDateTimeError(code);
     // Read again: a clock set in a dialog is the one stamped.
-    screens::stampRecord(state.openRecord, screens::kLogOffStamp, platform::readClock());
-    if (screens::Leave left = writeStampedRecord()) return left;
+    state.openRecord.logOff = platform::readClock();
+    if (screens::Leave left = writeStampedRecord(state)) return left;
   } else if (at.given) {
     // An interrupted log-off keeps the stamp it showed.
     platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
@@ -139,25 +128,25 @@ screens::Leave closeOpenRecord() {
     platform::write("--at " + at.text + " is ignored: this entry's log-off was stamped already");
   }
   screens::normalColors();
-  showEntryTotal();
-  if (screens::Leave left = lockUnchangedOpenRecord()) return left;
-  appendToPermanentLog();
+  showEntryTotal(state.openRecord);
+  if (screens::Leave left = lockUnchangedOpenRecord(state)) return left;
+  appendToPermanentLog(state);
   eraseOpenRecord();
   screens::unlockLogFiles();
   return {};
 }
 
-void appendToPermanentLog() {
-  const LogOffState& state = logOff();
+void appendToPermanentLog(const LogOffState& state) {
   bool alreadyThere = false;
-  if (const int error =
-          screens::appendToPermanentLog(state.openRecord, state.recordsBefore, alreadyThere)) {
-    platform::fatalError(error, "LOGS.PRM");
-  }
+  platform::LedgerRefusal refusal = platform::LedgerRefusal::none;
+  if (const int error = screens::appendToPermanentLog(state.openRecord, state.recordsBefore,
+                                                      alreadyThere, refusal))
+    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error, refusal);
 }
 
 void eraseOpenRecord() {
-  if (const int error = screens::eraseOpenRecord()) platform::fatalError(error, "LOGS.TMP");
+  if (const int error = screens::eraseOpenRecord())
+    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
 }
 
 }  // namespace logoff

@@ -20,12 +20,12 @@ std::vector<uint8_t> openEntry() {
   records::LogRecord r;
   r.name.assign("SMITH   ");
   r.use.assign("BUDGET  ");
-  r.logOnDay = 9;
-  r.logOnMonth = 12;
-  r.logOnYear = 1989;
-  r.logOnHour = 8;
-  r.logOnMinute = 5;
-  r.logOnSecond = 3;
+  r.logOn.day = 9;
+  r.logOn.month = 12;
+  r.logOn.year = 1989;
+  r.logOn.hour = 8;
+  r.logOn.minute = 5;
+  r.logOn.second = 3;
   const records::LogRecordBytes bytes = records::encodeLogRecord(r);
   return {bytes.begin(), bytes.end()};
 }
@@ -51,14 +51,15 @@ class LogOffFlowTest : public ::testing::Test {
 
 TEST_F(LogOffFlowTest, TheEntryMovesToThePermanentLogAndTheFlowGoesOn) {
   suite.write("LOGS.TMP", openEntry());
-  EXPECT_FALSE(closeOpenRecord());
+  LogOffState state;
+  EXPECT_FALSE(closeOpenRecord(state));
   EXPECT_FALSE(suite.exists("LOGS.TMP"));
   EXPECT_FALSE(suite.exists("logs.tmp"));
   const std::vector<uint8_t> log = suite.read("logs.prm");
   ASSERT_EQ(log.size(), records::kLogRecordSize);
   const records::LogRecord moved = records::decodeLogRecord(log.data());
-  EXPECT_EQ(moved.logOffHour, 10);
-  EXPECT_EQ(moved.logOffSecond, 33);
+  EXPECT_EQ(moved.logOff.hour, 10);
+  EXPECT_EQ(moved.logOff.second, 33);
   EXPECT_EQ(row(11).substr(1, 20), "*** Total Secs: 8130");
   EXPECT_EQ(row(14).substr(1, 26), "OFF:  Dec 9,1989  10:20:33");
 }
@@ -89,7 +90,8 @@ TEST_F(LogOffFlowTest, WhatCannotBeMovedIsAnEnding) {
       suite.write("LOGS.TMP", c.file);
     }
     const platform::test_support::ScriptedKeys keys(c.keys);
-    const screens::Leave left = closeOpenRecord();
+    LogOffState state;
+    const screens::Leave left = closeOpenRecord(state);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->exitCode, c.exitCode);
     EXPECT_EQ(left->screen, platform::ScreenLeft::cursorBelow);

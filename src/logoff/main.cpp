@@ -49,16 +49,20 @@ int badArgument(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, kInfo);
+  if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
+    return platform::endEarly(*answer);
   std::vector<char*> arguments;
   std::string error;
-  if (!logoff::takeAtOption(argc, argv, arguments, error)) return badArgument(error);
-  if (logoff::atRequest().given) {
+  logoff::LogOffState state;
+  if (!logoff::takeAtOption(argc, argv, arguments, state.at, error)) return badArgument(error);
+  if (state.at.given) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return badArgument(problem);
-    if (!logoff::checkAtBeforeScreen(error)) return badArgument(error);
+    if (!logoff::checkAtBeforeScreen(state.at, error)) return badArgument(error);
   }
   arguments.push_back(nullptr);
-  platform::startProgram(static_cast<int>(arguments.size() - 1), arguments.data());
-  return platform::endProgram(logoff::runLogOff());
+  if (const auto early =
+          platform::startProgram(static_cast<int>(arguments.size() - 1), arguments.data()))
+    return platform::endEarly(*early);
+  return platform::endProgram(logoff::runLogOff(state));
 }

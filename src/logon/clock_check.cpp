@@ -66,11 +66,11 @@ void showLogOnClockError(LogOnClockProblem kind) {
 }
 
 void checkClockAndShow() {
-  const auto [date, time] = platform::readClock();
+  const platform::Stamp now = platform::readClock();
   const screens::Display& d = screens::display();
   platform::window(2, 1, d.screenColumns, d.screenRows);
   platform::gotoXY(1, 1);
-  if (date.year < kEarliestPlausibleYear) {
+  if (now.year < kEarliestPlausibleYear) {
     screens::highlightColors();
     platform::writeLn("DATE ERROR");
     screens::normalColors();
@@ -78,7 +78,7 @@ void checkClockAndShow() {
   }
   // The first reading decides: a clock set in the year warning does not
   // spare the hour warning.
-  if (time.hour == 0) showLogOnClockError(LogOnClockProblem::zeroHourWarning);
+  if (now.hour == 0) showLogOnClockError(LogOnClockProblem::zeroHourWarning);
   screens::showClockLine();
 }
 

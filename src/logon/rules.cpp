@@ -28,10 +28,10 @@ std::string configFileNameFromArguments(const std::vector<std::string>& argument
 }
 
 std::string lastLogOnText(const records::LogRecord& record) {
-  return "Last: " + screens::monthName(record.logOnMonth) + " " + std::to_string(record.logOnDay) +
-         ", " + std::to_string(record.logOnYear) + " AT " + screens::twoDigits(record.logOnHour) +
-         ":" + screens::twoDigits(record.logOnMinute) + ":" +
-         screens::twoDigits(record.logOnSecond);
+  return "Last: " + screens::monthName(record.logOn.month) + " " +
+         std::to_string(record.logOn.day) + ", " + std::to_string(record.logOn.year) + " AT " +
+         screens::twoDigits(record.logOn.hour) + ":" + screens::twoDigits(record.logOn.minute) +
+         ":" + screens::twoDigits(record.logOn.second);
 }
 
 std::string desktopBatchText(const records::CountedString<240>& desktopCommands, int use) {

@@ -44,12 +44,12 @@ TEST(LastLogOnText, HourPaddedMinuteAndSecondWithZero) {
   };
   for (const Case& c : cases) {
     records::LogRecord r;
-    r.logOnDay = static_cast<uint8_t>(c.day);
-    r.logOnMonth = static_cast<uint8_t>(c.month);
-    r.logOnYear = static_cast<uint16_t>(c.year);
-    r.logOnHour = static_cast<uint8_t>(c.hour);
-    r.logOnMinute = static_cast<uint8_t>(c.minute);
-    r.logOnSecond = static_cast<uint8_t>(c.second);
+    r.logOn.day = c.day;
+    r.logOn.month = c.month;
+    r.logOn.year = c.year;
+    r.logOn.hour = c.hour;
+    r.logOn.minute = c.minute;
+    r.logOn.second = c.second;
     EXPECT_EQ(lastLogOnText(r), c.expected);
   }
 }

@@ -112,7 +112,7 @@ Next checkStillLoggedOn() {
     // LOG-OFF would refuse a damaged one as well: say so here, and change
     // nothing.
     if (read != screens::OpenRecordRead::ok)
-      return Next::leave(screens::openRecordEnding(read, pending.fault, error));
+      return Next::leave(screens::openRecordEnding(read, pending, error));
     if (Next next = loadConfiguration(); !next.goesOn()) return next;
     if (Next next = offerLogOff(pending.record); !next.goesOn()) return next;
   }

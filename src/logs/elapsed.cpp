@@ -6,11 +6,11 @@ namespace logs {
 
 int64_t elapsedSecondsAtLogOff(const records::LogRecord& record) {
   const int64_t days =
-      platform::daysFromCivil(record.logOffYear, record.logOffMonth, record.logOffDay) -
-      platform::daysFromCivil(record.logOnYear, record.logOnMonth, record.logOnDay);
-  return days * 86400 + (record.logOffHour - record.logOnHour) * 3600 +
-         (record.logOffMinute - record.logOnMinute) * 60 +
-         (record.logOffSecond - record.logOnSecond);
+      platform::daysFromCivil(record.logOff.year, record.logOff.month, record.logOff.day) -
+      platform::daysFromCivil(record.logOn.year, record.logOn.month, record.logOn.day);
+  return days * 86400 + (record.logOff.hour - record.logOn.hour) * 3600 +
+         (record.logOff.minute - record.logOn.minute) * 60 +
+         (record.logOff.second - record.logOn.second);
 }
 
 }  // namespace logs

@@ -5,24 +5,12 @@
 namespace logs {
 namespace {
 
-struct Stamp {
-  int year, month, day, hour, minute, second;
-};
+using platform::Stamp;
 
 records::LogRecord recordOf(const Stamp& on, const Stamp& off) {
   records::LogRecord r;
-  r.logOnYear = static_cast<uint16_t>(on.year);
-  r.logOnMonth = static_cast<uint8_t>(on.month);
-  r.logOnDay = static_cast<uint8_t>(on.day);
-  r.logOnHour = static_cast<uint8_t>(on.hour);
-  r.logOnMinute = static_cast<uint8_t>(on.minute);
-  r.logOnSecond = static_cast<uint8_t>(on.second);
-  r.logOffYear = static_cast<uint16_t>(off.year);
-  r.logOffMonth = static_cast<uint8_t>(off.month);
-  r.logOffDay = static_cast<uint8_t>(off.day);
-  r.logOffHour = static_cast<uint8_t>(off.hour);
-  r.logOffMinute = static_cast<uint8_t>(off.minute);
-  r.logOffSecond = static_cast<uint8_t>(off.second);
+  r.logOn = on;
+  r.logOff = off;
   return r;
 }
 

@@ -11,10 +11,6 @@
 
 namespace logs {
 
-struct Stamp {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-
 struct RecordView {
   const uint8_t* bytes = nullptr;  // records::kLogRecordSize bytes
 
@@ -32,8 +28,8 @@ struct RecordView {
   int logOnDay() const { return bytes[kLogOn]; }
   int logOnMonth() const { return bytes[kLogOn + 1]; }
   int logOnYear() const { return bytes[kLogOn + 2] | (bytes[kLogOn + 3] << 8); }
-  Stamp logOn() const { return stampAt(kLogOn); }
-  Stamp logOff() const { return stampAt(kLogOff); }
+  platform::Stamp logOn() const { return records::decodeStamp(bytes + kLogOn); }
+  platform::Stamp logOff() const { return records::decodeStamp(bytes + kLogOff); }
 
  private:
   std::string_view chars(size_t at, size_t capacity) const {
@@ -41,10 +37,6 @@ struct RecordView {
   }
   std::string_view counted(size_t at, size_t capacity) const {
     return chars(at, capacity).substr(0, std::min<size_t>(bytes[at], capacity));
-  }
-  Stamp stampAt(size_t at) const {
-    const uint8_t* b = bytes + at;
-    return {b[2] | (b[3] << 8), b[1], b[0], b[4], b[5], b[6]};
   }
 };
 

@@ -97,20 +97,10 @@ inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
 
 // A period over days, months or years: the suite's one rule of elapsed
 // time, as LOG-OFF uses it.
-[[gnu::noinline]] int64_t elapsedAcrossDays(const Stamp& on, const Stamp& off) {
+[[gnu::noinline]] int64_t elapsedAcrossDays(const platform::Stamp& on, const platform::Stamp& off) {
   records::LogRecord r;
-  r.logOnYear = static_cast<uint16_t>(on.year);
-  r.logOnMonth = static_cast<uint8_t>(on.month);
-  r.logOnDay = static_cast<uint8_t>(on.day);
-  r.logOnHour = static_cast<uint8_t>(on.hour);
-  r.logOnMinute = static_cast<uint8_t>(on.minute);
-  r.logOnSecond = static_cast<uint8_t>(on.second);
-  r.logOffYear = static_cast<uint16_t>(off.year);
-  r.logOffMonth = static_cast<uint8_t>(off.month);
-  r.logOffDay = static_cast<uint8_t>(off.day);
-  r.logOffHour = static_cast<uint8_t>(off.hour);
-  r.logOffMinute = static_cast<uint8_t>(off.minute);
-  r.logOffSecond = static_cast<uint8_t>(off.second);
+  r.logOn = on;
+  r.logOff = off;
   return logs::elapsedSecondsAtLogOff(r);
 }
 
@@ -127,8 +117,8 @@ inline int64_t clockDifference(const uint8_t* on, const uint8_t* off) {
       return kNoTime;
     return clockDifference(on + 4, off + 4);
   }
-  const Stamp a = view.logOn(), b = view.logOff();
-  if (!realStamp(a) || !realStamp(b)) return kNoTime;
+  const platform::Stamp a = view.logOn(), b = view.logOff();
+  if (!platform::realStamp(a) || !platform::realStamp(b)) return kNoTime;
   return elapsedAcrossDays(a, b);
 }
 
@@ -317,10 +307,6 @@ SearchWords prepareSearch(const Selection& settings) {
 bool selects(const SearchWords& s, RecordView r) {
   Matcher matcher(s);
   return selectsRecord(matcher, r);
-}
-
-bool realStamp(const Stamp& t) {
-  return realDate(t.year, t.month, t.day) && realTime(t.hour, t.minute, t.second);
 }
 
 int64_t elapsedSeconds(RecordView view) {

@@ -52,7 +52,6 @@ inline constexpr int64_t kNoTime = -1;
 // and years; zero or negative when the clock went back; kNoTime when a
 // stamp is no real date or time.
 int64_t elapsedSeconds(RecordView record);
-bool realStamp(const Stamp& stamp);
 struct RecordDates {
   int64_t on = 0, off = 0;  // YYYYMMDD
 };

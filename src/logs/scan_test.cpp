@@ -9,6 +9,7 @@
 #include "logs/elapsed.h"
 #include "logs/test_records.h"
 #include "platform/test_directory.h"
+#include "platform/test_watchdog.h"
 
 namespace logs {
 namespace {
@@ -48,6 +49,7 @@ Selection settingsFor(const SearchCase& c) {
 // The scan over bytes written to a real file and read back.
 class ScanTest : public platform::test_support::TempDirectoryTest {
  protected:
+  platform::test_support::Watchdog watchdog;  // a deadlock fails the test in seconds
   void SetUp() override { makeBase("tallix-scan"); }
 
   struct Seen {
@@ -383,12 +385,12 @@ TEST_F(ScanTest, TheFastTestsAgreeWithThePlainRules) {
     for (const records::LogRecordBytes& b : all) {
       const RecordView v{b.data()};
       records::LogRecord r = records::decodeLogRecord(b.data());
-      const bool real = realStamp(v.logOn()) && realStamp(v.logOff());
+      const bool real = platform::realStamp(v.logOn()) && platform::realStamp(v.logOff());
       const int64_t e = real ? logs::elapsedSecondsAtLogOff(r) : kNoTime;
       EXPECT_EQ(elapsedSeconds(v), e);
       all_time += e > 0 ? e : 0;
       EXPECT_EQ(selects(search, v), plainSelects(s, v));
-      const Stamp on = v.logOn(), off = v.logOff();
+      const platform::Stamp on = v.logOn(), off = v.logOff();
       const bool inRange = s.startDate <= on.year * 10000 + on.month * 100 + on.day &&
                            off.year * 10000 + off.month * 100 + off.day <= s.stopDate;
       if (inRange && plainSelects(s, v)) expected.emplace_back(v.name());

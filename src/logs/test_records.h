@@ -23,18 +23,8 @@ inline records::LogRecord recordOf(const Entry& e) {
   r.name.assign(records::padTo(e.name, 8));
   r.use.assign(records::padTo(e.use, 8));
   r.comment.assign(e.comment);
-  r.logOnDay = static_cast<uint8_t>(e.onDay);
-  r.logOnMonth = static_cast<uint8_t>(e.onMonth);
-  r.logOnYear = static_cast<uint16_t>(e.onYear);
-  r.logOnHour = static_cast<uint8_t>(e.onHour);
-  r.logOnMinute = static_cast<uint8_t>(e.onMinute);
-  r.logOnSecond = static_cast<uint8_t>(e.onSecond);
-  r.logOffDay = static_cast<uint8_t>(e.offDay);
-  r.logOffMonth = static_cast<uint8_t>(e.offMonth);
-  r.logOffYear = static_cast<uint16_t>(e.offYear);
-  r.logOffHour = static_cast<uint8_t>(e.offHour);
-  r.logOffMinute = static_cast<uint8_t>(e.offMinute);
-  r.logOffSecond = static_cast<uint8_t>(e.offSecond);
+  r.logOn = {e.onYear, e.onMonth, e.onDay, e.onHour, e.onMinute, e.onSecond};
+  r.logOff = {e.offYear, e.offMonth, e.offDay, e.offHour, e.offMinute, e.offSecond};
   return r;
 }
 

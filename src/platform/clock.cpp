@@ -1,10 +1,11 @@
 // The DOS clock: host local time, or TALLIX_CLOCK standing still, plus the
-// suite's correction. Setting the date or time never touches the host
+// suite's correction (none in a shared suite). Setting the date or time never touches the host
 // clock; it keeps an offset in seconds in logs.clk in the suite's directory,
 // read afresh on every reading so that each program of the suite sees it.
 // The offset is taken between civil (calendar) times, so that a change of
 // daylight saving time never shifts it.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/calendar.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "platform/suite_table.h"
 
 namespace platform {
@@ -83,22 +86,44 @@ std::string offsetFile() {
   return suiteDirectory() + "/" + suiteFileName(SuiteRole::clock);
 }
 
-long long readOffset() {
+// The suite's correction, or 0 with a note when the file is not one the
+// suite could have written: not a plain file (a FIFO would hang every
+// program of the suite), not a whole number of seconds, or a clock outside
+// the years DOS keeps. A shared host's clock is the system's: no file there.
+long long readOffset(long long base) {
   const ClockState& s = clockState();
   if (s.unsaved) return s.unsavedOffset;
-  int fd = open(offsetFile().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (sharedSuite().shared) return 0;
+  const std::string path = offsetFile();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) return 0;
+  auto ignored = [&](const char* why) {
+    noteOnStandardError(path + " is ignored: " + why);
+    return 0LL;
+  };
+  if (fd < 0) return errno == ELOOP ? ignored("it is not a plain file") : 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ignored("it is not a plain file");
+  }
   char text[32] = {};
   ssize_t n;
   while ((n = read(fd, text, sizeof text - 1)) < 0 && errno == EINTR) {
   }
   close(fd);
-  if (n <= 0) return 0;
-  char* end = nullptr;
-  long long offset = std::strtoll(text, &end, 10);
-  // A damaged file must not throw every stamp centuries away.
-  constexpr long long kLargest = 200LL * 366 * kDay;
-  if (end == text || offset > kLargest || offset < -kLargest) return 0;
+  if (n <= 0) return ignored("it holds no number of seconds");
+  std::string_view held(text, static_cast<size_t>(n));
+  if (held.ends_with('\n')) held.remove_suffix(1);
+  const size_t digits = held.starts_with('-') ? 1 : 0;
+  if (held.size() <= digits || held.size() > 19 ||
+      held.find_first_not_of("0123456789", digits) != std::string_view::npos)
+    return ignored("it holds anything but a whole number of seconds");
+  const long long offset = std::strtoll(std::string(held).c_str(), nullptr, 10);
+  const long long earliest = platform::daysFromCivil(1980, 1, 1) * kDay;
+  const long long latest = platform::daysFromCivil(2100, 1, 1) * kDay;
+  if (offset < earliest - base || offset >= latest - base)
+    return ignored("it would put the clock outside 1980-2099");
   return offset;
 }
 
@@ -114,7 +139,8 @@ void writeOffset(long long offset) {
 }
 
 long long correctedClock(int& hundredths) {
-  return baseClock(hundredths) + readOffset();
+  const long long base = baseClock(hundredths);
+  return base + readOffset(base);
 }
 
 long long floorDiv(long long a, long long b) {
@@ -127,39 +153,35 @@ void resetClockForTests() {
   clockState() = ClockState{};
 }
 
+Stamp readClock(int& hundredths) {
+  long long civil = correctedClock(hundredths);
+  long long days = floorDiv(civil, kDay);
+  long long second = civil - days * kDay;
+  const std::chrono::year_month_day civilDate{std::chrono::sys_days{std::chrono::days(days)}};
+  return Stamp{static_cast<int>(civilDate.year()),
+               static_cast<int>(static_cast<unsigned>(civilDate.month())),
+               static_cast<int>(static_cast<unsigned>(civilDate.day())),
+               static_cast<int>(second / 3600),
+               static_cast<int>(second / 60 % 60),
+               static_cast<int>(second % 60)};
+}
+
 }  // namespace detail
 
 using detail::kDay;
 
-DosClock readClock() {
+Stamp readClock() {
   int hundredths;
-  long long civil = detail::correctedClock(hundredths);
-  long long days = detail::floorDiv(civil, kDay);
-  long long second = civil - days * kDay;
-  const std::chrono::sys_days date{std::chrono::days(days)};
-  const std::chrono::year_month_day civilDate(date);
-  DosClock now{};
-  now.date.year = static_cast<int>(civilDate.year());
-  now.date.month = static_cast<int>(static_cast<unsigned>(civilDate.month()));
-  now.date.day = static_cast<int>(static_cast<unsigned>(civilDate.day()));
-  now.date.dayOfWeek = static_cast<int>(std::chrono::weekday(date).c_encoding());  // 0 = Sunday
-  now.time = DosTime{static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
-                     static_cast<int>(second % 60), hundredths};
-  return now;
-}
-
-DosDate getDate() {
-  return readClock().date;
-}
-DosTime getTime() {
-  return readClock().time;
+  return detail::readClock(hundredths);
 }
 
 bool setDate(int year, int month, int day) {
   if (year < 1980 || year > 2099 || !platform::realDate(year, month, day)) return false;
+  // The host's administrator sets a shared host's clock, not a member.
+  if (sharedSuite().shared) return false;
   int hundredths;
   long long base = detail::baseClock(hundredths);
-  long long civil = base + detail::readOffset();
+  long long civil = base + detail::readOffset(base);
   long long timeOfDay = civil - detail::floorDiv(civil, kDay) * kDay;
   detail::writeOffset(platform::daysFromCivil(year, month, day) * kDay + timeOfDay - base);
   return true;
@@ -167,9 +189,10 @@ bool setDate(int year, int month, int day) {
 
 bool setTime(int hour, int minute, int second, int hundredths) {
   if (!platform::realTime(hour, minute, second) || hundredths < 0 || hundredths > 99) return false;
+  if (sharedSuite().shared) return false;
   int unused;
   long long base = detail::baseClock(unused);
-  long long days = detail::floorDiv(base + detail::readOffset(), kDay);
+  long long days = detail::floorDiv(base + detail::readOffset(base), kDay);
   detail::writeOffset(days * kDay + hour * 3600 + minute * 60 + second - base);
   return true;
 }

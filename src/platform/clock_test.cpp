@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,11 +29,11 @@ class ClockTest : public test_support::TempDirectoryTest {
     set("TALLIX_CLOCK", "1992-02-28 23:59:50");
   }
   static std::string stamp() {
-    DosDate d = getDate();
-    DosTime t = getTime();
+    int hundredths;
+    const Stamp d = detail::readClock(hundredths);
     char text[40];
     snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d %d", d.year, d.month, d.day,
-             t.hour, t.minute, t.second, t.hundredths, d.dayOfWeek);
+             d.hour, d.minute, d.second, hundredths, dayOfWeek(d));
     return text;
   }
 };
@@ -67,8 +69,8 @@ TEST_F(ClockTest, SetDateKeepsTheTimeAndIsSeenByTheNextProgram) {
   if (child == 0) {
     detail::resetDosStateForTests();
     detail::setSuiteDirectoryForTests(base);
-    DosDate d = getDate();
-    _exit(d.year == 1992 && d.month == 2 && d.day == 29 && getTime().second == 50 ? 0 : 1);
+    const Stamp d = readClock();
+    _exit(d.year == 1992 && d.month == 2 && d.day == 29 && d.second == 50 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -103,7 +105,7 @@ TEST_F(ClockTest, RefusesWhatDosRefuses) {
     ASSERT_TRUE(setDate(1992, 2, 28));
     std::string before = stamp();
     EXPECT_EQ(setDate(k.year, k.month, k.day), k.taken) << k.year << "-" << k.month << "-" << k.day;
-    EXPECT_EQ(getDate().day, k.taken ? k.day : 28);
+    EXPECT_EQ(readClock().day, k.taken ? k.day : 28);
     if (!k.taken) {
       EXPECT_EQ(stamp(), before) << k.year << "-" << k.month << "-" << k.day;
     }
@@ -129,12 +131,12 @@ TEST_F(ClockTest, RefusesWhatDosRefuses) {
 TEST_F(ClockTest, HostClockIsCorrectedToo) {
   unsetenv("TALLIX_CLOCK");
   ASSERT_TRUE(setDate(2030, 6, 15));
-  DosDate d = getDate();
+  const Stamp d = readClock();
   EXPECT_EQ(d.year, 2030);
   EXPECT_EQ(d.month, 6);
   EXPECT_TRUE(d.day == 15 || d.day == 16) << d.day;  // midnight may pass in between
   ASSERT_TRUE(setTime(10, 20, 30, 0));
-  DosTime t = getTime();
+  const Stamp t = readClock();
   EXPECT_EQ(t.hour, 10);
   EXPECT_EQ(t.minute, 20);
   EXPECT_GE(t.second, 30);
@@ -146,9 +148,9 @@ TEST_F(ClockTest, AnUnreadableSettingMeansTheHostClock) {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  EXPECT_EQ(getDate().year, local.tm_year + 1900);
+  EXPECT_EQ(readClock().year, local.tm_year + 1900);
   setenv("TALLIX_CLOCK", "1992-02-28 10:00", 1);
-  EXPECT_EQ(getDate().year, local.tm_year + 1900);
+  EXPECT_EQ(readClock().year, local.tm_year + 1900);
 }
 
 TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
@@ -163,24 +165,64 @@ TEST_F(ClockTest, CorrectionHoldsForTheRunWhenItCannotBeKept) {
   EXPECT_EQ(stamp(), "1995-05-05 07:00:00.00 5");
 }
 
-// A kept correction of about 200 years or more is a damaged file, not a
-// setting: it is ignored when read, in either direction.
-TEST_F(ClockTest, AStoredCorrectionBeyondTheBoundIsIgnored) {
+// A kept correction is a whole number of seconds that keeps the clock in
+// the years DOS keeps; anything else is a damaged file, ignored with a note
+// naming it, and the host's clock is used.
+TEST_F(ClockTest, AClockFileThatIsNoCorrectionIsIgnoredWithANote) {
   const long long day = 86400;
   const long long from = platform::daysFromCivil(1992, 2, 28);
-  struct Case {
-    int year;  // the correction moves 1992-02-28 to this year's 28 February
-    int shown;
+  auto yearsTo = [&](int year) {
+    return std::to_string((platform::daysFromCivil(year, 2, 28) - from) * day) + "\n";
   };
-  const Case cases[] = {{2190, 2190}, {1794, 1794}, {2193, 1992}, {1791, 1992}};
+  struct Case {
+    std::string text;
+    int shownYear;
+    int shownSecond;
+  };
+  const Case cases[] = {
+      {yearsTo(2099), 2099, 50},
+      {yearsTo(1980), 1980, 50},
+      {yearsTo(2100), 1992, 50},
+      {yearsTo(1979), 1992, 50},
+      {yearsTo(2190), 1992, 50},
+      {yearsTo(1794), 1992, 50},
+      {"4000000000\n", 1992, 50},
+      {"-2000000000", 1992, 50},
+      {"12abc\n", 1992, 50},
+      {"12\n", 1992, 2},
+      {"", 1992, 50},
+      {" 5\n", 1992, 50},
+      {"5\n\n", 1992, 50},
+      {"99999999999999999999", 1992, 50},
+  };
   for (const Case& c : cases) {
-    const long long offset = (platform::daysFromCivil(c.year, 2, 28) - from) * day;
-    std::ofstream(base + "/logs.clk") << offset << "\n";
-    const DosDate d = getDate();
-    EXPECT_EQ(d.year, c.shown) << offset;
-    EXPECT_EQ(d.month, 2) << offset;
-    EXPECT_EQ(d.day, 28) << offset;
+    detail::resetClockForTests();
+    std::ofstream(base + "/logs.clk", std::ios::trunc) << c.text;
+    const Stamp now = readClock();
+    EXPECT_EQ(now.year, c.shownYear) << c.text;
+    EXPECT_EQ(now.second, c.shownSecond) << c.text;
   }
+}
+
+// Not a plain file: never opened in a way that could wait (a FIFO nobody
+// writes hung every program of the suite), never followed.
+TEST_F(ClockTest, AClockFileThatIsNotAPlainFileIsIgnoredAndNeverWaitedFor) {
+  std::ofstream(base + "/elsewhere") << "3600\n";
+  fs::create_symlink(base + "/elsewhere", base + "/logs.clk");
+  EXPECT_EQ(stamp(), "1992-02-28 23:59:50.00 5") << "a link is not followed";
+  fs::remove(base + "/logs.clk");
+  ASSERT_EQ(mkfifo((base + "/logs.clk").c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) _exit(stamp() == "1992-02-28 23:59:50.00 5" ? 0 : 1);
+  int status = 0;
+  for (int waited = 0; waited < 200 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+    usleep(10 * 1000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "reading the clock waited on a FIFO";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The one calendar check, for any 16-bit year a stored stamp may hold.

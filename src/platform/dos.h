@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/calendar.h"
+#include "platform/stamp.h"
 
 namespace platform {
 
@@ -28,21 +29,9 @@ inline constexpr int kNameTooLong = 206;
 const char* dosErrorText(int code);
 
 // ---- Clock: host time or TALLIX_CLOCK, plus the suite's kept correction.
-struct DosDate {
-  int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
-};
-struct DosTime {
-  int hour, minute, second, hundredths;
-};
-DosDate getDate();
-DosTime getTime();
 // Date and time of one instant: a stamp taken as two readings could put
-// 23:59:59 on the next day's date.
-struct DosClock {
-  DosDate date;
-  DosTime time;
-};
-DosClock readClock();
+// 23:59:59 on the next day's date. Hundredths are not kept.
+Stamp readClock();
 // The calendar: platform::daysFromCivil and platform::realDate.
 using platform::daysFromCivil;
 using platform::realDate;
@@ -118,6 +107,11 @@ struct FileIdentity {
 };
 [[nodiscard]] int fileIdentity(DosFile& file, FileIdentity& identity);
 [[nodiscard]] int eraseFile(std::string_view name);
+// The same by host path; followLinks false refuses a link (error 5 from
+// ELOOP's table entry) instead of opening what it names.
+[[nodiscard]] int openHostFile(DosFile& file, const std::string& hostPath, OpenMode mode,
+                               bool followLinks = true);
+[[nodiscard]] int eraseHostFile(const std::string& hostPath);
 bool fileExists(std::string_view name);
 
 // An exclusive lock on a lock file (created when absent); a lock held

@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/sync_observer.h"
 
 namespace platform {
 namespace detail {
@@ -45,12 +46,25 @@ int writeAll(int fd, const void* bytes, size_t count) {
   return dosError::kNone;
 }
 
+namespace {
+// Process-wide: the syncs of every file of the layer go to the one observer
+// a crash test sets.
+SyncObserver* syncObserver = nullptr;
+}  // namespace
+
 int syncDirectory(const std::string& directory) {
   const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return dosErrorFromErrno(errno, Op::write, directory);
   const int error = fsync(dir) == 0 ? dosError::kNone : dosErrorFromErrno(errno, Op::write);
   close(dir);
+  if (error == dosError::kNone && syncObserver != nullptr) syncObserver->directorySynced(directory);
   return error;
+}
+
+int syncDescriptor(int fd) {
+  const int synced = fsync(fd);
+  if (synced == 0 && syncObserver != nullptr) syncObserver->fileSynced(fd);
+  return synced;
 }
 
 int dosErrorFromErrno(int err, Op op, const std::string& host) {
@@ -111,6 +125,10 @@ int deviceOf(std::string_view name) {
 }
 
 }  // namespace detail
+
+void observeSyncsForTests(SyncObserver* observer) {
+  detail::syncObserver = observer;
+}
 
 const char* dosErrorText(int code) {
   switch (code) {

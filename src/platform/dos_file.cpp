@@ -15,6 +15,7 @@
 #include "platform/dos_internal.h"
 #include "platform/host_names.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 
 namespace platform {
 namespace detail {
@@ -145,9 +146,7 @@ int openDevice(DosFile& file, int device) {
 
 // Plain files only: a name typed by the user must not open a FIFO (which
 // would hang), a device or a directory.
-int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
-  std::string host;
-  if (int error = detail::hostPath(name, host)) return error;
+int openHostPath(DosFile& file, const std::string& host, int flags, mode_t mode) {
   const bool existed = access(host.c_str(), F_OK) == 0;
   int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
   if (fd < 0) return dosErrorFromErrno(errno, (flags & O_CREAT) ? Op::write : Op::read, host);
@@ -162,7 +161,25 @@ int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
   return dosError::kNone;
 }
 
+int openHost(DosFile& file, std::string_view name, int flags, mode_t mode) {
+  std::string host;
+  if (int error = detail::hostPath(name, host)) return error;
+  return openHostPath(file, host, flags, mode);
+}
+
 }  // namespace
+
+int openHostFile(DosFile& file, const std::string& hostPath, OpenMode mode, bool followLinks) {
+  file = DosFile{};
+  int flags = mode == OpenMode::read ? O_RDONLY : O_RDWR;
+  if (!followLinks) flags |= O_NOFOLLOW;
+  return openHostPath(file, hostPath, flags, 0);
+}
+
+int eraseHostFile(const std::string& hostPath) {
+  if (unlink(hostPath.c_str()) == 0) return dosError::kNone;
+  return dosErrorFromErrno(errno, Op::other, hostPath);
+}
 
 int openFile(DosFile& file, std::string_view name, OpenMode mode) {
   file = DosFile{};
@@ -250,7 +267,7 @@ int fileIdentity(DosFile& file, FileIdentity& identity) {
 
 int syncFile(DosFile& file) {
   if (file.fd < 0) return file.device == dosDevice::kFile ? dosError::kInvalidHandle : 0;
-  if (fsync(file.fd) == 0) return dosError::kNone;
+  if (detail::syncDescriptor(file.fd) == 0) return dosError::kNone;
   // A printer device or a pipe has nothing to flush.
   if (file.device != dosDevice::kFile && (errno == EINVAL || errno == EROFS)) return 0;
   return dosErrorFromErrno(errno, Op::write);
@@ -310,8 +327,18 @@ int lockFile(FileLock& lock, std::string_view name) {
 
 int lockHostFile(FileLock& lock, const std::string& host) {
   lock = FileLock{};
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return dosErrorFromErrno(errno, Op::write, host);
+  // Never created through a link: a dangling one would make the file it
+  // names, wherever that is. A FIFO must not hang the open.
+  int fd =
+      open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0)
+    return errno == ELOOP ? dosError::kAccessDenied : dosErrorFromErrno(errno, Op::write, host);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return dosError::kAccessDenied;
+  }
+  shareWithGroup(fd);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int err = errno;

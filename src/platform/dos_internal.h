@@ -65,6 +65,8 @@ std::vector<DrivePart> driveParts(const char* setting);
 std::string clockSettingProblem();
 std::string drivesSettingProblem();
 void resetClockForTests();
+// The clock's reading with the hundredths of its second.
+Stamp readClock(int& hundredths);
 void resetPrinterForTests();
 
 // errno to DOS error. ENOENT tells a missing file (2) from a missing
@@ -77,6 +79,9 @@ int writeAll(int fd, const void* bytes, size_t count);
 // A new or renamed entry must survive a crash as well as the bytes: 0, or
 // the DOS error when the directory cannot be synced.
 int syncDirectory(const std::string& directory);
+// fsync(2) of fd, told to the test's SyncObserver when it succeeds: every
+// sync of a file passes here.
+int syncDescriptor(int fd);
 
 // CON, LPT1/PRN, NUL in any case, with or without a path, an extension or a
 // colon; dosDevice::kFile for any other name.

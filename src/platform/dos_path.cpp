@@ -14,6 +14,8 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/host_names.h"
+#include "platform/shared_suite.h"
+#include "platform/suite_table.h"
 
 namespace platform {
 namespace detail {
@@ -189,19 +191,48 @@ std::vector<std::string> hostSpelled(const ResolvedPath& path) {
 // The host entry of directory for a name in DOS text: the exact spelling
 // first, else the first in byte order whose DOS form is the same in the DOS
 // upper case; a new name is spelt as given, in the host's encoding.
+namespace {
+
+// The suite's directory, its data directory or its open entries' directory:
+// where the suite's own files are spelt as its table says.
+bool holdsSuiteFiles(const std::string& directory) {
+  const std::string suite = suiteDirectory();
+  std::string at = directory;
+  for (SuiteRole inner : {SuiteRole::openEntries, SuiteRole::sharedData}) {
+    if (at == suite) return true;
+    if (at.size() <= suite.size() + 1) return false;
+    if (dosUpperText(baseNameOf(at)) != dosUpperText(suiteFileName(inner))) return false;
+    at = directoryOf(at);
+  }
+  return at == suite;
+}
+
+}  // namespace
+
 std::string hostEntryName(const std::string& directory, const std::string& name) {
-  const std::string spelt = hostNameOfDosText(name);
+  // A file of the suite is spelt as its row of the suite's table, whatever
+  // spelling a program asked for: one file for every program.
+  const SuiteFile* own = suiteFileNamed(name);
+  if (own != nullptr && (own->role == SuiteRole::program || !holdsSuiteFiles(directory)))
+    own = nullptr;
+  const std::string spelt = own != nullptr ? std::string(own->name) : hostNameOfDosText(name);
   struct stat st;
-  if (lstat(joinHost(directory, spelt).c_str(), &st) == 0) return spelt;
+  const bool exact = lstat(joinHost(directory, spelt).c_str(), &st) == 0;
+  if (exact && own == nullptr) return spelt;
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return spelt;
   const std::string wanted = dosUpperText(name);
   std::string found;
   while (dirent* e = readdir(dir)) {
-    if (dosName(e->d_name) == wanted && (found.empty() || found > e->d_name)) found = e->d_name;
+    if (e->d_name == spelt || dosName(e->d_name) != wanted) continue;
+    if (found.empty() || found > e->d_name) found = e->d_name;
   }
   closedir(dir);
-  return found.empty() ? spelt : found;
+  if (exact && !found.empty())
+    platform::noteOnStandardError(found + " and " + spelt + " are both in " + directory +
+                                  ": every program of the suite uses " + spelt);
+  if (exact || found.empty()) return spelt;
+  return found;
 }
 
 int resolvePath(std::string_view dosPath, ResolvedPath& out) {

@@ -1,7 +1,6 @@
 #include "platform/ledger_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "platform/dos_internal.h"
 #include "platform/host_names.h"
+#include "platform/shared_suite.h"
 
 namespace platform {
 
@@ -26,11 +26,6 @@ FileIdentity identityOf(const struct stat& st) {
 }
 
 }  // namespace
-
-std::string entryIn(const std::string& directory, std::string_view name) {
-  const std::string prefix = directory == "/" ? "/" : directory + "/";
-  return prefix + detail::hostEntryName(directory, dosTextOfHostName(name));
-}
 
 const char* ledgerRefusalText(LedgerRefusal refusal) {
   switch (refusal) {
@@ -112,6 +107,55 @@ int LedgerFile::readAt(long long offset, void* buffer, size_t count) const {
   return dosError::kNone;
 }
 
+int openLedgerToAppend(DosFile& file, const std::string& hostPath, LedgerRefusal& refusal) {
+  file = DosFile{};
+  refusal = LedgerRefusal::none;
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(hostPath.c_str(), kFlags);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(hostPath.c_str(), kFlags | O_CREAT | O_EXCL, sharedFileMode());
+    created = fd >= 0;
+    // Another program made it first: that one is the ledger.
+    if (fd < 0 && errno == EEXIST) fd = ::open(hostPath.c_str(), kFlags);
+  }
+  if (fd < 0) {
+    if (errno == ELOOP) {
+      refusal = LedgerRefusal::link;
+      return dosError::kAccessDenied;
+    }
+    return dosErrorFromErrno(errno, Op::write, hostPath);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = dosErrorFromErrno(errno, Op::read);
+    ::close(fd);
+    return error;
+  }
+  if (!S_ISREG(st.st_mode))
+    refusal = LedgerRefusal::notPlain;
+  else if (st.st_nlink > 1)
+    refusal = LedgerRefusal::hardLinks;
+  if (refusal != LedgerRefusal::none) {
+    ::close(fd);
+    return dosError::kAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (created) {
+    shareWithGroup(fd);
+    (void)detail::syncDirectory(directoryOf(hostPath));
+  }
+  file.fd = fd;
+  return dosError::kNone;
+}
+
+std::string ledgerRefusalAdvice(LedgerRefusal refusal) {
+  if (refusal == LedgerRefusal::link || refusal == LedgerRefusal::hardLinks)
+    return std::string(ledgerRefusalText(refusal)) +
+           "; one ledger is shared by sharing the suite (tallycfg --share)";
+  return ledgerRefusalText(refusal);
+}
+
 bool entryIdentity(const std::string& hostPath, FileIdentity& identity) {
   struct stat st;
   if (::lstat(hostPath.c_str(), &st) != 0) return false;
@@ -121,7 +165,9 @@ bool entryIdentity(const std::string& hostPath, FileIdentity& identity) {
 
 int LedgerRewrite::begin(const std::string& hostPath, const LedgerFile& old, bool& modeKept) {
   modeKept = true;
-  const unsigned mode = old.exists() ? old.mode() : 0644;
+  unsigned mode = old.exists() ? old.mode() : sharedFileMode();
+  // A ledger left unwritable to the group by an older run is mended here.
+  if (sharedSuite().shared) mode |= 0660;
   if (const int error = out_.replaceHost(hostPath, mode)) return error;
   if (!old.exists()) return dosError::kNone;
   // Whoever bills from the ledger through its group keeps reading it.
@@ -160,8 +206,9 @@ int JournalFile::open(const std::string& hostPath, bool create, bool readOnly) {
   int fd = ::open(hostPath.c_str(), flags);
   created_ = false;
   if (fd < 0 && errno == ENOENT && create) {
-    fd = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    fd = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, sharedFileMode());
     created_ = fd >= 0;
+    if (created_) shareWithGroup(fd);
   }
   if (fd < 0) {
     if (errno == ENOENT && !create) return dosError::kNone;
@@ -194,7 +241,7 @@ int JournalFile::readAll(std::string& text) const {
 int JournalFile::append(std::string_view text) {
   if (fd_ < 0) return dosError::kInvalidHandle;
   if (const int error = detail::writeAll(fd_, text.data(), text.size())) return error;
-  if (::fsync(fd_) != 0) return dosErrorFromErrno(errno, Op::write);
+  if (detail::syncDescriptor(fd_) != 0) return dosErrorFromErrno(errno, Op::write);
   // A new journal's name must survive a crash as well as its first line.
   if (created_) {
     if (const int error = detail::syncDirectory(directoryOf(path_))) return error;
@@ -205,20 +252,9 @@ int JournalFile::append(std::string_view text) {
 
 int JournalFile::truncateTo(long long size) {
   if (fd_ < 0) return dosError::kInvalidHandle;
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::fsync(fd_) != 0)
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || detail::syncDescriptor(fd_) != 0)
     return dosErrorFromErrno(errno, Op::write);
   return dosError::kNone;
-}
-
-std::string realUserName() {
-  const uid_t uid = ::getuid();
-  std::string name;
-  if (const passwd* pw = ::getpwuid(uid); pw != nullptr && pw->pw_name != nullptr)
-    name = pw->pw_name;
-  // One word of the journal: no blanks or control bytes in it.
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) <= ' ' || c == '=') c = '_';
-  return name.empty() ? std::to_string(uid) : name;
 }
 
 }  // namespace platform

@@ -48,6 +48,15 @@ class LedgerFile {
   unsigned mode_ = 0, group_ = 0;
 };
 
+// The ledger opened to append to: never through a link nor one with other
+// hard links (each name would bill from its own lock), refusal says which;
+// created when absent, readable and writable by the group of a shared
+// suite whatever the umask.
+[[nodiscard]] int openLedgerToAppend(DosFile& file, const std::string& hostPath,
+                                     LedgerRefusal& refusal);
+// What a writer refused for refusal tells the person.
+std::string ledgerRefusalAdvice(LedgerRefusal refusal);
+
 // The identity of whatever the name holds now, without following a link.
 bool entryIdentity(const std::string& hostPath, FileIdentity& identity);
 

@@ -10,6 +10,7 @@
 #include "platform/dos_internal.h"
 #include "platform/program_internal.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -40,7 +41,7 @@ const std::vector<std::string>& programArguments() {
   return gArguments;
 }
 
-void startProgram(int argc, char** argv) {
+std::optional<Outcome> startProgram(int argc, char** argv) {
   // Names, the screen and typed text are in the locale's encoding, known
   // before the first name is turned; only the characters' part of it, so
   // that numbers keep their point.
@@ -48,18 +49,19 @@ void startProgram(int argc, char** argv) {
   gArguments.assign(argv + 1, argv + argc);
   // A mistyped setting would stamp entries with the wrong time or put the
   // files elsewhere: say so and stop before anything happens.
-  if (const std::string problem = settingsProblem(); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::exit(2);
-  }
+  if (const std::string problem = settingsProblem(); !problem.empty())
+    return Outcome{2, problem + "\n", false};
   // What was ignored is seen before ncurses installs its own handlers;
   // ours replace them once the screen has started. Every wait and every
   // long loop polls, and the end puts the terminal back first.
   catchEndSignals(false);
-  terminal::start();
+  if (const std::string problem = terminal::start(); !problem.empty())
+    return Outcome{1, problem + "\n", false};
   screen().videoMode = terminal::preferredVideoMode();
   gStarted = true;
+  keepNotes();
   screenOpened(putTerminalBack);
+  return std::nullopt;
 }
 
 std::string settingsProblem() {
@@ -68,6 +70,7 @@ std::string settingsProblem() {
   // The suite's files are those of the program's own directory.
   if (problem.empty() && programFilePath().empty())
     problem = "TALLIX_DRIVES maps no drive that holds this program's directory";
+  if (problem.empty()) problem = sharedSuiteProblem();
   return problem;
 }
 
@@ -90,6 +93,7 @@ int endProgram(const Ending& ending) {
     terminal::finish(ending.exitCode, true);
     gStarted = false;
   }
+  writeKeptNotes();
   std::fflush(stdout);
   return ending.exitCode;
 }
@@ -99,6 +103,10 @@ void reserveExitCode(int exitCode) {
 }
 
 void fatalError(int dosErrorCode, std::string_view file) {
+  fatalError(dosErrorCode, file, {});
+}
+
+void fatalError(int dosErrorCode, std::string_view file, std::string_view why) {
   // A write cut short by a signal is the signal's end, not an error's.
   endIfStopRequested();
   const int exitCode = dosErrorCode == gReservedExitCode ? 1 : dosErrorCode;
@@ -111,8 +119,10 @@ void fatalError(int dosErrorCode, std::string_view file) {
   }
   std::printf("\r\nError %d: %s", dosErrorCode, dosErrorText(dosErrorCode));
   if (!file.empty()) std::printf(" (%.*s)", static_cast<int>(file.size()), file.data());
+  if (!why.empty()) std::printf(": %.*s", static_cast<int>(why.size()), why.data());
   std::printf("\r\n");
   std::fflush(stdout);
+  writeKeptNotes();
   std::exit(exitCode);
 }
 

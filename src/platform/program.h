@@ -3,12 +3,18 @@
 // SIGHUP); a file being written beside its target is removed then. A signal
 // ends the program by its default action once the terminal is back.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
-void startProgram(int argc, char** argv);
+// The settings checked, the signals caught, the terminal started. A bad
+// setting (exit code 2) or a terminal that cannot be used (1) is given back
+// before anything happens, for main to end with.
+[[nodiscard]] std::optional<Outcome> startProgram(int argc, char** argv);
 
 // What a run leaves behind when it ends.
 enum class ScreenLeft {
@@ -30,6 +36,8 @@ struct Ending {
 // The one-line message "Error N: meaning" after the screen, exit code N.
 // With a file, the message names it: "Error 5: access denied (LOGS.LCK)".
 [[noreturn]] void fatalError(int dosErrorCode, std::string_view file = {});
+// The same with why, after the file: "Error 5: access denied (LOGS.PRM): why".
+[[noreturn]] void fatalError(int dosErrorCode, std::string_view file, std::string_view why);
 // What no caller can mend, such as a library the installation lacks: the
 // message after the screen, exit code 1.
 [[noreturn]] void unrecoverableError(std::string_view message);

@@ -105,6 +105,10 @@ int OutputFile::createSuiteHost(const std::string& hostPath) {
   return replaceEntry(hostPath, 0666 & ~currentUmask(), Kind::suite);
 }
 
+int OutputFile::createSuiteHost(const std::string& hostPath, unsigned mode) {
+  return replaceEntry(hostPath, mode, Kind::suite);
+}
+
 int OutputFile::createSuiteFile(std::string_view dosName) {
   discard();
   if (detail::deviceOf(dosName) != dosDevice::kFile) return dosError::kAccessDenied;
@@ -227,7 +231,7 @@ int OutputFile::keepGroup(unsigned gid) {
 
 int OutputFile::sync() {
   if (fd_ < 0) return dosError::kInvalidHandle;
-  if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (detail::syncDescriptor(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   return dosError::kNone;
 }
 
@@ -252,7 +256,7 @@ int OutputFile::commit() {
     }
     return dosError::kNone;
   }
-  if (::fsync(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
+  if (detail::syncDescriptor(fd_) != 0) return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (::close(std::exchange(fd_, -1)) != 0)
     return detail::dosErrorFromErrno(errno, detail::Op::write);
   if (renamePendingFile(pending_, work_, target_) != 0)

@@ -37,6 +37,8 @@ class OutputFile {
   // write permission counts, as for any replaced file.
   [[nodiscard]] int createSuiteFile(std::string_view dosName);
   [[nodiscard]] int createSuiteHost(const std::string& hostPath);
+  // The same with the permission bits `mode`, whatever the umask.
+  [[nodiscard]] int createSuiteHost(const std::string& hostPath, unsigned mode);
   // A temporary file under hostPath itself, which must not exist yet
   // (dosError::kFileExists: nothing there is ever overwritten), removed when
   // it closes and when the program ends, by a signal too.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/crash_image.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/test_support.h"
@@ -115,6 +116,68 @@ TEST_F(OutputFileTest, OnlyStaleWorkFilesAreRemoved) {
 
 // What is written is under the target's name only once committed; a
 // discarded or abandoned one leaves the old file as it was and nothing else.
+// A crash keeps only what was synced: committed, the file is there with
+// its new bytes, whichever way it was made; before, the old one is, never a
+// short or empty file.
+TEST_F(OutputFileTest, ACommittedFileSurvivesACrashAndAnEarlierCrashKeepsTheOldOne) {
+  struct Case {
+    const char* how;
+    bool existed;
+  };
+  const Case cases[] = {{"named", true},     {"named", false}, {"replaced", true},
+                        {"replaced", false}, {"suite", true},  {"suite", false}};
+  const std::string fresh(100000, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + (c.existed ? ", over an older file" : ", a new file"));
+    fs::remove(at("report"));
+    if (c.existed) put("report", "old report");
+    test_support::CrashImage disk(base);
+    OutputFile file;
+    const std::string how = c.how;
+    ASSERT_EQ(how == "named"      ? file.createHost(at("report"))
+              : how == "replaced" ? file.replaceHost(at("report"), 0644)
+                                  : file.createSuiteHost(at("report")),
+              0);
+    ASSERT_EQ(file.write(fresh.data(), fresh.size()), 0);
+    EXPECT_EQ(disk.afterCrash(), (c.existed ? test_support::DirectoryImage{{"report", "old report"}}
+                                            : test_support::DirectoryImage{}))
+        << "written, not committed";
+    ASSERT_EQ(file.commit(), 0);
+    const std::vector<test_support::DirectoryImage> points = disk.crashPoints();
+    EXPECT_TRUE(points.back() == (test_support::DirectoryImage{{"report", fresh}}))
+        << "committed, a crash leaves " << test_support::CrashImage::summary(points.back());
+    for (const test_support::DirectoryImage& image : points) {
+      const std::string report = test_support::CrashImage::bytesOf(image, "report");
+      if (image.count("report") == 0) {
+        EXPECT_FALSE(c.existed) << "an older report was lost";
+      } else {
+        EXPECT_TRUE(report == fresh || (c.existed && report == "old report"))
+            << "a crash left " << report.size() << " bytes";
+      }
+    }
+  }
+}
+
+// The image itself: bytes count once synced, a name once its directory is.
+TEST_F(OutputFileTest, ACrashImageKeepsOnlyWhatWasSynced) {
+  put("kept", "before");
+  put("gone", "removed later");
+  test_support::CrashImage disk(base);
+  put("new", "never synced");
+  std::ofstream(at("kept"), std::ios::app) << " and after";
+  fs::remove(at("gone"));
+  EXPECT_EQ(disk.afterCrash(), (test_support::DirectoryImage{{"kept", "before"}}));
+  const int fd = ::open(at("kept").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(detail::syncDescriptor(fd), 0);
+  ::close(fd);
+  EXPECT_EQ(disk.afterCrash(), (test_support::DirectoryImage{{"kept", "before and after"}}));
+  ASSERT_EQ(detail::syncDirectory(base), 0);
+  EXPECT_EQ(disk.afterCrash(),
+            (test_support::DirectoryImage{{"kept", "before and after"}, {"new", ""}}))
+      << "a new name synced without its bytes is an empty file";
+}
+
 TEST_F(OutputFileTest, AnUncommittedFileLeavesTheTargetAsItWas) {
   put("report.txt", "old");
   {

@@ -8,14 +8,13 @@ namespace records {
 
 namespace {
 
-void putStamp(uint8_t* out, uint8_t day, uint8_t month, uint16_t year, uint8_t hour, uint8_t minute,
-              uint8_t second) {
-  out[0] = day;
-  out[1] = month;
-  putU16(out + 2, year);
-  out[4] = hour;
-  out[5] = minute;
-  out[6] = second;
+void putStamp(uint8_t* out, const platform::Stamp& s) {
+  out[0] = static_cast<uint8_t>(s.day);
+  out[1] = static_cast<uint8_t>(s.month);
+  putU16(out + 2, static_cast<uint16_t>(s.year));
+  out[4] = static_cast<uint8_t>(s.hour);
+  out[5] = static_cast<uint8_t>(s.minute);
+  out[6] = static_cast<uint8_t>(s.second);
 }
 
 }  // namespace
@@ -23,10 +22,8 @@ void putStamp(uint8_t* out, uint8_t day, uint8_t month, uint16_t year, uint8_t h
 LogRecordBytes encodeLogRecord(const LogRecord& r) {
   LogRecordBytes b{};
   encodeCounted(b.data() + 0, r.name);
-  putStamp(b.data() + 9, r.logOnDay, r.logOnMonth, r.logOnYear, r.logOnHour, r.logOnMinute,
-           r.logOnSecond);
-  putStamp(b.data() + 16, r.logOffDay, r.logOffMonth, r.logOffYear, r.logOffHour, r.logOffMinute,
-           r.logOffSecond);
+  putStamp(b.data() + 9, r.logOn);
+  putStamp(b.data() + 16, r.logOff);
   encodeCounted(b.data() + 23, r.use);
   encodeCounted(b.data() + 32, r.comment);
   return b;
@@ -35,18 +32,8 @@ LogRecordBytes encodeLogRecord(const LogRecord& r) {
 LogRecord decodeLogRecord(const uint8_t* b) {
   LogRecord r;
   r.name = decodeCounted<8>(b + 0);
-  r.logOnDay = b[9];
-  r.logOnMonth = b[10];
-  r.logOnYear = getU16(b + 11);
-  r.logOnHour = b[13];
-  r.logOnMinute = b[14];
-  r.logOnSecond = b[15];
-  r.logOffDay = b[16];
-  r.logOffMonth = b[17];
-  r.logOffYear = getU16(b + 18);
-  r.logOffHour = b[20];
-  r.logOffMinute = b[21];
-  r.logOffSecond = b[22];
+  r.logOn = decodeStamp(b + 9);
+  r.logOff = decodeStamp(b + 16);
   r.use = decodeCounted<8>(b + 23);
   r.comment = decodeCounted<40>(b + 32);
   return r;
@@ -100,8 +87,7 @@ const char* logRecordFaultText(LogRecordFault fault) {
 }
 
 bool hasLogOffStamp(const LogRecord& r) {
-  return r.logOffDay || r.logOffMonth || r.logOffYear || r.logOffHour || r.logOffMinute ||
-         r.logOffSecond;
+  return r.logOff != platform::Stamp{};
 }
 
 }  // namespace records

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/stamp.h"
 #include "records/counted_string.h"
 
 namespace records {
@@ -14,12 +15,9 @@ inline constexpr size_t kLogRecordSize = 73;
 
 struct LogRecord {
   CountedString<8> name;
-  uint8_t logOnDay = 0, logOnMonth = 0;
-  uint16_t logOnYear = 0;
-  uint8_t logOnHour = 0, logOnMinute = 0, logOnSecond = 0;
-  uint8_t logOffDay = 0, logOffMonth = 0;
-  uint16_t logOffYear = 0;
-  uint8_t logOffHour = 0, logOffMinute = 0, logOffSecond = 0;
+  // Stored as day, month, year(2), hour, minute, second: each field cut to
+  // its bytes when the record is written.
+  platform::Stamp logOn, logOff;
   CountedString<8> use;
   CountedString<40> comment;
 };
@@ -27,6 +25,10 @@ struct LogRecord {
 using LogRecordBytes = std::array<uint8_t, kLogRecordSize>;
 LogRecordBytes encodeLogRecord(const LogRecord& record);
 LogRecord decodeLogRecord(const uint8_t* bytes);  // kLogRecordSize bytes
+// The 7 bytes of a stamp at offset 9 (log-on) or 16 (log-off).
+inline platform::Stamp decodeStamp(const uint8_t* b) {
+  return {getU16(b + 2), b[1], b[0], b[4], b[5], b[6]};
+}
 
 // What makes 73 bytes no record that the suite could have written: a length
 // byte above its field's capacity, or a stamp that is no real date and time

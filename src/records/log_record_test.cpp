@@ -10,12 +10,12 @@ namespace {
 LogRecord tomPlayingGames() {
   LogRecord r;
   r.name = CountedString<8>::of("Tom     ");
-  r.logOnDay = 5;
-  r.logOnMonth = 3;
-  r.logOnYear = 1990;
-  r.logOnHour = 9;
-  r.logOnMinute = 7;
-  r.logOnSecond = 3;
+  r.logOn.day = 5;
+  r.logOn.month = 3;
+  r.logOn.year = 1990;
+  r.logOn.hour = 9;
+  r.logOn.minute = 7;
+  r.logOn.second = 3;
   r.use = CountedString<8>::of("Games   ");
   r.comment = CountedString<40>::of("test");
   return r;
@@ -44,12 +44,12 @@ TEST(LogRecord, OpenEntryLayoutToTheByte) {
 
 TEST(LogRecord, LogOffStampFieldsByOffset) {
   LogRecord r = tomPlayingGames();
-  r.logOffDay = 31;
-  r.logOffMonth = 12;
-  r.logOffYear = 2099;  // 0x0833
-  r.logOffHour = 23;
-  r.logOffMinute = 59;
-  r.logOffSecond = 58;
+  r.logOff.day = 31;
+  r.logOff.month = 12;
+  r.logOff.year = 2099;  // 0x0833
+  r.logOff.hour = 23;
+  r.logOff.minute = 59;
+  r.logOff.second = 58;
   LogRecordBytes b = encodeLogRecord(r);
   const uint8_t stamp[7] = {31, 12, 0x33, 0x08, 23, 59, 58};
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(b[16 + i], stamp[i]) << "byte " << 16 + i;
@@ -58,18 +58,18 @@ TEST(LogRecord, LogOffStampFieldsByOffset) {
 TEST(LogRecord, RoundTrips) {
   LogRecord r = tomPlayingGames();
   r.comment = CountedString<40>::of(std::string(40, 'c'));
-  r.logOffDay = 6;
-  r.logOffMonth = 3;
-  r.logOffYear = 1990;
-  r.logOffHour = 0;
-  r.logOffMinute = 1;
-  r.logOffSecond = 59;
+  r.logOff.day = 6;
+  r.logOff.month = 3;
+  r.logOff.year = 1990;
+  r.logOff.hour = 0;
+  r.logOff.minute = 1;
+  r.logOff.second = 59;
   LogRecordBytes b = encodeLogRecord(r);
   LogRecord back = decodeLogRecord(b.data());
   EXPECT_EQ(encodeLogRecord(back), encodeLogRecord(r));
-  EXPECT_EQ(back.logOffDay, 6);
-  EXPECT_EQ(back.logOffYear, 1990);
-  EXPECT_EQ(back.logOffSecond, 59);
+  EXPECT_EQ(back.logOff.day, 6);
+  EXPECT_EQ(back.logOff.year, 1990);
+  EXPECT_EQ(back.logOff.second, 59);
   EXPECT_EQ(encodeLogRecord(back), b);
 }
 
@@ -90,10 +90,10 @@ TEST(LogRecord, DecodeOfForeignBytesThenEncodeClearsOnlyMeaninglessBytes) {
 
 TEST(LogRecord, FaultsOfBytesNoProgramOfTheSuiteWrites) {
   LogRecord closed = tomPlayingGames();
-  closed.logOffDay = 5;
-  closed.logOffMonth = 3;
-  closed.logOffYear = 1990;
-  closed.logOffHour = 10;
+  closed.logOff.day = 5;
+  closed.logOff.month = 3;
+  closed.logOff.year = 1990;
+  closed.logOff.hour = 10;
   struct Case {
     const char* what;
     size_t offset;  // the byte changed, or 73 for none
@@ -149,12 +149,12 @@ TEST(LogRecord, FaultsOfBytesNoProgramOfTheSuiteWrites) {
                                {29, 1900, false}, {29, 2000, true},  {30, 2000, false}};
   for (const Day& d : kFebruary) {
     LogRecord r = closed;
-    r.logOnDay = r.logOffDay = static_cast<uint8_t>(d.day);
-    r.logOnMonth = r.logOffMonth = 2;
-    r.logOnYear = r.logOffYear = static_cast<uint16_t>(d.year);
+    r.logOn.day = r.logOff.day = d.day;
+    r.logOn.month = r.logOff.month = 2;
+    r.logOn.year = r.logOff.year = d.year;
     EXPECT_EQ(logRecordFault(encodeLogRecord(r).data()), d.real ? F::none : F::logOnDate)
         << d.day << " February " << d.year;
-    r.logOnDay = 1;
+    r.logOn.day = 1;
     EXPECT_EQ(logRecordFault(encodeLogRecord(r).data()), d.real ? F::none : F::logOffDate)
         << "log-off " << d.day << " February " << d.year;
   }
@@ -163,15 +163,15 @@ TEST(LogRecord, FaultsOfBytesNoProgramOfTheSuiteWrites) {
 TEST(LogRecord, ALogOffStampIsAnyLogOffFieldSet) {
   LogRecord r = tomPlayingGames();
   EXPECT_FALSE(hasLogOffStamp(r));
-  uint8_t LogRecord::*fields[] = {&LogRecord::logOffDay, &LogRecord::logOffMonth,
-                                  &LogRecord::logOffHour, &LogRecord::logOffMinute,
-                                  &LogRecord::logOffSecond};
-  for (uint8_t LogRecord::*f : fields) {
+  int platform::Stamp::*fields[] = {&platform::Stamp::day, &platform::Stamp::month,
+                                    &platform::Stamp::hour, &platform::Stamp::minute,
+                                    &platform::Stamp::second};
+  for (int platform::Stamp::*f : fields) {
     LogRecord s = r;
-    s.*f = 1;
+    s.logOff.*f = 1;
     EXPECT_TRUE(hasLogOffStamp(s));
   }
-  r.logOffYear = 1;
+  r.logOff.year = 1;
   EXPECT_TRUE(hasLogOffStamp(r));
 }
 

@@ -19,11 +19,11 @@ bool digitsAt(std::string_view text, size_t at, size_t count, int& value) {
 
 }  // namespace
 
-bool parseStampText(std::string_view t, StampValue& s) {
+bool parseStampText(std::string_view t, platform::Stamp& s) {
   if (t.size() != 19 || t[4] != '-' || t[7] != '-' || (t[10] != ' ' && t[10] != 'T') ||
       t[13] != ':' || t[16] != ':')
     return false;
-  StampValue v;
+  platform::Stamp v;
   if (!digitsAt(t, 0, 4, v.year) || !digitsAt(t, 5, 2, v.month) || !digitsAt(t, 8, 2, v.day) ||
       !digitsAt(t, 11, 2, v.hour) || !digitsAt(t, 14, 2, v.minute) || !digitsAt(t, 17, 2, v.second))
     return false;
@@ -34,37 +34,11 @@ bool parseStampText(std::string_view t, StampValue& s) {
   return true;
 }
 
-std::string stampText(const StampValue& s) {
+std::string stampText(const platform::Stamp& s) {
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", s.year, s.month, s.day, s.hour,
                 s.minute, s.second);
   return text;
-}
-
-StampValue logOnValue(const LogRecord& r) {
-  return {r.logOnYear, r.logOnMonth, r.logOnDay, r.logOnHour, r.logOnMinute, r.logOnSecond};
-}
-
-StampValue logOffValue(const LogRecord& r) {
-  return {r.logOffYear, r.logOffMonth, r.logOffDay, r.logOffHour, r.logOffMinute, r.logOffSecond};
-}
-
-void setLogOn(LogRecord& r, const StampValue& s) {
-  r.logOnYear = static_cast<uint16_t>(s.year);
-  r.logOnMonth = static_cast<uint8_t>(s.month);
-  r.logOnDay = static_cast<uint8_t>(s.day);
-  r.logOnHour = static_cast<uint8_t>(s.hour);
-  r.logOnMinute = static_cast<uint8_t>(s.minute);
-  r.logOnSecond = static_cast<uint8_t>(s.second);
-}
-
-void setLogOff(LogRecord& r, const StampValue& s) {
-  r.logOffYear = static_cast<uint16_t>(s.year);
-  r.logOffMonth = static_cast<uint8_t>(s.month);
-  r.logOffDay = static_cast<uint8_t>(s.day);
-  r.logOffHour = static_cast<uint8_t>(s.hour);
-  r.logOffMinute = static_cast<uint8_t>(s.minute);
-  r.logOffSecond = static_cast<uint8_t>(s.second);
 }
 
 }  // namespace records

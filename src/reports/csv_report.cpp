@@ -19,7 +19,7 @@ char* putText(char* at, std::string_view cp437, bool blanksArePadding) {
 }
 
 // 2026-12-20 09:30:00, the fields as the record holds them.
-char* putStamp(char* at, const logs::Stamp& t) {
+char* putStamp(char* at, const platform::Stamp& t) {
   for (int below = 1000; below > 1 && t.year < below; below /= 10) *at++ = '0';
   at = putNumber(at, t.year);
   *at++ = '-';

@@ -15,10 +15,10 @@ records::LogRecord entry(const char* name, const char* use, const char* comment)
   r.name.assign(name);
   r.use.assign(use);
   r.comment.assign(comment);
-  r.logOnYear = 2026, r.logOnMonth = 11, r.logOnDay = 30;
-  r.logOnHour = 9, r.logOnMinute = 30, r.logOnSecond = 0;
-  r.logOffYear = 2026, r.logOffMonth = 11, r.logOffDay = 30;
-  r.logOffHour = 11, r.logOffMinute = 0, r.logOffSecond = 9;
+  r.logOn.year = 2026, r.logOn.month = 11, r.logOn.day = 30;
+  r.logOn.hour = 9, r.logOn.minute = 30, r.logOn.second = 0;
+  r.logOff.year = 2026, r.logOff.month = 11, r.logOff.day = 30;
+  r.logOff.hour = 11, r.logOff.minute = 0, r.logOff.second = 9;
   return r;
 }
 
@@ -56,16 +56,16 @@ TEST(CsvReportTest, ZeroBytesThatPadAFieldAreDropped) {
 
 TEST(CsvReportTest, TimesAcrossMidnightAndEntriesWithoutTime) {
   records::LogRecord late = entry("BOB", "GAMES", "");
-  late.logOffYear = 2026, late.logOffMonth = 12, late.logOffDay = 1;
-  late.logOffHour = 0, late.logOffMinute = 15, late.logOffSecond = 0;
+  late.logOff.year = 2026, late.logOff.month = 12, late.logOff.day = 1;
+  late.logOff.hour = 0, late.logOff.minute = 15, late.logOff.second = 0;
   EXPECT_EQ(rowOf(late), "BOB,GAMES,2026-11-30 09:30:00,2026-12-01 00:15:00,53100,14.7500,\r\n");
 
   records::LogRecord backwards = entry("BOB", "GAMES", "");
-  backwards.logOffHour = 8;
+  backwards.logOff.hour = 8;
   EXPECT_EQ(rowOf(backwards), "BOB,GAMES,2026-11-30 09:30:00,2026-11-30 08:00:09,0,0.0000,\r\n");
 
   records::LogRecord broken = entry("BOB", "GAMES", "");
-  broken.logOffMonth = 13;
+  broken.logOff.month = 13;
   EXPECT_EQ(rowOf(broken), "BOB,GAMES,2026-11-30 09:30:00,2026-13-30 11:00:09,0,0.0000,\r\n");
 }
 
@@ -75,8 +75,8 @@ TEST(CsvReportTest, TheLongestRowFitsItsRoom) {
   records::LogRecord r =
       entry("\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", "");
   r.comment.assign(std::string(39, '\xDB') + ",");
-  r.logOnYear = 1;
-  r.logOffYear = 9999;
+  r.logOn.year = 1;
+  r.logOff.year = 9999;
   const std::string row = rowOf(r);
   EXPECT_LE(row.size(), 300u);
   EXPECT_EQ(row.substr(row.size() - 7), "\u2588,\"\r\n");

@@ -31,7 +31,7 @@ char* endLine(char* at) {
   return at + 2;
 }
 
-char* putStamp(char* at, const logs::Stamp& t) {
+char* putStamp(char* at, const platform::Stamp& t) {
   at = putTwoDigits(at, t.day);
   *at++ = ' ';
   at = put(at, platform::monthAbbreviation(t.month));

@@ -36,13 +36,13 @@ std::string clockDateText(Program program, int dayOfWeek, int month, int day, in
 }
 
 void showClockLine() {
-  const auto [date, time] = platform::readClock();
+  const platform::Stamp now = platform::readClock();
   const Program program = display().program;
   const Rect& r = form().clockFrame;
   openFrame(r.x1, r.y1, r.x2, r.y2, form().clockStyle);
-  platform::write(clockTimeText(time.hour, time.minute, time.second));
+  platform::write(clockTimeText(now.hour, now.minute, now.second));
   platform::gotoXY(1, 2);
-  platform::write(clockDateText(program, date.dayOfWeek, date.month, date.day, date.year));
+  platform::write(clockDateText(program, platform::dayOfWeek(now), now.month, now.day, now.year));
 }
 
 }  // namespace screens

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "screens/frames.h"
 
 namespace screens {
@@ -93,16 +94,22 @@ bool hasDigit(std::string_view field) {
 
 }  // namespace
 
-TypedDate parseTypedDate(const std::string& typed) {
+platform::Stamp parseTypedDate(const std::string& typed) {
   const std::string_view text =
       std::string_view(typed).substr(0, std::min<size_t>(typed.size(), kDateInputLength));
   const std::array<std::string, 3> fields = splitFields(text);
   const size_t yearDigits = digitCount(fields[2]);
   if (yearDigits == 4) {
-    return {pieceValue(fields[0]), pieceValue(fields[1]), pieceValue(fields[2])};
+    platform::Stamp date;
+    date.month = pieceValue(fields[0]);
+    date.day = pieceValue(fields[1]);
+    date.year = pieceValue(fields[2]);
+    return date;
   }
   const std::string fixed = fixedForm(text, '-');
-  TypedDate date{pieceValue(piece(fixed, 0)), pieceValue(piece(fixed, 3)), 0};
+  platform::Stamp date;
+  date.month = pieceValue(piece(fixed, 0));
+  date.day = pieceValue(piece(fixed, 3));
   bool isNumber = false;
   const int year = pieceValue(piece(fixed, 6), &isNumber);
   // No year typed, or one that cutting to two digits would turn into
@@ -112,36 +119,51 @@ TypedDate parseTypedDate(const std::string& typed) {
   return date;
 }
 
-TypedTime parseTypedTime(const std::string& typed) {
+platform::Stamp parseTypedTime(const std::string& typed) {
   const std::string fixed = fixedForm(typed, ':');
-  return {pieceValue(piece(fixed, 0)), pieceValue(piece(fixed, 3)), pieceValue(piece(fixed, 6))};
+  platform::Stamp time;
+  time.hour = pieceValue(piece(fixed, 0));
+  time.minute = pieceValue(piece(fixed, 3));
+  time.second = pieceValue(piece(fixed, 6));
+  return time;
 }
 
 void enterSystemDateTime() {
-  const auto [date, time] = platform::readClock();
+  const platform::Stamp now = platform::readClock();
   platform::gotoXY(1, 1);
   platform::clrScr();
+  // One member's correction would move every member's stamps.
+  if (platform::sharedSuite().shared) {
+    platform::writeLn();
+    platform::writeLn("The clock of this host is set by");
+    platform::writeLn("its administrator: the system's time");
+    platform::writeLn("is the one used.");
+    platform::writeLn();
+    platform::write("Press any key to continue");
+    (void)platform::readAnswerKey();
+    return;
+  }
   platform::writeLn();
   platform::writeLn("Press return to accept the ");
   platform::writeLn("System values");
   platform::writeLn();
-  platform::writeLn("System  Date         " + std::to_string(date.month) + "-" +
-                    std::to_string(date.day) + "-" + std::to_string(date.year));
+  platform::writeLn("System  Date         " + std::to_string(now.month) + "-" +
+                    std::to_string(now.day) + "-" + std::to_string(now.year));
   normalColors();
   platform::write("New date (mm-dd-yy) ");
   const std::string dateText = platform::readLine(kDateInputLength);
   if (!dateText.empty()) {
-    const TypedDate typed = parseTypedDate(dateText);
+    const platform::Stamp typed = parseTypedDate(dateText);
     // A date that does not exist is refused without a word, as DOS does.
     (void)platform::setDate(typed.year, typed.month, typed.day);
   }
   platform::gotoXY(1, 9);
-  platform::writeLn("System Time         " + std::to_string(time.hour) + ":" +
-                    std::to_string(time.minute) + ":" + std::to_string(time.second));
+  platform::writeLn("System Time         " + std::to_string(now.hour) + ":" +
+                    std::to_string(now.minute) + ":" + std::to_string(now.second));
   platform::write("New time (hh:mm:ss) ");
   const std::string timeText = platform::readLine(kTimeInputLength);
   if (timeText.empty()) return;
-  const TypedTime typed = parseTypedTime(timeText);
+  const platform::Stamp typed = parseTypedTime(timeText);
   (void)platform::setTime(typed.hour, typed.minute, typed.second, 0);
 }
 

@@ -35,7 +35,7 @@ TEST(DateTimeEntryTest, TypedDates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const TypedDate date = parseTypedDate(c.typed);
+    const platform::Stamp date = parseTypedDate(c.typed);
     EXPECT_EQ(date.month, c.month);
     EXPECT_EQ(date.day, c.day);
     EXPECT_EQ(date.year, c.year);
@@ -61,7 +61,7 @@ TEST(DateTimeEntryTest, TypedTimes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const TypedTime time = parseTypedTime(c.typed);
+    const platform::Stamp time = parseTypedTime(c.typed);
     EXPECT_EQ(time.hour, c.hour);
     EXPECT_EQ(time.minute, c.minute);
     EXPECT_EQ(time.second, c.second);

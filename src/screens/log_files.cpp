@@ -4,9 +4,11 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/ledger_file.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
 
@@ -37,29 +39,31 @@ int closeAfter(platform::DosFile& file, int error) {
 }
 
 void lockFailed(int error) {
-  platform::fatalError(error, "LOGS.LCK");
+  logFileFailed(platform::SuiteRole::lock, "LOGS.LCK", error);
+}
+
+int lockNow(platform::FileLock& lock) {
+  return platform::lockHostFile(lock, logFileHost(platform::SuiteRole::lock));
 }
 
 }  // namespace
 
-void stampRecord(records::LogRecord& record, const StampFields& stamp,
-                 const platform::DosClock& now) {
-  record.*stamp.day = static_cast<uint8_t>(now.date.day);
-  record.*stamp.month = static_cast<uint8_t>(now.date.month);
-  record.*stamp.year = static_cast<uint16_t>(now.date.year);
-  record.*stamp.hour = static_cast<uint8_t>(now.time.hour);
-  record.*stamp.minute = static_cast<uint8_t>(now.time.minute);
-  record.*stamp.second = static_cast<uint8_t>(now.time.second);
-}
-
 OpenRecordRead readOpenRecord(OpenRecordFile& read, int& dosError) {
   platform::DosFile file;
-  dosError = platform::openFile(file, kOpenLogFile, platform::OpenMode::read);
+  const std::string host = logFileHost(platform::SuiteRole::openEntry);
+  const bool shared = platform::sharedSuite().shared;
+  // A member's entry is the member's own file: never what a link there
+  // names, nor a file another member put under that name.
+  dosError = platform::openHostFile(file, host, platform::OpenMode::read, !shared);
   // Only a missing file means nobody is logged on: one that is there but
   // cannot be opened still holds somebody's entry.
   if (dosError == platform::dosError::kFileNotFound) return OpenRecordRead::notOpened;
-  if (dosError) return OpenRecordRead::readError;
   read = OpenRecordFile{};
+  if (shared) {
+    read.refusal = platform::openEntryRefusal(file, host);
+    if (!read.refusal.empty()) return OpenRecordRead::refused;
+  }
+  if (dosError) return OpenRecordRead::readError;
   dosError = platform::fileIdentity(file, read.identity);
   if (!dosError) dosError = platform::readBytes(file, read.bytes.data(), read.bytes.size());
   dosError = closeAfter(file, dosError);
@@ -74,7 +78,9 @@ int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
   // no empty or partial LOGS.TMP that would stop every later run, and a
   // link planted under its name is replaced, never written through.
   platform::OutputFile file;
-  if (const int error = file.createSuiteFile(kOpenLogFile)) return error;
+  if (const int error = file.createSuiteHost(logFileHost(platform::SuiteRole::openEntry),
+                                             platform::ownFileMode()))
+    return error;
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   platform::FileIdentity identity;
   int error = file.write(bytes.data(), bytes.size());
@@ -91,13 +97,14 @@ int writeOpenRecord(const records::LogRecord& record, OpenRecordFile* written) {
 }
 
 int eraseOpenRecord() {
-  return platform::eraseFile(kOpenLogFile);
+  return platform::eraseHostFile(logFileHost(platform::SuiteRole::openEntry));
 }
 
 int permanentLogRecords(long long& count) {
   count = 0;
   platform::DosFile file;
-  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::read);
+  int error = platform::openHostFile(file, logFileHost(platform::SuiteRole::ledger),
+                                     platform::OpenMode::read);
   if (error == platform::dosError::kFileNotFound) return 0;
   if (error) return error;
   long long size = 0;
@@ -107,13 +114,10 @@ int permanentLogRecords(long long& count) {
 }
 
 int appendToPermanentLog(const records::LogRecord& record, long long recordsBefore,
-                         bool& alreadyThere) {
+                         bool& alreadyThere, platform::LedgerRefusal& refusal) {
   alreadyThere = false;
   platform::DosFile file;
-  int error = platform::openFile(file, kPermanentLogFile, platform::OpenMode::readWrite);
-  if (error == platform::dosError::kFileNotFound) {
-    error = platform::createFile(file, kPermanentLogFile);
-  }
+  int error = platform::openLedgerToAppend(file, logFileHost(platform::SuiteRole::ledger), refusal);
   if (error) return error;
   long long size = 0;
   if ((error = platform::fileSize(file, size))) return closeAfter(file, error);
@@ -137,6 +141,21 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
   // On the disk before LOGS.TMP may be erased.
   if (!error) error = platform::syncFile(file);
   return closeAfter(file, error);
+}
+
+std::string logFileHost(platform::SuiteRole role) {
+  return platform::suiteFileHostPath(role);
+}
+
+std::string logFileProblem(platform::SuiteRole role, int error, platform::LedgerRefusal refusal) {
+  if (refusal != platform::LedgerRefusal::none) return platform::ledgerRefusalAdvice(refusal);
+  if (error == platform::dosError::kAccessDenied) return platform::modeRefusal(logFileHost(role));
+  return {};
+}
+
+void logFileFailed(platform::SuiteRole role, const char* label, int error,
+                   platform::LedgerRefusal refusal) {
+  platform::fatalError(error, label, logFileProblem(role, error, refusal));
 }
 
 platform::Ending readErrorEnding() {
@@ -169,21 +188,22 @@ platform::Ending messageEnding(std::string_view message, int exitCode) {
   return {exitCode, platform::ScreenLeft::cursorBelow, directories().startDirectory};
 }
 
-platform::Ending openRecordEnding(OpenRecordRead read, records::LogRecordFault fault,
-                                  int dosError) {
+platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& file, int dosError) {
+  if (read == OpenRecordRead::refused) return messageEnding(file.refusal, kDamagedExitCode);
   // Not the disk: the file may not even exist.
   if (read == OpenRecordRead::readError &&
       (dosError == platform::dosError::kTooManyFiles || dosError == platform::dosError::kNoMemory))
     return messageEnding(std::string("LOGS.TMP cannot be opened: ") +
                              platform::dosErrorText(dosError) + "; nothing was changed",
                          dosError);
-  return read == OpenRecordRead::readError ? readErrorEnding() : damagedOpenRecordEnding(fault);
+  return read == OpenRecordRead::readError ? readErrorEnding()
+                                           : damagedOpenRecordEnding(file.fault);
 }
 
 Leave lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return {};
-  int error = platform::lockFile(state.lock, kLockFile);
+  int error = lockNow(state.lock);
   // Unguarded, two terminals could move one entry twice: a lock that cannot
   // be taken (a read-only disk, a directory of that name) stops the program.
   if (error && error != platform::dosError::kLockViolation) lockFailed(error);
@@ -199,8 +219,7 @@ Leave lockLogFiles() {
   platform::gotoXY(1, kLockMessageRow);
   platform::writeLn("Waiting for another terminal to finish with the log files");
   platform::write("Enter \"X\" to exit ");
-  while ((error = platform::lockFile(state.lock, kLockFile)) ==
-         platform::dosError::kLockViolation) {
+  while ((error = lockNow(state.lock)) == platform::dosError::kLockViolation) {
     if (platform::keyPressed()) {
       const uint8_t key = platform::readAnswerKey();
       if (key == 'X' || key == 'x') return quitEnding();

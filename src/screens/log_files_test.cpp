@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/crash_image.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
 #include "platform/test_directory.h"
@@ -26,21 +27,21 @@ LogRecord entry(const char* name, const char* use, const char* comment, int logO
   r.name.assign(name);
   r.use.assign(use);
   r.comment.assign(comment);
-  r.logOnDay = 5;
-  r.logOnMonth = 3;
-  r.logOnYear = 1990;
-  r.logOnHour = 9;
-  r.logOnMinute = 7;
-  r.logOnSecond = static_cast<uint8_t>(logOnSecond);
+  r.logOn.day = 5;
+  r.logOn.month = 3;
+  r.logOn.year = 1990;
+  r.logOn.hour = 9;
+  r.logOn.minute = 7;
+  r.logOn.second = logOnSecond;
   return r;
 }
 
 LogRecord closed(LogRecord r, int logOffMinute) {
-  r.logOffDay = 5;
-  r.logOffMonth = 3;
-  r.logOffYear = 1990;
-  r.logOffHour = 17;
-  r.logOffMinute = static_cast<uint8_t>(logOffMinute);
+  r.logOff.day = 5;
+  r.logOff.month = 3;
+  r.logOff.year = 1990;
+  r.logOff.hour = 17;
+  r.logOff.minute = logOffMinute;
   return r;
 }
 
@@ -209,7 +210,8 @@ TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
     const std::vector<uint8_t> before = ledger(c.records, c.tail);
     if (c.present) suite.write("logs.prm", before);
     bool alreadyThere = true;
-    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(record, -1, alreadyThere, refusal), 0);
     EXPECT_FALSE(alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     const size_t whole = static_cast<size_t>(c.records) * kLogRecordSize;
@@ -218,6 +220,56 @@ TEST_F(LogFilesTest, AppendGoesToTheFirstWholeRecordPosition) {
         << "the earlier records are unchanged";
     EXPECT_EQ(std::vector<uint8_t>(after.begin() + static_cast<long>(whole), after.end()),
               bytesOf(record));
+  }
+}
+
+// LOG-IN's entry and LOG-OFF's steps on it, with a crash after every sync
+// they make: once LOG-IN is done the entry is on the disk, whole, in LOGS.TMP
+// or at the end of LOGS.PRM, the records before it as they were; once
+// LOGS.TMP is erased, in LOGS.PRM.
+TEST_F(LogFilesTest, ACrashAnywhereInALogOffKeepsTheEntryOnTheDisk) {
+  using platform::test_support::CrashImage;
+  const LogRecord open = entry("SMITH   ", "BUDGET  ", "MONTH END", 3);
+  const LogRecord stamped = closed(open, 20);
+  const auto text = [](const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  };
+  for (const int records : {0, 2}) {
+    SCOPED_TRACE(records == 0 ? "the first entry of a new log" : "a log of two records");
+    std::filesystem::remove(suite.host() / "logs.prm");
+    std::filesystem::remove(suite.host() / "logs.tmp");
+    const std::string before = text(ledger(records, 0));
+    if (records > 0) suite.write("logs.prm", ledger(records, 0));
+    CrashImage disk(suite.host().string());
+
+    ASSERT_EQ(writeOpenRecord(open), 0);
+    EXPECT_EQ(CrashImage::bytesOf(disk.afterCrash(), "logs.tmp"), text(bytesOf(open)))
+        << "LOG-IN has ended: its entry is on the disk";
+    const size_t loggedOn = disk.crashPoints().size() - 1;  // the syncs before are LOG-IN's
+    ASSERT_EQ(writeOpenRecord(stamped), 0);
+    bool alreadyThere = true;
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(stamped, records, alreadyThere, refusal), 0);
+    ASSERT_FALSE(alreadyThere);
+    ASSERT_EQ(eraseOpenRecord(), 0);
+
+    const std::vector<platform::test_support::DirectoryImage> points = disk.crashPoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "crash after sync " << i << " of " << points.size() - 1
+                                      << ": " << CrashImage::summary(points[i]));
+      const std::string tmp = CrashImage::bytesOf(points[i], "logs.tmp");
+      const std::string prm = CrashImage::bytesOf(points[i], "logs.prm");
+      EXPECT_TRUE(tmp.empty() || tmp == text(bytesOf(open)) || tmp == text(bytesOf(stamped)))
+          << "LOGS.TMP is a whole entry or none";
+      EXPECT_TRUE(prm == before || prm == before + text(bytesOf(stamped)))
+          << "LOGS.PRM is its records, and the entry at most once after them";
+      if (i >= loggedOn) {
+        EXPECT_TRUE(!tmp.empty() || prm == before + text(bytesOf(stamped))) << "the entry is lost";
+      }
+    }
+    EXPECT_TRUE(points.back() == (platform::test_support::DirectoryImage{
+                                     {"logs.prm", before + text(bytesOf(stamped))}}))
+        << "logged off: the entry is in LOGS.PRM and nowhere else";
   }
 }
 
@@ -260,7 +312,8 @@ TEST_F(LogFilesTest, OnlyTheSame73BytesAppendedSinceTheStampAreTakenForThisEntry
     before.resize(before.size() + c.tail, 0x55);
     suite.write("logs.prm", before);
     bool alreadyThere = !c.alreadyThere;
-    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere), 0);
+    platform::LedgerRefusal refusal;
+    ASSERT_EQ(appendToPermanentLog(record, c.recordsBefore, alreadyThere, refusal), 0);
     EXPECT_EQ(alreadyThere, c.alreadyThere);
     const std::vector<uint8_t> after = suite.read("logs.prm");
     if (c.alreadyThere) {

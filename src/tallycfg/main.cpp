@@ -1,5 +1,5 @@
 // tallycfg FILE --name TEXT... --use TEXT... [--password-stdin] [--desktop K:TEXT]...
-// tallycfg --show FILE | --help | --version
+// tallycfg --show FILE | --share GROUP DIR | --help | --version
 #include <cstdio>
 #include <string>
 
@@ -22,7 +22,8 @@ int putOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()});
+  if (const auto answer = platform::helpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()}))
+    return platform::endEarly(*answer);
   tallycfg::Options options;
   std::string error;
   if (!tallycfg::parseOptions(argc, argv, options, error)) {
@@ -34,6 +35,15 @@ int main(int argc, char** argv) {
   if (options.mode == tallycfg::Mode::help) return putOut(tallycfg::usageText());
   if (options.mode == tallycfg::Mode::version) {
     return putOut(std::string("tallycfg ") + platform::suiteVersion() + "\n");
+  }
+
+  if (options.mode == tallycfg::Mode::share) {
+    std::string done;
+    const bool shared = tallycfg::shareSuite(options, done, error);
+    if (!done.empty()) std::fwrite(done.data(), 1, done.size(), stdout);
+    if (!shared) return fail(error);
+    return putOut("the suite in " + options.file + " is shared by group " + options.shareGroup +
+                  "\n");
   }
 
   if (options.mode == tallycfg::Mode::show) {

@@ -14,11 +14,12 @@ namespace tallycfg {
 
 inline constexpr int kBadInput = 2;
 
-enum class Mode { write, show, help, version };
+enum class Mode { write, show, share, help, version };
 
 struct Options {
   Mode mode = Mode::write;
-  std::string file;  // a host path, used as given
+  std::string file;  // a host path, used as given (--share: the suite's directory)
+  std::string shareGroup;
   std::vector<std::string> names, uses;
   bool passwordFromStdin = false;
   // Commands per use 1..6, as typed; set only for the uses given.
@@ -37,6 +38,10 @@ records::ConfigRecord buildRecord(const Options& options, std::string_view passw
 // FILE replaced by bytes only once they are all written beside it.
 bool writeReplacing(const std::string& file, const uint8_t* bytes, size_t size, std::string& error);
 bool readRecordFile(const std::string& file, records::ConfigRecordBytes& bytes, std::string& error);
+
+// The suite in options.file shared by options.shareGroup, its journal
+// started; what was done, line by line.
+bool shareSuite(const Options& options, std::string& done, std::string& error);
 
 std::string showRecord(const std::string& file, const records::ConfigRecord& record);
 const char* usageText();

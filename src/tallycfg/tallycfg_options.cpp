@@ -109,7 +109,7 @@ std::string printable(std::string_view text) {
 
 namespace {
 
-enum OptionCode { kName = 256, kUse, kPasswordStdin, kDesktop, kShow, kHelp, kVersion };
+enum OptionCode { kName = 256, kUse, kPasswordStdin, kDesktop, kShow, kShare, kHelp, kVersion };
 
 constexpr option kLongOptions[] = {
     {"name", required_argument, nullptr, kName},
@@ -117,6 +117,7 @@ constexpr option kLongOptions[] = {
     {"password-stdin", no_argument, nullptr, kPasswordStdin},
     {"desktop", required_argument, nullptr, kDesktop},
     {"show", no_argument, nullptr, kShow},
+    {"share", required_argument, nullptr, kShare},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -173,6 +174,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       case kShow:
         options.mode = Mode::show;
         break;
+      case kShare:
+        options.mode = Mode::share;
+        options.shareGroup = value;
+        break;
       case kHelp:
         options.mode = Mode::help;
         return true;
@@ -181,7 +186,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         return true;
       case ':':
         error = std::string("--") + longName(optopt) +
-                (optopt == kDesktop ? " needs K:TEXT" : " needs a TEXT");
+                (optopt == kDesktop ? " needs K:TEXT"
+                 : optopt == kShare ? " needs GROUP DIR"
+                                    : " needs a TEXT");
         return false;
       default: {
         const std::string given = optopt >= kName ? argv[optind - 1]
@@ -203,9 +210,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     return false;
   }
   options.file = files[0];
-  if (options.mode == Mode::show) {
+  if (options.mode == Mode::show || options.mode == Mode::share) {
     if (writeOptionGiven) {
-      error = "--show takes only FILE";
+      error =
+          options.mode == Mode::show ? "--show takes only FILE" : "--share takes only GROUP DIR";
+      return false;
+    }
+    if (options.mode == Mode::share && options.shareGroup.empty()) {
+      error = "--share needs GROUP DIR";
       return false;
     }
     return true;
@@ -292,6 +304,7 @@ const char* usageText() {
   return R"(Usage: tallycfg FILE --name TEXT... --use TEXT... [--password-stdin]
                      [--desktop K:TEXT]...
        tallycfg --show FILE
+       tallycfg --share GROUP DIR
        tallycfg --help | --version
 
 Writes FILE as a configuration file for log-in (one record of 422 bytes), or
@@ -318,6 +331,13 @@ as the next argument or after "=" (--name=Ann); "--" ends the options.
                     log-in writes no LOGS1.BAT.
   --show FILE       list the names, uses, password, desktop flag and the six
                     desktop command slices of FILE (each in quotes)
+  --share GROUP DIR share the suite in DIR (its programs' directory) among
+                    the members of GROUP on this host: each member's own open
+                    entry goes in DIR/shared/open; the lock, the ledger and
+                    the journal (started) in DIR/shared, writable by GROUP;
+                    the programs and LOGS.CNF stay yours alone to write; the
+                    host's clock is the system's. Sharing again changes
+                    nothing.
   --help            print this text
   --version         print the suite's version
 

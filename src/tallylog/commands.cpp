@@ -25,8 +25,8 @@ namespace {
 
 constexpr size_t kNameCapacity = 8, kCommentCapacity = 40;
 constexpr std::string_view kPlaceholder = "Other1";
-constexpr records::StampValue kEarliest = {1980, 1, 1, 0, 0, 0};
-constexpr records::StampValue kLatest = {2099, 12, 31, 23, 59, 59};
+constexpr platform::Stamp kEarliest = {1980, 1, 1, 0, 0, 0};
+constexpr platform::Stamp kLatest = {2099, 12, 31, 23, 59, 59};
 
 bool utf8Out() {
   static const bool utf8 = platform::standardOutputTerminal().utf8;
@@ -53,7 +53,7 @@ std::string elapsedText(const logs::RecordView view) {
   return reports::formatHms(seconds);
 }
 
-std::string recordStamp(const logs::Stamp& s) {
+std::string recordStamp(const platform::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
@@ -61,18 +61,12 @@ std::string recordStamp(const logs::Stamp& s) {
 struct ChangeOptions {
   std::string log;
   std::optional<std::string> name, use, comment;
-  std::optional<records::StampValue> on, off, expectOn;
+  std::optional<platform::Stamp> on, off, expectOn;
   bool force = false;
   std::vector<std::string> operands;
 };
 
 enum OptionId { kLog = 1, kName, kUse, kOn, kOff, kComment, kForce, kExpectOn, kHelp, kSeal };
-
-records::StampValue nowValue() {
-  const platform::DosClock now = platform::readClock();
-  return {now.date.year, now.date.month,  now.date.day,
-          now.time.hour, now.time.minute, now.time.second};
-}
 
 // A name, use or comment of the command line as the record stores it.
 bool textField(const char* option, const std::string& value, size_t capacity, bool entryLike,
@@ -141,7 +135,7 @@ bool parseChangeOptions(int argc, char** argv, bool withFields, ChangeOptions& o
       case kOn:
       case kOff:
       case kExpectOn: {
-        records::StampValue stamp;
+        platform::Stamp stamp;
         const char* name = c == kOn ? "on" : c == kOff ? "off" : "expect-on";
         if (!records::parseStampText(value, stamp))
           return error = std::string("--") + name +
@@ -180,8 +174,8 @@ bool parseEntryNumber(const std::string& text, long long& number) {
 // The stamps of a record an add or amend makes, as LOG-OFF would stamp.
 bool stampsAllowed(const records::LogRecord& r, bool force, std::string& error) {
   if (force) return true;
-  const records::StampValue on = records::logOnValue(r), off = records::logOffValue(r);
-  const records::StampValue now = nowValue();
+  const platform::Stamp on = r.logOn, off = r.logOff;
+  const platform::Stamp now = platform::readClock();
   for (const auto& [stamp, name] : {std::pair{on, "log-on"}, std::pair{off, "log-off"}}) {
     if (stamp < kEarliest || stamp > kLatest)
       return error = std::string("the ") + name + " " + records::stampText(stamp) +
@@ -236,7 +230,7 @@ int readEntry(const Paths& paths, const char* command, long long number, Entry& 
 bool expectedEntry(const ChangeOptions& o, const records::LogRecordBytes& bytes, long long number,
                    std::string& error) {
   if (!o.expectOn) return true;
-  const records::StampValue on = records::logOnValue(records::decodeLogRecord(bytes.data()));
+  const platform::Stamp on = records::decodeLogRecord(bytes.data()).logOn;
   if (on == *o.expectOn) return true;
   error = "entry " + std::to_string(number) + " was logged on at " + records::stampText(on) +
           ", not " + records::stampText(*o.expectOn) + ": nothing changed";
@@ -355,8 +349,8 @@ int runAdd(int argc, char** argv) {
   r.name.assign(*o.name);
   r.use.assign(*o.use);
   r.comment.assign(o.comment.value_or(""));
-  records::setLogOn(r, *o.on);
-  records::setLogOff(r, *o.off);
+  r.logOn = *o.on;
+  r.logOff = *o.off;
   std::string error;
   if (!stampsAllowed(r, o.force, error)) return badArguments("add", error);
   Session session(paths);
@@ -398,8 +392,8 @@ int runAmend(int argc, char** argv) {
   if (o.name) putText(logs::RecordView::kName, kNameCapacity, *o.name);
   if (o.use) putText(logs::RecordView::kUse, kNameCapacity, *o.use);
   if (o.comment) putText(logs::RecordView::kComment, kCommentCapacity, *o.comment);
-  if (o.on) records::setLogOn(r, *o.on);
-  if (o.off) records::setLogOff(r, *o.off);
+  if (o.on) r.logOn = *o.on;
+  if (o.off) r.logOff = *o.off;
   if (o.on || o.off) {
     const records::LogRecordBytes stamped = records::encodeLogRecord(r);
     std::copy(stamped.begin() + 9, stamped.begin() + 23, bytes.begin() + 9);

@@ -43,10 +43,8 @@ std::string amendedFields(const records::LogRecordBytes& before,
   };
   field("name", text(a.name.str()), text(b.name.str()));
   field("use", text(a.use.str()), text(b.use.str()));
-  field("log-on", records::stampText(records::logOnValue(a)),
-        records::stampText(records::logOnValue(b)));
-  field("log-off", records::stampText(records::logOffValue(a)),
-        records::stampText(records::logOffValue(b)));
+  field("log-on", records::stampText(a.logOn), records::stampText(b.logOn));
+  field("log-off", records::stampText(a.logOff), records::stampText(b.logOff));
   field("comment", text(a.comment.str()), text(b.comment.str()));
   if (t.empty()) t = "bytes past the fields' lengths";
   return t;
@@ -60,8 +58,7 @@ std::string entryWords(const records::LogRecordBytes& bytes) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return shownText(text);
   };
-  const std::string on = records::stampText(records::logOnValue(r)),
-                    off = records::stampText(records::logOffValue(r));
+  const std::string on = records::stampText(r.logOn), off = records::stampText(r.logOff);
   std::string t = trimmed(r.name.str()) + " " + trimmed(r.use.str()) + " " + on + " - " +
                   (off.compare(0, 10, on, 0, 10) == 0 ? off.substr(11) : off);
   if (r.comment.length > 0) t += " '" + trimmed(r.comment.str()) + "'";

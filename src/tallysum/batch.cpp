@@ -8,14 +8,18 @@
 #include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
+#include "platform/output_terminal.h"
 #include "platform/program.h"
+#include "platform/record_reader.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "records/log_record.h"
 #include "reports/csv_report.h"
 #include "reports/dif.h"
 #include "tallysum/invoice_command.h"
 #include "tallysum/suite_files.h"
 #include "tallysum/summary_command.h"
+#include "tallysum/who_command.h"
 
 namespace tallysum::batch {
 
@@ -78,6 +82,7 @@ constexpr Subcommand kSubcommands[] = {
     {"report", runReportCommand},
     {"summary", runSummaryCommand},
     {"invoice", runInvoiceCommand},
+    {"who", runWhoCommand},
 };
 
 enum Shared {
@@ -137,11 +142,11 @@ bool parseDate(const std::string& text, int32_t& date) {
   }
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  logs::Stamp day;
+  platform::Stamp day;
   day.year = std::stoi(digits.substr(0, 4));
   day.month = std::stoi(digits.substr(4, 2));
   day.day = std::stoi(digits.substr(6, 2));
-  if (!logs::realStamp(day)) return false;
+  if (!platform::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;
 }
@@ -252,7 +257,7 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   if (!toGiven) {
     if (const std::string problem = platform::settingsProblem(); !problem.empty())
       return error = problem, false;
-    to = logs::lastDayOfYear(platform::getDate().year);
+    to = logs::lastDayOfYear(platform::readClock().year);
   }
   if (from > to) return error = "--from is after --to", false;
   s.startDate = from;
@@ -284,10 +289,13 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
+    const bool shared = platform::sharedSuite().shared;
     const std::string log =
-        program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
+        shared ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
+               : program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
     platform::RecordReader reader;
-    if (const int e = reader.openDos(log, records::kLogRecordSize)) {
+    if (const int e = shared ? reader.openHost(log, records::kLogRecordSize)
+                             : reader.openDos(log, records::kLogRecordSize)) {
       error = log + ": " + platform::dosErrorText(e);
       return false;
     }
@@ -328,6 +336,8 @@ int runFormat(const Request& request, std::span<const Format> formats) {
   if (!openLogs(request, source, error)) return fail(kFailed, error);
 
   if (request.output.empty()) {
+    if (!platform::standardOutputTerminal().open)
+      return fail(kFailed, request.command + ": standard output is closed; give -o FILE");
     reports::ReportChannel out(reports::writeToStandardOutput, nullptr);
     FormatRun run{request, source, out, false, {}};
     if (const int e = format->write(run))
@@ -337,6 +347,17 @@ int runFormat(const Request& request, std::span<const Format> formats) {
                                      platform::dosErrorText(e));
     return kOk;
   }
+  // A directory is an output that cannot be written, not a bad argument.
+  if (platform::entryKindOf(request.output) == "a directory")
+    return fail(kFailed, request.output + ": is a directory; nothing written");
+  platform::FileIdentity target;
+  if (platform::hostFileIdentity(request.output, target))
+    for (const std::string& read : request.alsoRead) {
+      platform::FileIdentity identity;
+      if (platform::hostFileIdentity(read, identity) && identity == target)
+        return fail(kBadArguments,
+                    request.output + ": is the rates file being read; not written over");
+    }
   if (const std::string refusal = targetRefusal(request.output, source); !refusal.empty())
     return fail(kBadArguments, request.output + ": " + refusal + "; not written over");
   platform::OutputFile file;
@@ -399,6 +420,7 @@ const char* usageText() {
         "       tallysum report [OPTION]...\n"
         "       tallysum summary --by KEY[,KEY...] [--chart] [--rates] [OPTION]...\n"
         "       tallysum invoice --use USE --from DATE --to DATE --rates [OPTION]...\n"
+        "       tallysum who [--format text|csv]\n"
         "       tallysum --help | --version\n"
         "\n"
         "Without arguments tallysum starts its menus in the terminal (80 x 25).\n"
@@ -434,6 +456,7 @@ const char* usageText() {
     }
     t += summaryUsageText();
     t += invoiceUsageText();
+    t += whoUsageText();
     t += "\n"
          "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
          "suite's clock correction it gives the current year), TALLIX_PRINTER (the\n"

@@ -19,9 +19,10 @@ inline constexpr int kOk = 0, kFailed = 1, kBadArguments = 2;
 struct Request {
   std::string command;  // "report", "summary": the prefix of its messages
   TotalsSettings settings;
-  std::vector<std::string> logs;  // host paths; none: the suite's LOGS.PRM
-  std::string output;             // host path; empty: standard output
-  std::string format;             // empty: the subcommand's first format
+  std::vector<std::string> logs;      // host paths; none: the suite's LOGS.PRM
+  std::string output;                 // host path; empty: standard output
+  std::string format;                 // empty: the subcommand's first format
+  std::vector<std::string> alsoRead;  // host paths read for the run (a rates file), kept
   // Options of the subcommand's own (ExtraOption), by name, in order.
   std::vector<std::pair<std::string, std::string>> extra;
   bool help = false;  // --help: the usage text, nothing else parsed

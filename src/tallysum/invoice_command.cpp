@@ -38,7 +38,7 @@ int collect(batch::FormatRun& run, billing::Invoice& invoice, bool priced) {
   if (error == billing::kInvoiceFailure) run.failure = "invoice: " + run.failure;
   if (error != 0) return error == billing::kInvoiceFailure ? batch::kFormatFailure : error;
   invoice.number = p.number;
-  const platform::DosDate today = platform::getDate();
+  const platform::Stamp today = platform::readClock();
   billing::setInvoiceDate(invoice, today.year, today.month, today.day);
   for (const std::string& w : invoice.warnings)
     std::fprintf(stderr, "tallysum: invoice: warning: %s\n", w.c_str());
@@ -181,8 +181,9 @@ int runInvoiceCommand(int argc, char** argv) {
   }
   if (request.format.empty()) request.format = formatOfName(request.output);
   if (request.format.empty()) request.format = "text";
-  if (request.format == "pdf" && request.output.empty() &&
-      platform::standardOutputTerminal().terminal)
+  if (request.format == "pdf" &&
+      (request.output.empty() ? platform::standardOutputTerminal().terminal
+                              : platform::namesTerminal(request.output)))
     return bad("a PDF is no text for a terminal: give -o FILE.pdf");
   // The rates are read whole before anything is written.
   // Without a rates option, the suite directory's LOGS.RAT.
@@ -191,6 +192,7 @@ int runInvoiceCommand(int argc, char** argv) {
   if (!error.empty()) return bad(error);
   if (!billing::loadRates(ratesFile, prepared.rates, error))
     return batch::fail(batch::kFailed, error);
+  if (!ratesFile.empty()) request.alsoRead.push_back(ratesFile);
   return batch::runFormat(request, kInvoiceFormats);
 }
 

@@ -99,7 +99,7 @@ void initTotalsSettings() {
   platform::clrScr();
   // The option labels are a table; the stop date is the end of the
   // current year.
-  totalsSettings() = defaultSettings(platform::getDate().year);
+  totalsSettings() = defaultSettings(platform::readClock().year);
   showStatusPanel();
   screens::normalColors();
 }

@@ -135,6 +135,7 @@ int runSummaryCommand(int argc, char** argv) {
   if (batch::ratesAsked(request, ratesFile, error)) {
     if (!error.empty()) return batch::fail(batch::kBadArguments, "summary: " + error);
     if (!billing::loadRates(ratesFile, rates, error)) return batch::fail(batch::kFailed, error);
+    if (!ratesFile.empty()) request.alsoRead.push_back(ratesFile);
     request.prepared = &rates;
   }
   return batch::runFormat(request, kSummaryFormats);

@@ -77,7 +77,7 @@ void performChoice(const MenuSystem& menus, MenuPosition& at) {
 
 bool runMainMenu() {
   MenuSystem menus;
-  loadMenuText(menus, platform::getDate().year);
+  loadMenuText(menus, platform::readClock().year);
   showCursor();
   selectVideoSegment(menus, screens::display().videoMode);
   buildMenuLevels(menus);
