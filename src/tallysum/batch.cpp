@@ -1,8 +1,11 @@
 #include "tallysum/batch.h"
 
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "logs/selection_options.h"
 #include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
@@ -83,11 +86,112 @@ constexpr Subcommand kSubcommands[] = {
     {"who", runWhoCommand},
 };
 
+enum Shared {
+  kFormat = 1,
+  kLog,
+  kName,
+  kUse,
+  kComment,
+  kOption,
+  kFrom,
+  kTo,
+  kOutput,
+  kHelp,
+  kExtra
+};
+
+std::string optionName(int index, std::span<const ExtraOption> extras) {
+  static const char* const kNames[] = {"",       "format", "log", "name",   "use", "comment",
+                                       "option", "from",   "to",  "output", "help"};
+  if (index >= kExtra) return extras[static_cast<size_t>(index - kExtra)].name;
+  return index > 0 && index < kExtra ? kNames[index] : "";
+}
+
 }  // namespace
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "tallysum: %s\n", message.c_str());
   return code;
+}
+
+bool parseDate(const std::string& text, int32_t& date) {
+  return logs::parseDate(text, date);
+}
+
+bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Request& request,
+                  std::string& error) {
+  const std::string command = argv[0];
+  request.command = command;
+  std::vector<option> options = {
+      {"format", required_argument, nullptr, kFormat},
+      {"log", required_argument, nullptr, kLog},
+      {logs::kSelectionOptionNames[0], required_argument, nullptr, kName},
+      {logs::kSelectionOptionNames[1], required_argument, nullptr, kUse},
+      {logs::kSelectionOptionNames[2], required_argument, nullptr, kComment},
+      {logs::kSelectionOptionNames[3], required_argument, nullptr, kOption},
+      {logs::kSelectionOptionNames[4], required_argument, nullptr, kFrom},
+      {logs::kSelectionOptionNames[5], required_argument, nullptr, kTo},
+      {"output", required_argument, nullptr, kOutput},
+      {"help", no_argument, nullptr, kHelp},
+  };
+  for (size_t i = 0; i < extras.size(); ++i)
+    options.push_back({extras[i].name, extras[i].takesValue ? required_argument : no_argument,
+                       nullptr, kExtra + static_cast<int>(i)});
+  options.push_back({nullptr, 0, nullptr, 0});
+
+  logs::SelectionOptions selection;
+  selection.selection = &request.settings;
+  opterr = 0;
+  optind = 0;
+  for (;;) {
+    int index = -1;
+    const int c = getopt_long(argc, argv, ":o:", options.data(), &index);
+    if (c == -1) break;
+    std::string value = optarg ? optarg : "";
+    if (c >= kName && c <= kTo) {
+      if (!logs::takeSelectionOption(optionName(c, extras), value, selection, error)) return false;
+      continue;
+    }
+    switch (c) {
+      case kFormat:
+        request.format = value;
+        break;
+      case kLog:
+        request.logs.push_back(value);
+        break;
+      case 'o':
+      case kOutput:
+        if (value.empty()) return error = "-o needs a file name", false;
+        request.output = value;
+        break;
+      case kHelp:
+        return request.help = true;
+      case ':':
+        return error = "option '" + std::string(argv[optind - 1]) + "' needs a value", false;
+      case '?':
+        return error = "unknown option '" + std::string(argv[optind - 1]) + "'", false;
+      default:
+        if (c >= kExtra) {
+          request.extra.emplace_back(optionName(c, extras), value);
+          break;
+        }
+        return error = "unknown option", false;
+    }
+  }
+  if (optind < argc)
+    return error = "unexpected argument '" + std::string(argv[optind]) + "'", false;
+  if (!logs::finishSelection(selection, error)) return false;
+  request.fromGiven = selection.fromGiven;
+  request.toGiven = selection.toGiven;
+  request.optionGiven = selection.optionGiven;
+  return true;
+}
+
+const std::string* extraValue(const Request& request, const char* name) {
+  const std::string* last = nullptr;
+  for (const auto& [option, value] : request.extra)
+    if (option == name) last = &value;
+  return last;
 }
 
 bool ratesAsked(const Request& request, std::string& hostPath, std::string& problem) {
