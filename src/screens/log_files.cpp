@@ -1,7 +1,9 @@
 #include "screens/log_files.h"
 
+#include <cstdlib>
 #include <string>
 
+#include "logs/journal_writer.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/ledger_file.h"
@@ -18,8 +20,7 @@ namespace {
 
 using records::kLogRecordSize;
 constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
-constexpr int kLockPollMs = 100;
-constexpr int kMessageRow = 18;  // the read error and the other last words, under no window
+constexpr int kMessageRow = 18;      // the read error and the other last words, under no window
 constexpr int kReadErrorPauseMs = 2500;
 constexpr int kDamagedExitCode = 1;
 
@@ -40,10 +41,6 @@ int closeAfter(platform::DosFile& file, int error) {
 
 void lockFailed(int error) {
   logFileFailed(platform::SuiteRole::lock, "LOGS.LCK", error);
-}
-
-int lockNow(platform::FileLock& lock) {
-  return platform::lockHostFile(lock, logFileHost(platform::SuiteRole::lock));
 }
 
 }  // namespace
@@ -126,21 +123,66 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   // A log that is as it was before the entry was stamped cannot hold it yet;
   // its last record is then an earlier period, equal to the second.
+  // Other terminals (the members of a shared suite) may have appended
+  // since: the entry may be any record after those there at the stamp.
   if (wholeRecords > 0 && wholeRecords != recordsBefore) {
-    records::LogRecordBytes last{};
-    error = platform::seekTo(file, (wholeRecords - 1) * static_cast<long long>(kLogRecordSize));
-    if (!error) error = platform::readBytes(file, last.data(), last.size());
-    if (error) return closeAfter(file, error);
-    if (last == bytes) {
-      alreadyThere = true;
-      return closeAfter(file, 0);
+    const long long first =
+        recordsBefore >= 0 && recordsBefore < wholeRecords ? recordsBefore : wholeRecords - 1;
+    error = platform::seekTo(file, first * static_cast<long long>(kLogRecordSize));
+    for (long long at = first; at < wholeRecords && !error; ++at) {
+      records::LogRecordBytes held{};
+      error = platform::readBytes(file, held.data(), held.size());
+      if (!error && held == bytes) {
+        alreadyThere = true;
+        return closeAfter(file, 0);
+      }
     }
+    if (error) return closeAfter(file, error);
   }
-  error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
+  // A run that finishes an entry stamped without a note leaves one before
+  // it appends, for a run that finishes after it in turn.
+  if (recordsBefore < 0) writeStampNote(wholeRecords);
+  // Who appended it, in the ledger's journal when it has one: the line
+  // goes first, so that no record the suite appended is without its line.
+  error = logs::journalAppend(logFileHost(platform::SuiteRole::ledger), wholeRecords + 1, bytes);
+  if (!error) error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
   if (!error) error = platform::writeBytes(file, bytes.data(), bytes.size());
   // On the disk before LOGS.TMP may be erased.
   if (!error) error = platform::syncFile(file);
   return closeAfter(file, error);
+}
+
+long long stampNoteRecords() {
+  if (!platform::sharedSuite().shared) return -1;
+  const std::string host = platform::userStampNotePath();
+  platform::DosFile file;
+  if (platform::openHostFile(file, host, platform::OpenMode::read, false) != 0) return -1;
+  // Only the member's own note: another's could hide an append.
+  if (!platform::openEntryRefusal(file, host).empty()) return -1;
+  char text[24] = {};
+  long long size = 0;
+  if (platform::fileSize(file, size) != 0 || size <= 0 ||
+      size >= static_cast<long long>(sizeof text) ||
+      platform::readBytes(file, text, static_cast<size_t>(size)) != 0)
+    return -1;
+  char* end = nullptr;
+  const long long records = std::strtoll(text, &end, 10);
+  return end != text && *end == '\n' && records >= 0 ? records : -1;
+}
+
+void writeStampNote(long long records) {
+  if (!platform::sharedSuite().shared || records < 0) return;
+  // Only ever narrows the search for an interrupted append: without it the
+  // last record is looked at, as in a suite of one person.
+  platform::OutputFile file;
+  const std::string text = std::to_string(records) + "\n";
+  if (file.createSuiteHost(platform::userStampNotePath(), platform::ownFileMode()) == 0 &&
+      file.write(text.data(), text.size()) == 0)
+    (void)file.commit();
+}
+
+void eraseStampNote() {
+  if (platform::sharedSuite().shared) (void)platform::eraseHostFile(platform::userStampNotePath());
 }
 
 std::string logFileHost(platform::SuiteRole role) {
@@ -203,34 +245,38 @@ platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& fil
 Leave lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return {};
-  int error = lockNow(state.lock);
-  // Unguarded, two terminals could move one entry twice: a lock that cannot
-  // be taken (a read-only disk, a directory of that name) stops the program.
-  if (error && error != platform::dosError::kLockViolation) lockFailed(error);
-  if (!error) {
-    state.held = true;
-    return {};
-  }
   // Another terminal is at the log files: say so rather than hang silently,
   // offer the way out, and put the screen back as it was once the lock is had.
-  const platform::Screen saved = platform::screen();
-  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  normalColors();
-  platform::gotoXY(1, kLockMessageRow);
-  platform::writeLn("Waiting for another terminal to finish with the log files");
-  platform::write("Enter \"X\" to exit ");
-  while ((error = lockNow(state.lock)) == platform::dosError::kLockViolation) {
-    if (platform::keyPressed()) {
-      const uint8_t key = platform::readAnswerKey();
-      if (key == 'X' || key == 'x') return quitEnding();
-    }
-    platform::delayMs(kLockPollMs);
-  }
+  platform::Screen saved;
+  bool waited = false, quit = false;
+  const int error = platform::waitForHostLock(
+      state.lock, logFileHost(platform::SuiteRole::lock), [&](bool first) {
+        if (first) {
+          saved = platform::screen();
+          waited = true;
+          platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+          normalColors();
+          platform::gotoXY(1, kLockMessageRow);
+          platform::writeLn("Waiting for another terminal to finish with the log files");
+          platform::write("Enter \"X\" to exit ");
+        }
+        if (platform::keyPressed()) {
+          const uint8_t key = platform::readAnswerKey();
+          if (key == 'X' || key == 'x') return !(quit = true);
+        }
+        return true;
+      });
+  if (quit) return quitEnding();
+  // Unguarded, two terminals could move one entry twice: a lock that cannot
+  // be taken at all (a read-only disk, a directory of that name) stops the
+  // program.
   if (error) lockFailed(error);
   state.held = true;
-  const uint64_t generation = platform::screen().generation;
-  platform::screen() = saved;
-  platform::screen().generation = generation + 1;
+  if (waited) {
+    const uint64_t generation = platform::screen().generation;
+    platform::screen() = saved;
+    platform::screen().generation = generation + 1;
+  }
   return {};
 }
 
