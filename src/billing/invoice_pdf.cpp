@@ -147,11 +147,6 @@ struct Typesetter {
   // take more lines; the heights of comments met before are remembered.
   void rows() {
     const double lineHeight = pdf.measure(0, "Ag", kBody);
-    platform::PdfTab tabs[5];
-    tabs[0] = {x[kName] - kMargin, platform::PdfAlign::left};
-    for (int c = kWorked; c <= kAmount; ++c)
-      tabs[c - kWorked + 1] = {x[c] + w[c] - kMargin, platform::PdfAlign::right};
-    std::string line;
     for (const InvoiceEntry& e : invoice.entries) {
       const std::string comment = utf8Of(e.comment);
       double height = lineHeight;
@@ -166,11 +161,19 @@ struct Typesetter {
         columnHeads();
       }
       if (drawing) {
-        line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + reports::formatHms(e.worked) +
-               "\t" + reports::formatHms(e.billed) + "\t" + money(e.perHour) + "\t" +
-               money(e.amount);
-        pdf.tabbed(kMargin, y, line, tabs, kBody);
-        if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
+        // Cell by cell, each text shaped once for the whole document.
+        const auto right = platform::PdfAlign::right;
+        pdf.cell(x[kDate], y, dayText(e.logOn), kBody, platform::PdfAlign::left);
+        pdf.cell(x[kName], y, utf8Of(e.name), kBody, platform::PdfAlign::left);
+        pdf.cell(x[kWorked] + w[kWorked], y, reports::formatHms(e.worked), kBody, right);
+        pdf.cell(x[kBilled] + w[kBilled], y, reports::formatHms(e.billed), kBody, right);
+        pdf.cell(x[kRate] + w[kRate], y, money(e.perHour), kBody, right);
+        pdf.cell(x[kAmount] + w[kAmount], y, money(e.amount), kBody, right);
+        // A comment of one line is a cell too; a longer one keeps its layout.
+        if (!comment.empty() && height - 2 <= lineHeight)
+          pdf.cell(x[kComment], y, comment, kBody, platform::PdfAlign::left);
+        else if (!comment.empty())
+          pdf.block(x[kComment], y, w[kComment], comment, kBody);
       }
       y += height;
     }
