@@ -269,11 +269,12 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
     const InvoiceEntry& e = invoice.entries[i];
     name.clear();
     comment.clear();
-    reports::appendCp437AsUtf8(name, reinterpret_cast<const uint8_t*>(e.name.data()),
-                               e.name.size());
-    reports::appendCp437AsUtf8(comment, reinterpret_cast<const uint8_t*>(e.comment.data()),
-                               e.comment.size());
-    const int32_t day = e.logOn.year * 10000 + e.logOn.month * 100 + e.logOn.day;
+    reports::appendCp437AsUtf8(name, reinterpret_cast<const uint8_t*>(e.name().data()),
+                               e.name().size());
+    reports::appendCp437AsUtf8(comment, reinterpret_cast<const uint8_t*>(e.comment().data()),
+                               e.comment().size());
+    const platform::Stamp logOn = e.logOn();
+    const int32_t day = logOn.year * 10000 + logOn.month * 100 + logOn.day;
     open(out, 2, "ram:IncludedSupplyChainTradeLineItem");
     open(out, 3, "ram:AssociatedDocumentLineDocument");
     element(out, 4, "ram:LineID", std::to_string(i + 1));
@@ -284,7 +285,7 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
     }
     close(out, 3, "ram:AssociatedDocumentLineDocument");
     open(out, 3, "ram:SpecifiedTradeProduct");
-    element(out, 4, "ram:Name", "Computer use " + use + ", " + name + ", " + dayText(e.logOn));
+    element(out, 4, "ram:Name", "Computer use " + use + ", " + name + ", " + dayText(logOn));
     close(out, 3, "ram:SpecifiedTradeProduct");
     open(out, 3, "ram:SpecifiedLineTradeAgreement");
     open(out, 4, "ram:NetPriceProductTradePrice");

@@ -23,7 +23,7 @@ int toChannel(void* channel, const char* bytes, size_t count) {
   return static_cast<reports::ReportChannel*>(channel)->append(std::string_view(bytes, count));
 }
 
-std::string utf8Of(const std::string& cp437) {
+std::string utf8Of(std::string_view cp437) {
   std::string text;
   reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
   return text;
@@ -57,11 +57,11 @@ struct Typesetter {
   void measureColumns() {
     std::string longest[kColumns] = {"0000-00-00", "", "", "", "", "", money(invoice.total)};
     double nameWidth = 0;
-    std::unordered_map<std::string, bool> names;
+    std::unordered_map<std::string_view, bool> names;
     for (const InvoiceEntry& e : invoice.entries) {
       // A name is never wrapped: its column holds the widest.
-      if (names.emplace(e.name, true).second)
-        nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name), kBody));
+      if (names.emplace(e.name(), true).second)
+        nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name()), kBody));
       const std::string cells[] = {reports::formatHms(e.worked), reports::formatHms(e.billed),
                                    money(e.perHour), money(e.amount)};
       for (int c = kWorked; c <= kAmount; ++c)
@@ -147,12 +147,16 @@ struct Typesetter {
   // take more lines; the heights of comments met before are remembered.
   void rows() {
     const double lineHeight = pdf.measure(0, "Ag", kBody);
+    std::string name, comment;
     for (const InvoiceEntry& e : invoice.entries) {
-      const std::string comment = utf8Of(e.comment);
+      comment.clear();
+      reports::appendCp437AsUtf8(comment, reinterpret_cast<const uint8_t*>(e.comment().data()),
+                                 e.comment().size());
       double height = lineHeight;
       if (!comment.empty()) {
-        auto [at, fresh] = heights.emplace(comment, 0.0);
-        if (fresh) at->second = pdf.measure(w[kComment], comment, kBody);
+        auto at = heights.find(comment);
+        if (at == heights.end())
+          at = heights.emplace(comment, pdf.measure(w[kComment], comment, kBody)).first;
         height = std::max(height, at->second);
       }
       height += 2;
@@ -163,8 +167,11 @@ struct Typesetter {
       if (drawing) {
         // Cell by cell, each text shaped once for the whole document.
         const auto right = platform::PdfAlign::right;
-        pdf.cell(x[kDate], y, dayText(e.logOn), kBody, platform::PdfAlign::left);
-        pdf.cell(x[kName], y, utf8Of(e.name), kBody, platform::PdfAlign::left);
+        pdf.cell(x[kDate], y, dayText(e.logOn()), kBody, platform::PdfAlign::left);
+        name.clear();
+        reports::appendCp437AsUtf8(name, reinterpret_cast<const uint8_t*>(e.name().data()),
+                                   e.name().size());
+        pdf.cell(x[kName], y, name, kBody, platform::PdfAlign::left);
         pdf.cell(x[kWorked] + w[kWorked], y, reports::formatHms(e.worked), kBody, right);
         pdf.cell(x[kBilled] + w[kBilled], y, reports::formatHms(e.billed), kBody, right);
         pdf.cell(x[kRate] + w[kRate], y, money(e.perHour), kBody, right);

@@ -55,6 +55,14 @@ namespace {
   X(pango_cairo_font_get_scaled_font) \
   X(cairo_set_scaled_font) \
   X(cairo_show_glyphs) \
+  X(cairo_font_options_create) \
+  X(cairo_font_options_set_hint_metrics) \
+  X(cairo_font_options_set_hint_style) \
+  X(cairo_font_options_destroy) \
+  X(pango_cairo_context_set_font_options) \
+  X(pango_layout_get_context) \
+  X(pango_layout_context_changed) \
+  X(pango_context_set_round_glyph_positions) \
   X(g_object_ref) \
   X(g_object_unref)
 // clang-format on
@@ -107,13 +115,13 @@ struct Shaped {
   double width = 0, baseline = 0;
 };
 
-// A key of text and font: the font's three settings in front of the text.
-std::string keyOf(std::string_view utf8, const PdfFont& font, double width) {
-  std::string key(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+// A key of text and font: the font's settings and the width in front of
+// the text; written over the last key, so that no cell allocates one.
+void keyOf(std::string& key, std::string_view utf8, const PdfFont& font, double width) {
+  key.assign(reinterpret_cast<const char*>(&font.size), sizeof font.size);
   key.append(reinterpret_cast<const char*>(&width), sizeof width);
   key += static_cast<char>((font.bold ? 1 : 0) | (font.mono ? 2 : 0));
   key.append(utf8);
-  return key;
 }
 
 // Kept without end would hold every distinct figure of a long document.
@@ -181,6 +189,17 @@ bool PdfDocument::open(double width, double height, Sink sink, void* context, st
   cairo_ = l.cairo_create(surface);
   layout_ = l.pango_cairo_create_layout(asCairo(cairo_));
   l.pango_layout_set_wrap(asLayout(layout_), PANGO_WRAP_WORD_CHAR);
+  // Metrics as the font has them, not rounded for a screen: a page is no
+  // screen, and glyphs then follow each other as the PDF's own text does,
+  // which writes them without a position of their own.
+  cairo_font_options_t* options = l.cairo_font_options_create();
+  l.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  l.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  PangoContext* pango = l.pango_layout_get_context(asLayout(layout_));
+  l.pango_cairo_context_set_font_options(pango, options);
+  l.pango_context_set_round_glyph_positions(pango, FALSE);
+  l.cairo_font_options_destroy(options);
+  l.pango_layout_context_changed(asLayout(layout_));
   for (int i = 0; i < 4; ++i) {
     PangoFontDescription* f = l.pango_font_description_new();
     l.pango_font_description_set_family(f, i < 2 ? "DejaVu Sans" : "DejaVu Sans Mono");
@@ -196,7 +215,7 @@ void PdfDocument::cell(double x, double y, std::string_view utf8, const PdfFont&
                        PdfAlign align) {
   const Library& l = library();
   Shapes& s = *shapes_;
-  s.key = keyOf(utf8, font, 0);
+  keyOf(s.key, utf8, font, 0);
   auto found = s.cells.find(s.key);
   if (found == s.cells.end()) {
     if (s.cells.size() >= kMostKept) {
@@ -246,7 +265,7 @@ double PdfDocument::block(double x, double y, double width, std::string_view utf
                           const PdfFont& font) {
   const Library& l = library();
   Shapes& s = *shapes_;
-  s.key = keyOf(utf8, font, width);
+  keyOf(s.key, utf8, font, width);
   auto found = s.blocks.find(s.key);
   s.draw(asCairo(cairo_));
   if (found == s.blocks.end()) {
