@@ -4,7 +4,7 @@
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  platform::startProgram(argc, argv);
+  if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
   install::state().showProgress = false;
   return platform::endProgram(install::runInstall());
 }

@@ -2,7 +2,9 @@
 // the way out, another drive chosen there, and the drive prompt with more
 // than one drive mapped.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +144,49 @@ TEST(LogInDrivePrompt, NamesEveryMappedDriveAndTakesALowerCaseLetter) {
   ASSERT_NE(pick, nullptr);
   EXPECT_TRUE(pick->contains("Dee      ")) << pick->dump();
   EXPECT_EQ(pick->dir, "D:\\");
+}
+
+TEST(LogInDiskFull, ADesktopFileThatDoesNotFitLeavesNoEntryBehind) {
+  harness::Suite s;
+  // The suite on a file system of its own, full but for one block: LOGS.TMP
+  // takes it, LOGS1.BAT finds none.
+  const fs::path saved = s.root / "saved";
+  fs::create_directories(saved);
+  for (const char* p : {"log-in", "log-off"}) fs::copy_file(s.dir / p, saved / p);
+  if (::mount("tmpfs", s.dir.c_str(), "tmpfs", 0, "size=16m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{s.dir};
+  for (const char* p : {"log-in", "log-off"}) fs::copy_file(saved / p, s.dir / p);
+  s.config({"--name", "Tom", "--use", "Games", "--desktop", "1:DIR"});
+  { std::ofstream(s.dir / "logs.lck"); }
+  fs::create_directories(s.dir / "fill");
+  for (int i = 0;; ++i) {
+    std::ofstream out(s.dir / "fill" / std::to_string(i), std::ios::binary);
+    out << std::string(4096, 'x');
+    out.close();
+    if (!out || fs::file_size(s.dir / "fill" / std::to_string(i)) < 4096) {
+      fs::remove(s.dir / "fill" / std::to_string(i));
+      fs::remove(s.dir / "fill" / "0");
+      break;
+    }
+  }
+  // The disk check is told there is room: the write itself finds out.
+  const RunResult r = s.logIn("{F10}" + kStep, {.diskFree = "C=100000"});
+  EXPECT_EQ(r.exitCode, 101) << r.output << r.last().dump();
+  EXPECT_NE(r.output.find("Error 101"), std::string::npos) << r.output;
+  EXPECT_FALSE(s.exists("logs.tmp")) << "nobody is logged on";
+  EXPECT_FALSE(s.exists("LOGS1.BAT"));
+
+  // With room again, the next log-on finds nobody logged on.
+  fs::remove_all(s.dir / "fill");
+  const RunResult again = s.logIn("{snap pick}{Esc}" + kStep);
+  const ScreenShot* pick = again.find("pick");
+  ASSERT_NE(pick, nullptr) << again.output;
+  EXPECT_TRUE(pick->contains("Tom      ")) << pick->dump();
+  EXPECT_FALSE(pick->contains("is already")) << pick->dump();
 }
 
 }  // namespace

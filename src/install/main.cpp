@@ -42,7 +42,8 @@ holds this program's bin (a plain "man install" opens the system's install(1)).
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, kInfo);
+  if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
+    return platform::endEarly(*answer);
   // One destination at most; an option is a mistyped argument.
   int paths = 0;
   for (int i = 1; i < argc; ++i) {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  platform::startProgram(argc, argv);
+  if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
   const int exitCode = platform::endProgram(install::runInstall());
   install::writeSummaryToStandardError();
   return exitCode;

@@ -49,7 +49,8 @@ int badArgument(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, kInfo);
+  if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
+    return platform::endEarly(*answer);
   std::vector<char*> arguments;
   std::string error;
   logoff::LogOffState state;
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     if (!logoff::checkAtBeforeScreen(state.at, error)) return badArgument(error);
   }
   arguments.push_back(nullptr);
-  platform::startProgram(static_cast<int>(arguments.size() - 1), arguments.data());
+  if (const auto early =
+          platform::startProgram(static_cast<int>(arguments.size() - 1), arguments.data()))
+    return platform::endEarly(*early);
   return platform::endProgram(logoff::runLogOff(state));
 }

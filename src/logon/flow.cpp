@@ -131,13 +131,33 @@ Next waitForDiskSpace() {
 
 Next acceptEntry(bool /*acceptedInComment*/, bool noDesktop) {
   if (!checkOtherEntries()) return Next::goOn();
-  if (Next next = writeOpenRecord(); !next.goesOn()) return next;
+  screens::OpenRecordFile written;
+  if (Next next = writeOpenRecord(written); !next.goesOn()) return next;
   if (!noDesktop && logOn().desktopCommands.chars[0] == 'Y')
-    return Next::leave(writeDesktopBatch());
+    return Next::leave(writeDesktopBatch(written));
   return Next::leave(screens::quitEnding());
 }
 
-Next writeOpenRecord() {
+namespace {
+
+// A log-on that failed half-way leaves no entry: the next LOG-IN would
+// take it for somebody still logged on. Only the entry this run wrote, if
+// nobody has changed it since, is taken back.
+[[noreturn]] void withdrawAndFail(const screens::OpenRecordFile& written, int error) {
+  if (!screens::lockLogFiles()) {
+    screens::OpenRecordFile now;
+    int readError = 0;
+    if (screens::readOpenRecord(now, readError) == screens::OpenRecordRead::ok &&
+        now.sameAs(written))
+      (void)screens::eraseOpenRecord();
+    screens::unlockLogFiles();
+  }
+  platform::fatalError(error);
+}
+
+}  // namespace
+
+Next writeOpenRecord(screens::OpenRecordFile& written) {
   LogOnState& st = logOn();
   // Another terminal may have logged on since the check: its entry is not
   // replaced but offered to LOG-OFF, as at start-up.
@@ -154,26 +174,28 @@ Next writeOpenRecord() {
     if (Next next = offerLogOff(existing.record); !next.goesOn()) return next;
   }
   stampOpenRecord(st);
-  if (const int error = screens::writeOpenRecord(st.openRecordOut))
+  if (const int error = screens::writeOpenRecord(st.openRecordOut, &written))
     screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
   screens::unlockLogFiles();
   return Next::goOn();
 }
 
-platform::Ending writeDesktopBatch() {
+platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written) {
   const LogOnState& st = logOn();
   // The suite's own file: a link planted under its name is replaced.
   platform::OutputFile file;
   // In a shared suite the member's own, beside the member's open entry.
-  const int created =
-      platform::sharedSuite().shared
-          ? file.createSuiteHost(screens::logFileHost(platform::SuiteRole::desktopCommands),
-                                 platform::ownFileMode())
-          : file.createSuiteFile(kDesktopBatchFile);
-  if (created) platform::fatalError(created);
+  int error = platform::sharedSuite().shared
+                  ? file.createSuiteHost(screens::logFileHost(platform::SuiteRole::desktopCommands),
+                                         platform::ownFileMode())
+                  : file.createSuiteFile(kDesktopBatchFile);
   const std::string text = desktopBatchText(st.desktopCommands, st.selectedUse);
-  if (const int error = file.write(text.data(), text.size())) platform::fatalError(error);
-  if (const int error = file.commit()) platform::fatalError(error);
+  if (!error) error = file.write(text.data(), text.size());
+  if (!error) error = file.commit();
+  if (error) {
+    file.discard();
+    withdrawAndFail(written, error);
+  }
   const screens::Display& d = screens::display();
   platform::window(1, 1, d.screenColumns, d.screenRows);
   platform::clrScr();

@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/program.h"
 #include "screens/directories.h"
+#include "screens/log_files.h"
 
 namespace logon {
 
@@ -34,8 +35,10 @@ Next pickSequence();
 // Goes on only when the typed-entry prompts ran; otherwise the entry is
 // written and the run ends.
 Next acceptEntry(bool acceptedInComment, bool noDesktop);
-Next writeOpenRecord();
-platform::Ending writeDesktopBatch();
+// The entry written to LOGS.TMP, and LOGS1.BAT after it: should that
+// fail, the entry is taken back before the program ends with the error.
+Next writeOpenRecord(screens::OpenRecordFile& written);
+platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written);
 Next askPassword();
 void playWrongPasswordTune();
 Next askNewConfigFile();

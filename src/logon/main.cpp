@@ -36,7 +36,8 @@ See log-in(1) and tallix(5).
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, kInfo);
-  platform::startProgram(argc, argv);
+  if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
+    return platform::endEarly(*answer);
+  if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
   return platform::endProgram(logon::runLogIn());
 }

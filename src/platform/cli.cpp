@@ -19,25 +19,12 @@ const char* suiteVersion() {
   return TALLIX_VERSION;
 }
 
-namespace {
-
-[[noreturn]] void answer(const char* text) {
-  std::fputs(text, stdout);
-  // A full disk or a closed pipe is a failure the caller should see.
-  int code = (std::fflush(stdout) != 0 || std::ferror(stdout)) ? 1 : 0;
-  std::exit(code);
-}
-
-}  // namespace
-
-void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info) {
-  if (argc < 2 || argv[1] == nullptr) return;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    answer(info.usage);
-  } else if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", info.name, suiteVersion());
-    answer("");
-  }
+std::optional<Outcome> helpOrVersion(int argc, char** argv, const CommandInfo& info) {
+  if (argc < 2 || argv[1] == nullptr) return std::nullopt;
+  if (std::strcmp(argv[1], "--help") == 0) return Outcome{0, info.usage, true};
+  if (std::strcmp(argv[1], "--version") == 0)
+    return Outcome{0, std::string(info.name) + " " + suiteVersion() + "\n", true};
+  return std::nullopt;
 }
 
 bool commandLineToCp437(std::string_view word, std::string& cp437, std::string* bad) {

@@ -1,7 +1,10 @@
 // The command-line habits every program of the suite shares.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/outcome.h"
 
 namespace platform {
 
@@ -10,9 +13,10 @@ struct CommandInfo {
   const char* usage;  // the whole --help text, beginning "Usage:"
 };
 
-// Answers --help / --version when argv[1] is one of them: prints to stdout, exits 0.
-// Called first in main, before any setting is read or the terminal is touched.
-void answerHelpOrVersion(int argc, char** argv, const CommandInfo& info);
+// The answer to --help / --version when argv[1] is one of them, for
+// standard output with exit code 0; nothing otherwise. Asked first in main,
+// before any setting is read or the terminal is touched.
+std::optional<Outcome> helpOrVersion(int argc, char** argv, const CommandInfo& info);
 
 // A word of the command line, written in the characters of the locale
 // (LC_ALL, LC_CTYPE, LANG), as the code page 437 bytes the log holds; false

@@ -30,6 +30,10 @@ void showScreen() {
   terminal::pause(0);
 }
 
+int64_t steadyMs() {
+  return terminal::steadyMs();
+}
+
 bool keyPressed() {
   endIfStopRequested();
   if (!gWaiting.empty()) return true;

@@ -15,9 +15,10 @@ inline constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 inline constexpr uint8_t kF10 = 68, kAltF10 = 113, kAltL = 38, kShiftTab = 15;
 }  // namespace key
 
-void showScreen();  // draws the screen model now (before a long step)
-bool keyPressed();  // a key is waiting; shows the screen first
-uint8_t readKey();  // waits; shows the screen first
+void showScreen();   // draws the screen model now (before a long step)
+int64_t steadyMs();  // milliseconds that only go forward, for the time between events
+bool keyPressed();   // a key is waiting; shows the screen first
+uint8_t readKey();   // waits; shows the screen first
 // One key for a one-letter answer: an extended key is read whole and gives
 // 0, so that its second code cannot answer anything later.
 uint8_t readAnswerKey();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/dos.h"
@@ -63,7 +64,8 @@ void keepPace(long long copied, long long pace, const timespec& start) {
 }
 
 int copyBytes(int in, OutputFile& out, const std::string& source, const CopyProgress& progress) {
-  static char buffer[kBlock];
+  // The copy's own, for as long as it runs.
+  const std::unique_ptr<char[]> buffer(new char[kBlock]);
   const long long pace = copyPace();
   // Paced, the blocks are small enough for the progress to move.
   const size_t block =
@@ -72,11 +74,11 @@ int copyBytes(int in, OutputFile& out, const std::string& source, const CopyProg
   clock_gettime(CLOCK_MONOTONIC, &start);
   long long copied = 0;
   for (;;) {
-    ssize_t n = read(in, buffer, block);
+    ssize_t n = read(in, buffer.get(), block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dosErrorFromErrno(errno, Op::read, source);
     if (n == 0) return dosError::kNone;
-    if (int error = out.write(buffer, static_cast<size_t>(n))) return error;
+    if (int error = out.write(buffer.get(), static_cast<size_t>(n))) return error;
     copied += n;
     if (pace > 0) keepPace(copied, pace, start);
     if (progress) progress(copied);

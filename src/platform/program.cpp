@@ -41,7 +41,7 @@ const std::vector<std::string>& programArguments() {
   return gArguments;
 }
 
-void startProgram(int argc, char** argv) {
+std::optional<Outcome> startProgram(int argc, char** argv) {
   // Names, the screen and typed text are in the locale's encoding, known
   // before the first name is turned; only the characters' part of it, so
   // that numbers keep their point.
@@ -49,19 +49,19 @@ void startProgram(int argc, char** argv) {
   gArguments.assign(argv + 1, argv + argc);
   // A mistyped setting would stamp entries with the wrong time or put the
   // files elsewhere: say so and stop before anything happens.
-  if (const std::string problem = settingsProblem(); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::exit(2);
-  }
+  if (const std::string problem = settingsProblem(); !problem.empty())
+    return Outcome{2, problem + "\n", false};
   // What was ignored is seen before ncurses installs its own handlers;
   // ours replace them once the screen has started. Every wait and every
   // long loop polls, and the end puts the terminal back first.
   catchEndSignals(false);
-  terminal::start();
+  if (const std::string problem = terminal::start(); !problem.empty())
+    return Outcome{1, problem + "\n", false};
   screen().videoMode = terminal::preferredVideoMode();
   gStarted = true;
   keepNotes();
   screenOpened(putTerminalBack);
+  return std::nullopt;
 }
 
 std::string settingsProblem() {

@@ -3,12 +3,18 @@
 // SIGHUP); a file being written beside its target is removed then. A signal
 // ends the program by its default action once the terminal is back.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
-void startProgram(int argc, char** argv);
+// The settings checked, the signals caught, the terminal started. A bad
+// setting (exit code 2) or a terminal that cannot be used (1) is given back
+// before anything happens, for main to end with.
+[[nodiscard]] std::optional<Outcome> startProgram(int argc, char** argv);
 
 // What a run leaves behind when it ends.
 enum class ScreenLeft {

@@ -1,11 +1,13 @@
 #include "platform/shared_suite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +212,32 @@ std::string modeRefusal(const std::string& hostPath) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
   return "owned by " + ownerNameOf(st.st_uid) + ", mode " + mode + ": chmod g+w " + hostPath;
+}
+
+std::vector<OpenEntryFile> openEntryFiles() {
+  std::vector<OpenEntryFile> found;
+  const SharedSuite suite = sharedSuite();
+  auto add = [&](const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      found.push_back({ownerNameOf(st.st_uid), path});
+  };
+  if (!suite.shared) {
+    add(entryIn(detail::suiteDirectory(), suiteFileName(SuiteRole::openEntry)));
+    return found;
+  }
+  DIR* dir = ::opendir(suite.openEntries.c_str());
+  if (dir == nullptr) return found;
+  const std::string suffix = kUserOpenEntrySuffix;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() > suffix.size() && name.ends_with(suffix) && name[0] != '.')
+      add(join(suite.openEntries, name));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(),
+            [](const OpenEntryFile& a, const OpenEntryFile& b) { return a.hostPath < b.hostPath; });
+  return found;
 }
 
 namespace {

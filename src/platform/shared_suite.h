@@ -6,6 +6,7 @@
 // whose files are those of its own directory.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/suite_table.h"
@@ -54,6 +55,15 @@ std::string openEntryRefusal(const DosFile& file, const std::string& hostPath);
 // For a file refused for its mode: whose it is, its mode, and the command
 // that mends it, as "owned by bob, mode 0644: chmod g+w /srv/s/logs.lck".
 std::string modeRefusal(const std::string& hostPath);
+
+// An open entry of the suite now: its file and the user who owns it.
+struct OpenEntryFile {
+  std::string user;
+  std::string hostPath;
+};
+// In a shared suite every member's (in the order of their names), else the
+// one LOGS.TMP of the suite's directory; none when nobody is logged on.
+std::vector<OpenEntryFile> openEntryFiles();
 
 // Makes the suite in directory (the one that holds the programs) one the
 // members of group share: the directory, the programs and the configuration

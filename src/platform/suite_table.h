@@ -31,18 +31,28 @@ enum class SuiteRole {
 struct SuiteFile {
   const char* name;  // as the programs write it; looked up in any case
   SuiteRole role;
+  const char* purpose;  // for the person, in a line of at most 36 characters
 };
 
 inline constexpr SuiteFile kSuiteFiles[] = {
-    {"log-in", SuiteRole::program},    {"log-off", SuiteRole::program},
-    {"tallysum", SuiteRole::program},  {"install", SuiteRole::program},
-    {"tallycfg", SuiteRole::program},  {"tallix", SuiteRole::program},
-    {"tallylog", SuiteRole::program},  {"logs.cnf", SuiteRole::configuration},
-    {"LOGS.RAT", SuiteRole::rates},    {"logs.tmp", SuiteRole::openEntry},
-    {"logs.prm", SuiteRole::ledger},   {"logs.lck", SuiteRole::lock},
-    {"logs.clk", SuiteRole::clock},    {"LOGS1.BAT", SuiteRole::desktopCommands},
-    {"logs.aud", SuiteRole::journal},  {"logs.tm$", SuiteRole::workFile},
-    {"shared", SuiteRole::sharedData}, {"open", SuiteRole::openEntries},
+    {"log-in", SuiteRole::program, "log on: who, for what, a comment"},
+    {"log-off", SuiteRole::program, "log off: total, into the log"},
+    {"tallysum", SuiteRole::program, "totals and reports of the log"},
+    {"install", SuiteRole::program, "copies the suite to a directory"},
+    {"tallycfg", SuiteRole::program, "writes the configuration"},
+    {"tallix", SuiteRole::program, "log-in, then the use's commands"},
+    {"tallylog", SuiteRole::program, "corrects the log, keeps a journal"},
+    {"logs.cnf", SuiteRole::configuration, "names, uses, password, commands"},
+    {"LOGS.RAT", SuiteRole::rates, "prices for the bills"},
+    {"logs.tmp", SuiteRole::openEntry, "the open entry while logged on"},
+    {"logs.prm", SuiteRole::ledger, "the permanent log of entries"},
+    {"logs.lck", SuiteRole::lock, "one program at a time on the log"},
+    {"logs.clk", SuiteRole::clock, "the suite's clock, when it was set"},
+    {"LOGS1.BAT", SuiteRole::desktopCommands, "commands for the chosen use"},
+    {"logs.aud", SuiteRole::journal, "the journal of every correction"},
+    {"logs.tm$", SuiteRole::workFile, "a log being written, beside it"},
+    {"shared", SuiteRole::sharedData, "a shared suite's data, for everyone"},
+    {"open", SuiteRole::openEntries, "in it: each member's open entry"},
 };
 
 // In a shared suite's open-entries directory, a member's open entry (in

@@ -4,20 +4,26 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
 
 namespace platform::terminal {
 
-void start();  // before the first key or drawing
+// Before the first key or drawing; what keeps the terminal from being used
+// ("TALLIX programs need a terminal."), empty once it has started.
+[[nodiscard]] std::string start();
 // Restores the terminal and prints the last screen; the headless terminal
 // records it with the exit code.
 void finish(int exitCode, bool showScreen);
 std::optional<uint8_t> pollKey(int waitMs);  // a byte of a PC key, if one comes in waitMs
 void ringBell();
 void pause(int milliseconds);  // 0: just draw the screen
-int preferredVideoMode();      // 7 for a monochrome terminal or NO_COLOR
+// Milliseconds on a clock that only goes forward; the headless terminal's
+// moves on by the pauses and by a second for each pause of the person typing.
+int64_t steadyMs();
+int preferredVideoMode();  // 7 for a monochrome terminal or NO_COLOR
 bool mouseAvailable();
 MouseReading mouse();
 void setMouseReference(uint16_t x, uint16_t y);

@@ -9,7 +9,8 @@
 // time, so a child program started by the suite reads on where its parent stopped. Screens go to
 // the file named by TALLIX_SCREEN_LOG. When the script runs out while the program waits for a key,
 // the screen is recorded and the program ends with exit code 99. Pauses take no time.
-// TALLIX_HEADLESS_MOUSE=0 hides the mouse.
+// TALLIX_HEADLESS_MOUSE=0 hides the mouse. TALLIX_HEADLESS_SHOWN=1 records the
+// screen, labelled "shown", each time a program draws it before a long step.
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +47,7 @@ bool gReportUnread = false;  // the key check took a report: the next reading se
 bool gMousePresent = true;
 int gBells = 0;
 long gPausedMs = 0;
+int64_t gIdleMs = 0;  // a second for each {idle}
 bool gEndOfScript = false;
 
 bool readByte(uint8_t& b, int& raw) {
@@ -206,9 +208,10 @@ void applyCommands(bool takeMouse) {
 }
 }  // namespace
 
-void start() {
+std::string start() {
   const char* m = std::getenv("TALLIX_HEADLESS_MOUSE");
   gMousePresent = !(m && std::strcmp(m, "0") == 0);
+  return {};
 }
 
 void finish(int exitCode, bool) {
@@ -230,6 +233,7 @@ std::optional<uint8_t> pollKey(int) {
     }
     if (gLookahead.kind == TokenKind::idle) {
       gLookahead = Token{};
+      gIdleMs += 1000;
       return std::nullopt;
     }
     if (gEndOfScript) {
@@ -245,6 +249,14 @@ void ringBell() {
 }
 void pause(int milliseconds) {
   gPausedMs += milliseconds;
+  // The screen drawn before a long step (showScreen), for tests of what a
+  // person sees while it runs.
+  const char* recordShown = std::getenv("TALLIX_HEADLESS_SHOWN");
+  if (milliseconds == 0 && recordShown != nullptr && *recordShown == '1') writeSnapshot("shown");
+}
+
+int64_t steadyMs() {
+  return gPausedMs + gIdleMs;
 }
 
 int preferredVideoMode() {
@@ -293,7 +305,10 @@ void waitForKeyOverChildScreen(std::string_view, int timeoutMs) {
     if (timeoutMs >= 0) {
       applyCommands(false);
       if (!peekToken() || gLookahead.kind != TokenKind::keys) {
-        if (gLookahead.kind == TokenKind::idle) gLookahead = Token{};
+        if (gLookahead.kind == TokenKind::idle) {
+          gLookahead = Token{};
+          gIdleMs += 1000;
+        }
         gPausedMs += timeoutMs;
         return;
       }
@@ -315,6 +330,7 @@ void resetForTests() {
   gMousePresent = true;
   gBells = 0;
   gPausedMs = 0;
+  gIdleMs = 0;
   gEndOfScript = false;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -399,22 +400,17 @@ void startCurses() {
 }
 }  // namespace
 
-void start() {
+std::string start() {
   // The characters' part of the locale only: LC_NUMERIC would put a comma
   // into a report's share of the computer's time.
   std::setlocale(LC_CTYPE, "");
   gEncoding = localeTextEncoding();
-  if (!isatty(0) || !isatty(1)) {
-    std::fputs("TALLIX programs need a terminal.\n", stderr);
-    std::exit(1);
-  }
-  if (const std::string problem = terminalTypeProblem(); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::exit(1);
-  }
+  if (!isatty(0) || !isatty(1)) return "TALLIX programs need a terminal.";
+  if (const std::string problem = terminalTypeProblem(); !problem.empty()) return problem;
   startCurses();
   // Nothing happens before the person can see it.
   waitWhileTooSmall();
+  return {};
 }
 
 void finish(int, bool showScreen) {
@@ -447,6 +443,12 @@ void pause(int milliseconds) {
   present();
   for (int left = milliseconds; left > 0 && !stopRequested(); left -= 20)
     napms(left < 20 ? left : 20);
+}
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 int preferredVideoMode() {

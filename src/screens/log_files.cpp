@@ -153,8 +153,8 @@ std::string logFileProblem(platform::SuiteRole role, int error, platform::Ledger
   return {};
 }
 
-[[noreturn]] void logFileFailed(platform::SuiteRole role, const char* label, int error,
-                                platform::LedgerRefusal refusal) {
+void logFileFailed(platform::SuiteRole role, const char* label, int error,
+                   platform::LedgerRefusal refusal) {
   platform::fatalError(error, label, logFileProblem(role, error, refusal));
 }
 

@@ -41,9 +41,10 @@ enum class OpenRecordRead { ok, notOpened, readError, damaged, refused };
 std::string logFileHost(platform::SuiteRole role);
 // A failed operation on a log file as the one-line fatal message: for a
 // refused ledger why and what to do, for a file refused for its mode whose
-// it is, its mode and the chmod that mends it.
-[[noreturn]] void logFileFailed(platform::SuiteRole role, const char* label, int error,
-                                platform::LedgerRefusal refusal = platform::LedgerRefusal::none);
+// it is, its mode and the chmod that mends it. Ends the program through
+// platform::fatalError.
+void logFileFailed(platform::SuiteRole role, const char* label, int error,
+                   platform::LedgerRefusal refusal = platform::LedgerRefusal::none);
 OpenRecordRead readOpenRecord(OpenRecordFile& file, int& dosError);
 // Written beside it, synced and renamed over it; written (when given) says
 // what a later read of the new file gives.

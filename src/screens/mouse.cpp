@@ -37,6 +37,7 @@ MouseRead readMouse() {
   const bool pressed =
       (r.presses > 0 && (r.buttons & 3) != 0) || ((left || right) && !m.buttonsDown);
   m.buttonsDown = left || right;
+  if (pressed) m.lastPressMs = platform::steadyMs();
   return {r.x, r.y, left, left && right, right, pressed, m.positionKnown};
 }
 
@@ -49,6 +50,8 @@ void waitForKeyOrClick() {
     (void)platform::readKey();
     return;
   }
+  // The press that chose what is now shown, if any.
+  const int64_t opened = mouse().lastPressMs;
   // keyPressed waits a little for a key, which paces both loops.
   for (;;) {
     if (platform::keyPressed()) {
@@ -56,8 +59,11 @@ void waitForKeyOrClick() {
       (void)platform::readKey();
       return;
     }
-    // A button still held from the click before ends nothing.
-    if (readMouse().pressed) break;
+    // A button still held from the click before ends nothing, nor does the
+    // second press of a double click whose first press led here.
+    if (!readMouse().pressed) continue;
+    if (opened < 0 || mouse().lastPressMs - opened >= kDoubleClickMs) break;
+    while (readMouse().anyButton()) (void)platform::keyPressed();
   }
   // One press ends one wait: the button must be let go first.
   while (readMouse().anyButton()) (void)platform::keyPressed();

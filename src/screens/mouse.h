@@ -10,7 +10,11 @@ struct MouseState {
   uint16_t mouseLastX = 0, mouseLastY = 0;
   bool positionKnown = false;  // the driver has told where the pointer is
   bool buttonsDown = false;    // at the last reading
+  // When a button last went down (steady clock, ms): the second press of a
+  // double click follows the first by less than kDoubleClickMs.
+  int64_t lastPressMs = -1;
 };
+inline constexpr int64_t kDoubleClickMs = 500;
 MouseState& mouse();
 
 void initMouse();  // and, when present, the last position := the current one
@@ -28,6 +32,8 @@ struct MouseRead {
 // it is never taken for a movement.
 MouseRead readMouse();
 void setMousePosition(uint16_t x, uint16_t y);
+// A key or a click ends the wait; the second press of the double click that
+// led here does not.
 void waitForKeyOrClick();
 
 }  // namespace screens

@@ -22,7 +22,8 @@ int putOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()});
+  if (const auto answer = platform::helpOrVersion(argc, argv, {"tallycfg", tallycfg::usageText()}))
+    return platform::endEarly(*answer);
   tallycfg::Options options;
   std::string error;
   if (!tallycfg::parseOptions(argc, argv, options, error)) {

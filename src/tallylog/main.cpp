@@ -5,7 +5,8 @@
 #include "tallylog/tallylog.h"
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, {"tallylog", tallylog::usageText()});
+  if (const auto answer = platform::helpOrVersion(argc, argv, {"tallylog", tallylog::usageText()}))
+    return platform::endEarly(*answer);
   if (argc < 2)
     return tallylog::fail(tallylog::kBadArguments, "a command is needed (see tallylog --help)");
   for (const tallylog::Subcommand& command : tallylog::subcommands())

@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "records/stamp_text.h"
 #include "tallylog/tallylog.h"
 
@@ -82,7 +83,9 @@ bool resolvePaths(const std::string& logOption, Paths& paths, std::string& error
   if (logOption.empty()) {
     const std::string suite = platform::suiteHostDirectory();
     if (suite.empty()) return error = "the suite directory cannot be found", false;
-    ledger = platform::entryIn(suite, "LOGS.PRM");
+    ledger = platform::sharedSuite().shared
+                 ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
+                 : platform::entryIn(suite, "LOGS.PRM");
   } else {
     ledger = platform::hostPathInResolvedDirectory(logOption);
     if (ledger.empty()) return error = logOption + ": its directory does not exist", false;
@@ -94,7 +97,10 @@ bool resolvePaths(const std::string& logOption, Paths& paths, std::string& error
   paths.journal = platform::entryIn(paths.directory, journalNameOf(paths.ledgerName));
   paths.journalName = baseName(paths.journal);
   paths.lock = platform::entryIn(paths.directory, "logs.lck");
-  paths.openLog = platform::entryIn(paths.directory, "logs.tmp");
+  // In a shared suite the entry this user may be logging off is their own.
+  paths.openLog = platform::sharedSuite().shared && logOption.empty()
+                      ? platform::suiteFileHostPath(platform::SuiteRole::openEntry)
+                      : platform::entryIn(paths.directory, "logs.tmp");
   return true;
 }
 
@@ -125,9 +131,14 @@ int Session::begin(bool forChange) {
     // journal as it is: nothing can be settled there, nor changed.
     return openJournal(false, true);
   }
-  if (error)
+  if (error) {
+    const std::string mode = error == platform::dosError::kAccessDenied
+                                 ? platform::modeRefusal(paths_.lock)
+                                 : std::string();
     return fail(kFailed, "cannot lock the log files (" + baseName(paths_.lock) + ": " +
-                             dosText(error) + "): nothing changed");
+                             dosText(error) + (mode.empty() ? "" : ", " + mode) +
+                             "): nothing changed");
+  }
   if (forChange)
     if (const std::string problem = openLogProblem(paths_); !problem.empty())
       return fail(kFailed, problem);
@@ -217,8 +228,11 @@ int Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumbe
   platform::LedgerFile old;
   platform::LedgerRefusal refusal;
   if (const int error = old.open(paths_.ledger, true, refusal)) {
-    if (refusal != platform::LedgerRefusal::none)
+    if (refusal == platform::LedgerRefusal::notWritable)
       return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalText(refusal) +
+                               " (" + platform::modeRefusal(paths_.ledger) + "): nothing changed");
+    if (refusal != platform::LedgerRefusal::none)
+      return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalAdvice(refusal) +
                                ": nothing changed");
     return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
   }

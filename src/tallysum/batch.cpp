@@ -12,12 +12,14 @@
 #include "platform/program.h"
 #include "platform/record_reader.h"
 #include "platform/report_file.h"
+#include "platform/shared_suite.h"
 #include "records/log_record.h"
 #include "reports/csv_report.h"
 #include "reports/dif.h"
 #include "tallysum/invoice_command.h"
 #include "tallysum/suite_files.h"
 #include "tallysum/summary_command.h"
+#include "tallysum/who_command.h"
 
 namespace tallysum::batch {
 
@@ -80,6 +82,7 @@ constexpr Subcommand kSubcommands[] = {
     {"report", runReportCommand},
     {"summary", runSummaryCommand},
     {"invoice", runInvoiceCommand},
+    {"who", runWhoCommand},
 };
 
 enum Shared {
@@ -286,10 +289,13 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
+    const bool shared = platform::sharedSuite().shared;
     const std::string log =
-        program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
+        shared ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
+               : program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
     platform::RecordReader reader;
-    if (const int e = reader.openDos(log, records::kLogRecordSize)) {
+    if (const int e = shared ? reader.openHost(log, records::kLogRecordSize)
+                             : reader.openDos(log, records::kLogRecordSize)) {
       error = log + ": " + platform::dosErrorText(e);
       return false;
     }
@@ -414,6 +420,7 @@ const char* usageText() {
         "       tallysum report [OPTION]...\n"
         "       tallysum summary --by KEY[,KEY...] [--chart] [--rates] [OPTION]...\n"
         "       tallysum invoice --use USE --from DATE --to DATE --rates [OPTION]...\n"
+        "       tallysum who [--format text|csv]\n"
         "       tallysum --help | --version\n"
         "\n"
         "Without arguments tallysum starts its menus in the terminal (80 x 25).\n"
@@ -449,6 +456,7 @@ const char* usageText() {
     }
     t += summaryUsageText();
     t += invoiceUsageText();
+    t += whoUsageText();
     t += "\n"
          "Settings: TALLIX_DRIVES (the drive map), TALLIX_CLOCK (a fixed clock; with the\n"
          "suite's clock correction it gives the current year), TALLIX_PRINTER (the\n"

@@ -6,7 +6,9 @@
 #include "tallysum/program.h"
 
 int main(int argc, char** argv) {
-  platform::answerHelpOrVersion(argc, argv, {"tallysum", tallysum::batch::usageText()});
+  if (const auto answer =
+          platform::helpOrVersion(argc, argv, {"tallysum", tallysum::batch::usageText()}))
+    return platform::endEarly(*answer);
   if (argc > 1) {
     // A subcommand runs without the terminal.
     if (const tallysum::batch::Subcommand* command = tallysum::batch::findSubcommand(argv[1]))
@@ -15,6 +17,6 @@ int main(int argc, char** argv) {
         tallysum::batch::kBadArguments,
         std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
   }
-  platform::startProgram(argc, argv);
+  if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
   return platform::endProgram(tallysum::runTallySum());
 }

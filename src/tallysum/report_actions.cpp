@@ -67,6 +67,7 @@ int screenBlock(void* context, const logs::ScanBlock& block) {
     r.writer.difRecordCount += block.entries;
     platform::gotoXY(1, 1);
     platform::writeLn("Writing to Temp File");
+    platform::showScreen();
   }
   if (r.writer.type == reports::OutputType::shortReport && r.writer.printer) {
     platform::gotoXY(20, 10);
@@ -107,6 +108,8 @@ Outcome runTotals(logs::RecordSource& source, reports::ReportChannel& channel, R
   redrawScreen();
   const int lineRow = platform::whereY();
   if (!line.empty()) platform::writeLn(line);
+  // Seen while the scan runs, not only at its end.
+  platform::showScreen();
   logs::BlockSink sink = reports::reportBlockSink(report.writer);
   sink.write = screenBlock;
   sink.context = &report;
@@ -317,6 +320,7 @@ int convertTempToDifFile(const std::string& tempHost, uint64_t difRecords,
   showStatusPanel();
   platform::gotoXY(1, 1);
   platform::write("Converting to DIF Format now");
+  platform::showScreen();
   platform::RecordReader temp;
   if (const int error = temp.openHost(tempHost, 1)) return error;
   platform::OutputFile dif;

@@ -172,6 +172,26 @@ TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
   EXPECT_EQ(files(), (std::set<std::string>{"LOGS.PRM", "REPORT.DIF", "SECOND.DIF"}));
 }
 
+TEST_F(ReportActions, EachStepOfAFileReportOrDifExportIsSeenWhileItRuns) {
+  writeLog({entry("ANN", 5), entry("BOB", 6)});
+  const std::vector<std::pair<std::string, std::string>> env = {{"TALLIX_HEADLESS_SHOWN", "1"}};
+  // The screens drawn before the end: the dialog gone, the step's text there.
+  auto drawn = [](const test_action::Run& r, const std::string& text) {
+    for (const test_action::Screen& s : r.screens)
+      if (s.label == "shown" && s.contains(text) && !s.contains("Enter a file name") &&
+          !s.contains("written to"))
+        return true;
+    return false;
+  };
+  const test_action::Run file = run(kIdle + "report.txt\nx", reportToFile, env);
+  EXPECT_TRUE(drawn(file, "Writing information to report.txt"));
+  const test_action::Run dif = run(kIdle + "REPORT\n" + kIdle + "x", exportDif, env);
+  EXPECT_TRUE(drawn(dif, "Writing information to REPORT.tmp"));
+  EXPECT_TRUE(drawn(dif, "Writing to Temp File"));
+  EXPECT_TRUE(drawn(dif, "Converting to DIF Format now"));
+  EXPECT_EQ(files(), (std::set<std::string>{"LOGS.PRM", "REPORT.DIF", "report.txt"}));
+}
+
 // A file of the user's under the temporary file's name (a link to one too)
 // is refused by its name and left as it was; the DIF file is not written.
 TEST_F(ReportActions, AFileUnderTheTemporaryNameIsNeverOverwritten) {

@@ -144,4 +144,22 @@ for term in tmux-256color xterm-256color; do
   wait_for "[exit 0]"
 done
 
+# A double click on a help item, as LOG-IN's pick screen teaches: the first
+# press opens the page, the second one does not close it; a click later does.
+PANE_TERM=xterm-256color start_pane "$CLOCK" -- ./tallysum
+wait_for "Print Totals"
+click() { raw $'\e[<0;'"$1;$2"$'M\e[<0;'"$1;$2"'m'; }
+click 3 3
+sleep 0.1
+click 3 3
+wait_for "HELP File"
+sleep 1
+shows "HELP File" || fail "the second press of a double click closed the help page"
+click 40 12
+page_gone() { ! shows "HELP File"; }
+wait_until 5 page_gone || fail "a click did not close the help page"
+menu_shows_item "File"
+keys Escape
+wait_for "[exit 0]"
+
 echo "tallysum menus e2e: ok"

@@ -4,7 +4,9 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/screen.h"
+#include "platform/suite_table.h"
 #include "screens/frames.h"
 #include "screens/mouse.h"
 #include "tallysum/menu/engine_api.h"
@@ -14,6 +16,8 @@ namespace tallysum::menu {
 namespace {
 
 constexpr std::string_view kPrompt = "Press any key to continue ";
+// Rows of the INFORMATION table on a page, below its two head lines.
+constexpr size_t kInformationRows = 11;
 
 struct PageText {
   std::string_view title;
@@ -219,18 +223,6 @@ const PageSet& pageSet(HelpSet set) {
   return kPageSets[0];
 }
 
-// The suite's files, as the INFORMATION table lists them.
-struct SuiteFile {
-  std::string_view name, purpose;
-};
-constexpr SuiteFile kSuiteFiles[] = {
-    {"log-in", "log on: who, for what, a comment"},  {"log-off", "log off: total, into the log"},
-    {"tallysum", "totals and reports of the log"},   {"install", "copies the suite to a directory"},
-    {"tallycfg", "writes the configuration"},        {"tallix", "log-in, then the use's commands"},
-    {"LOGS.CNF", "names, uses, password, commands"}, {"LOGS.PRM", "the permanent log of entries"},
-    {"LOGS.TMP", "the open entry while logged on"},  {"LOGS1.BAT", "commands for the chosen use"},
-};
-
 std::string padded(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -264,14 +256,18 @@ void dropWaitingKey() {
 
 std::vector<std::string> suiteFileRows(std::string_view directory) {
   std::vector<std::string> rows;
-  for (const SuiteFile& f : kSuiteFiles) {
+  for (const platform::SuiteFile& f : platform::kSuiteFiles) {
     platform::FileSearch search;
     platform::FoundFile found;
-    const std::string pattern = std::string(directory) + std::string(f.name);
+    const std::string pattern = std::string(directory) + f.name;
     std::string size = "none";
-    if (platform::findFirst(pattern, false, search, found) == 0) size = sizeText(found.size);
-    rows.push_back(padded(std::string(f.name), 14) + padded(size + " ", 10) +
-                   std::string(f.purpose));
+    if (platform::findFirst(pattern, true, search, found) == 0)
+      size = found.directory ? "<DIR>" : sizeText(found.size);
+    // Programs as they are run, the data files as DOS names.
+    const std::string name = f.role == platform::SuiteRole::program
+                                 ? std::string(f.name)
+                                 : platform::dosUpperText(f.name);
+    rows.push_back(padded(name, 14) + padded(size + " ", 10) + f.purpose);
   }
   return rows;
 }
@@ -283,11 +279,20 @@ HelpFrame helpFrame(HelpSet set) {
 std::vector<HelpPage> helpPages(HelpSet set) {
   std::vector<HelpPage> pages;
   for (const PageText& p : pageSet(set).pages) {
-    HelpPage page{p.title, {p.lines.begin(), p.lines.end()}};
+    HelpPage page{std::string(p.title), {p.lines.begin(), p.lines.end()}};
     if (set == HelpSet::information && page.lines.empty()) {
-      page.lines = {"The following are the programs in TALLIX:",
-                    "File          Size      Explanation "};
-      for (std::string& row : suiteFileRows(suiteDirectory())) page.lines.push_back(row);
+      // The table goes on over as many pages as it takes, its head on each.
+      const std::vector<std::string> rows = suiteFileRows(suiteDirectory());
+      for (size_t first = 0; first < rows.size(); first += kInformationRows) {
+        HelpPage table{"INFORMATION  pg " + std::to_string(pages.size() + 1),
+                       {first == 0 ? "The following are the programs in TALLIX:"
+                                   : "The programs and files of TALLIX, continued:",
+                        "File          Size      Explanation "}};
+        for (size_t i = first; i < rows.size() && i < first + kInformationRows; ++i)
+          table.lines.push_back(rows[i]);
+        pages.push_back(std::move(table));
+      }
+      continue;
     }
     pages.push_back(std::move(page));
   }

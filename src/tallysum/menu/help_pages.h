@@ -24,7 +24,7 @@ enum class HelpSet {
 };
 
 struct HelpPage {
-  std::string_view title;
+  std::string title;
   std::vector<std::string> lines;
 };
 struct HelpFrame {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos.h"
+#include "platform/suite_table.h"
 #include "platform/test_directory.h"
 
 namespace tallysum::menu {
@@ -21,7 +22,9 @@ const Expected kSets[] = {
     {HelpSet::file, {10, 10, 70, 23}, {"HELP File"}},
     {HelpSet::options, {10, 10, 70, 23}, {"HELP OPTIONS"}},
     {HelpSet::totals, {10, 8, 70, 23}, {"HELP TOTALS  pg 1 of 2", "HELP TOTALS  pg 2 of 2"}},
-    {HelpSet::information, {10, 9, 70, 23}, {"INFORMATION  pg 1", "INFORMATION  pg 2"}},
+    {HelpSet::information,
+     {10, 9, 70, 23},
+     {"INFORMATION  pg 1", "INFORMATION  pg 2", "INFORMATION  pg 3"}},
     {HelpSet::fileOps, {10, 10, 70, 23}, {"HELP FILE"}},
     {HelpSet::getNameUses, {10, 10, 70, 23}, {"HELP GET Name/Uses"}},
     {HelpSet::examples,
@@ -114,12 +117,23 @@ TEST(HelpPages, InformationTableReadsTheRealFilesAndSizes) {
   dir.write("tallysum", std::vector<uint8_t>(1234, 'x'));
   dir.write("logs.prm", std::vector<uint8_t>(73 * 3, 'r'));
   const std::vector<std::string> rows = suiteFileRows(dir.dos() + "\\");
-  ASSERT_EQ(rows.size(), 10u);
+  // Every file of the suite's one table, in its order.
+  ASSERT_EQ(rows.size(), std::size(platform::kSuiteFiles));
   auto rowOf = [&](std::string_view name) {
     for (const std::string& r : rows)
       if (r.rfind(std::string(name) + " ", 0) == 0) return r;
     return std::string();
   };
+  for (const char* name : {"tallylog", "LOGS.AUD", "LOGS.RAT", "LOGS.CNF", "LOGS1.BAT"})
+    EXPECT_NE(rowOf(name), "") << name;
+  // The pages hold every row, each under the table's head.
+  std::vector<std::string> shown;
+  const std::vector<HelpPage> pages = helpPages(HelpSet::information);
+  for (size_t p = 1; p < pages.size(); ++p) {
+    EXPECT_EQ(pages[p].lines.at(1), "File          Size      Explanation ");
+    shown.insert(shown.end(), pages[p].lines.begin() + 2, pages[p].lines.end());
+  }
+  EXPECT_EQ(shown.size(), rows.size());
   EXPECT_EQ(rowOf("tallysum").substr(0, 24), "tallysum      1234      ");
   EXPECT_EQ(rowOf("LOGS.PRM").substr(0, 24), "LOGS.PRM      219       ");
   EXPECT_EQ(rowOf("log-off").substr(0, 24), "log-off       none      ");
@@ -134,7 +148,9 @@ TEST(HelpPages, InformationTableReadsTheRealFilesAndSizes) {
       {999999999, "999999999 "}, {1000000000, "976563K   "}, {12345678901, "12056328K "}};
   for (const Case& c : cases) {
     std::filesystem::resize_file(dir.host() / "logs.prm", static_cast<uintmax_t>(c.bytes));
-    const std::string row = suiteFileRows(dir.dos() + "\\")[7];
+    std::string row;
+    for (const std::string& r : suiteFileRows(dir.dos() + "\\"))
+      if (r.rfind("LOGS.PRM ", 0) == 0) row = r;
     EXPECT_EQ(row.substr(0, 24), "LOGS.PRM      " + c.shown) << row;
     EXPECT_EQ(row.substr(24), "the permanent log of entries");
   }
