@@ -227,9 +227,15 @@ std::vector<std::string> eInvoiceProblems(const Invoice& invoice, EInvoiceKind k
   return problems;
 }
 
-void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) {
+int writeEInvoice(reports::ReportChannel& channel, const Invoice& invoice, EInvoiceKind kind) {
   TaxCategory category;
-  if (!taxCategoryOf(invoice, category)) return;
+  if (!taxCategoryOf(invoice, category)) return 0;
+  std::string out;
+  const auto pass = [&]() -> int {
+    const int error = channel.append(out);
+    out.clear();
+    return error;
+  };
   const auto money = [&](int64_t minor) { return formatMoney(minor, invoice.decimals); };
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out +=
@@ -306,6 +312,8 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
     close(out, 4, "ram:SpecifiedTradeSettlementLineMonetarySummation");
     close(out, 3, "ram:SpecifiedLineTradeSettlement");
     close(out, 2, "ram:IncludedSupplyChainTradeLineItem");
+    if (out.size() >= (64 << 10))
+      if (const int error = pass()) return error;
   }
 
   open(out, 2, "ram:ApplicableHeaderTradeAgreement");
@@ -350,6 +358,7 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
   close(out, 2, "ram:ApplicableHeaderTradeSettlement");
   close(out, 1, "rsm:SupplyChainTradeTransaction");
   out += "</rsm:CrossIndustryInvoice>\n";
+  return pass();
 }
 
 }  // namespace billing

@@ -88,9 +88,7 @@ int writeEInvoice(batch::FormatRun& run, billing::EInvoiceKind kind) {
     for (size_t i = 0; i < problems.size(); ++i) run.failure += (i > 0 ? "; " : "") + problems[i];
     return batch::kFormatFailure;
   }
-  std::string text;
-  billing::writeEInvoice(text, invoice, kind);
-  if (const int error = run.out.append(text)) return error;
+  if (const int error = billing::writeEInvoice(run.out, invoice, kind)) return error;
   return run.out.flush();
 }
 int writeXrechnung(batch::FormatRun& run) {
