@@ -1,7 +1,7 @@
 // tallysum invoice: one customer's entries of a period as a bill. The
 // entries of one use (and, when asked, of some names) whose log-on day lies
 // in the range, each billed by the rates file, in the order of their
-// log-on; the subtotal, the tax and the total; and a digest of exactly
+// log-on; the net total, the VAT and the gross total; and a digest of exactly
 // those records, so that a later change to them can be found.
 #pragma once
 #include <cstdint>
