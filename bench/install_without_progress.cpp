@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
-  install::state().showProgress = false;
-  return platform::endProgram(install::runInstall());
+  install::InstallState state;
+  state.showProgress = false;
+  return platform::endProgram(install::runInstall(state));
 }

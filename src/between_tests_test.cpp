@@ -2,8 +2,6 @@
 // every program-wide state record is as at a program's start.
 #include <gtest/gtest.h>
 
-#include "install/install.h"
-#include "install/video.h"
 #include "install/window_stack.h"
 #include "logon/flow_internal.h"
 #include "logon/state.h"
@@ -14,7 +12,6 @@
 #include "screens/frames.h"
 #include "screens/log_files.h"
 #include "screens/mouse.h"
-#include "tallysum/menu/editors.h"
 #include "tallysum/settings.h"
 
 namespace {
@@ -33,10 +30,7 @@ class FreshState : public testing::EmptyTestEventListener {
     screens::unlockLogFiles();  // a lock a test left held
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
-    install::state() = install::InstallState{};
-    install::snowCheck() = false;
     tallysum::totalsSettings() = tallysum::TotalsSettings{};
-    tallysum::menu::setFirstMenuYear(tallysum::menu::kFirstMenuYearAtStart);
   }
 };
 

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/test_settings.h"
 #include "records/counted_string.h"
 
 #ifndef TALLIX_HEADLESS_DIR
@@ -271,48 +273,63 @@ pid_t Suite::start(const std::string& program, const std::string& keys,
   // A program of the suite that a test runs is copied in when first run.
   if (!fs::exists(dir / program) && fs::exists(fs::path(TALLIX_HEADLESS_DIR) / program))
     fs::copy_file(fs::path(TALLIX_HEADLESS_DIR) / program, dir / program);
-  fs::path cwd = options.cwd.empty() ? dir : root / options.cwd;
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_DRIVES",
-           options.drives.empty() ? ("C=" + root.string()).c_str() : options.drives.c_str(), 1);
-    if (options.clock.empty())
-      unsetenv("TALLIX_CLOCK");
-    else
-      setenv("TALLIX_CLOCK", options.clock.c_str(), 1);
-    setenv("TALLIX_SCREEN_LOG", screens.c_str(), 1);
-    setenv("TALLIX_HEADLESS_MOUSE", options.mouse ? "1" : "0", 1);
-    for (const char* v : {"NO_COLOR", "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS",
-                          "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"})
-      unsetenv(v);
-    if (!options.diskFree.empty()) setenv("TALLIX_DISK_FREE", options.diskFree.c_str(), 1);
-    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-    int in = open(keysFile.c_str(), O_RDONLY);
-    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (options.closedOutput) close(1);
-    if (options.asNobody &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(95);
-    if (chdir(cwd.c_str()) != 0) _exit(97);
-    if (options.openFiles > 0) {
-      // Only the three standard files: the limit is what the program has.
-      for (int fd = 3; fd < 1024; ++fd) close(fd);
-      const rlimit files = {static_cast<rlim_t>(options.openFiles),
-                            static_cast<rlim_t>(options.openFiles)};
-      if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(94);
-    }
-    std::vector<std::string> args = {program};
-    args.insert(args.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv((dir / program).c_str(), argv.data());
-    _exit(96);
+  Launch how;
+  how.program = dir / program;
+  how.args = options.args;
+  how.env = {{"TALLIX_DRIVES", options.drives.empty() ? "C=" + root.string() : options.drives},
+             {"TALLIX_SCREEN_LOG", screens.string()},
+             {"TALLIX_HEADLESS_MOUSE", options.mouse ? "1" : "0"}};
+  how.unset = {"NO_COLOR",         "TALLIX_PRINTER", "TALLIX_PRINTER_STATUS", "TALLIX_SCRAMBLE_KEY",
+               "TALLIX_DISK_FREE", "TALLIX_CLOCK"};
+  if (!options.clock.empty()) how.env.emplace_back("TALLIX_CLOCK", options.clock);
+  if (!options.diskFree.empty()) how.env.emplace_back("TALLIX_DISK_FREE", options.diskFree);
+  how.env.insert(how.env.end(), options.env.begin(), options.env.end());
+  how.input = keysFile;
+  how.output = output;
+  how.cwd = options.cwd.empty() ? dir : root / options.cwd;
+  how.asNobody = options.asNobody;
+  how.openFiles = options.openFiles;
+  how.closedOutput = options.closedOutput;
+  return launch(how);
+}
+
+pid_t launch(const Launch& how) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> words = {how.program.filename().string()};
+  words.insert(words.end(), how.args.begin(), how.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) {
+    if (how.ownGroup && pid > 0) setpgid(pid, pid);  // also here: a kill may come at once
+    return pid;
   }
-  return pid;
+  if (how.ownGroup) setpgid(0, 0);
+  for (const std::string& name : how.unset) unsetenv(name.c_str());
+  for (const auto& [name, value] : how.env) setenv(name.c_str(), value.c_str(), 1);
+  const int in = open(how.input.c_str(), O_RDONLY);
+  const int out = open(how.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) _exit(97);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  if (how.closedOutput) close(1);
+  if (how.defaultSignals) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+  }
+  if (how.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    _exit(95);
+  if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(97);
+  if (how.openFiles > 0) {
+    // Only the three standard files: the limit is what the program has.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    const rlimit files = {static_cast<rlim_t>(how.openFiles), static_cast<rlim_t>(how.openFiles)};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(94);
+  }
+  execv(how.program.c_str(), argv.data());
+  _exit(96);
 }
 
 RunResult Suite::finish(pid_t pid) const {
@@ -365,6 +382,53 @@ std::vector<uint8_t> logOf(std::span<const records::LogRecord> records) {
   std::vector<uint8_t> out;
   for (const records::LogRecord& r : records) {
     const records::LogRecordBytes b = records::encodeLogRecord(r);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+// Entries of November 2026 and of its neighbours; what each bills at an
+// increment of 6 and a minimum of 15 minutes:
+//   Ann    9009 s -> 2:36:00 x 95.50 = 248.30
+//   Bob       1 s -> 0:15:00 x 85.00 =  21.25
+//   Bob  logged off an hour before it began: 0.00, and a warning
+//   Carol    59 s -> 0:15:00 x 85.00 =  21.25   (the same log-on as the next)
+//   Ann     361 s -> 0:15:00 x 95.50 =  23.875, 23.88 half up
+//   Dave  28800 s -> 8:00:00 x 85.00 = 680.00
+//   Muller 7200 s -> 2:00:00 x 85.00 = 170.00   (into December, billed in November)
+// Subtotal 1164.68, tax 19% 221.2892 -> 221.29, total 1385.97. BUD is not
+// BUDGET: its entry is billed at * * 60.
+const char* const kLongComment =
+    "\x9A"
+    "berstunden f\x81r \"Dezember\" \x85 la carte \xF1\xAB";
+std::vector<uint8_t> officeLog() {
+  const records::LogRecord entries[] = {
+      stampedOff(makeRecord("Ann", "BUDGET", "ledger, \"Q4\"", 3, 11, 2026, 9, 0, 0), 3, 11, 2026,
+                 11, 30, 9),
+      stampedOff(makeRecord("Bob", "BUDGET", "", 4, 11, 2026, 14, 0, 0), 4, 11, 2026, 14, 0, 1),
+      stampedOff(makeRecord("Bob", "BUDGET", "back", 5, 11, 2026, 12, 0, 0), 5, 11, 2026, 11, 0, 0),
+      stampedOff(makeRecord("M\x81ller", "budget", kLongComment, 30, 11, 2026, 23, 0, 0), 1, 12,
+                 2026, 1, 0, 0),
+      stampedOff(makeRecord("Ann", "BUD", "not budget", 6, 11, 2026, 9, 0, 0), 6, 11, 2026, 10, 0,
+                 0),
+      stampedOff(makeRecord("Carol", "BUDGET", "", 10, 11, 2026, 9, 0, 0), 10, 11, 2026, 9, 0, 59),
+      stampedOff(makeRecord("ANN", "BUDGET", "=1+2", 10, 11, 2026, 9, 0, 0), 10, 11, 2026, 9, 6, 1),
+      stampedOff(makeRecord("Dave", "BUDGET", "", 12, 11, 2026, 8, 0, 0), 12, 11, 2026, 16, 0, 0),
+      stampedOff(makeRecord("ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0), 1, 12, 2026, 10, 0, 0),
+      stampedOff(makeRecord("CAROL", "Letters", "", 31, 10, 2026, 9, 0, 0), 31, 10, 2026, 9, 15, 0),
+  };
+  return harness::logOf(entries);
+}
+
+std::vector<uint8_t> ledgerOf(long long count) {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(count) * records::kLogRecordSize);
+  for (long long i = 0; i < count; ++i) {
+    const int day = 1 + static_cast<int>(i % 28), month = 12 - static_cast<int>(i / 28 % 12);
+    const std::vector<uint8_t> b =
+        bytesOf(stampedOff(makeRecord(i % 2 ? "Ann" : "Tom", "Games", "e" + std::to_string(i), day,
+                                      month, 2026, 9, 0, 0),
+                           day, month, 2026, 10, 0, 0));
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;

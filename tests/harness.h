@@ -64,6 +64,24 @@ struct Options {
   int openFiles = 0;
 };
 
+// A program started as a process of its own: the one place that forks and
+// execs. Standard input from input, standard output and error to output.
+struct Launch {
+  fs::path program;                                        // the file run; its name is argv[0]
+  std::vector<std::string> args{};                         // after argv[0]
+  std::vector<std::pair<std::string, std::string>> env{};  // set in the program's environment
+  std::vector<std::string> unset{};                        // removed from it
+  fs::path input = "/dev/null", output = "/dev/null";
+  fs::path cwd{};               // empty: the test's own
+  bool asNobody = false;        // the user and group nobody, no other groups
+  bool ownGroup = false;        // a process group of its own, to kill with its children
+  bool defaultSignals = false;  // SIGINT and SIGPIPE as a shell leaves them
+  int openFiles = 0;            // RLIMIT_NOFILE when above 0, only 0 to 2 open
+  bool closedOutput = false;    // standard output closed, standard error kept
+};
+// The program's process; when it cannot be started it ends with 94 to 97.
+pid_t launch(const Launch& how);
+
 // root is drive C; the suite (log-in, log-off) lies in root/LOGS = C:\LOGS;
 // another program of it (tallysum) is copied in when a test first runs it.
 struct Suite {
@@ -132,6 +150,16 @@ std::vector<uint8_t> logOf(std::span<const records::LogRecord> records);
 inline std::vector<uint8_t> logOf(std::initializer_list<records::LogRecord> records) {
   return logOf(std::span(records.begin(), records.size()));
 }
+
+// The log of an office's November 2026 and its neighbours, for the totals
+// and the bills (what each entry bills is beside it in harness.cpp): ten
+// entries, 53530 seconds in all.
+std::vector<uint8_t> officeLog();
+// A comment of all 40 characters, accented letters of code page 437 in it.
+extern const char* const kLongComment;
+// A ledger of count entries of an hour, e0, e1, ...: Tom and Ann in turn,
+// a day each from 1 December 2026 back through the year.
+std::vector<uint8_t> ledgerOf(long long count);
 
 // A pause of the person at the keyboard: the next key is not yet waiting
 // when the program looks, so it is not dropped as type-ahead.

@@ -156,21 +156,13 @@ int runAsNobody(const harness::Suite& s, const std::string& program, const std::
                 std::string& output) {
   const fs::path keysFile = s.root / "keys", outputFile = s.root / "output";
   std::ofstream(keysFile) << keys;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_DRIVES", ("C=" + s.root.string()).c_str(), 1);
-    setenv("TALLIX_CLOCK", "1990-03-05 10:00:00", 1);
-    unsetenv("TALLIX_SCREEN_LOG");
-    const int in = open(keysFile.c_str(), O_RDONLY);
-    const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(95);
-    execl((s.dir / program).c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(96);
-  }
-  const int code = harness::waitExit(pid);
+  harness::Launch how;
+  how.program = s.dir / program;
+  how.env = {{"TALLIX_DRIVES", "C=" + s.root.string()}, {"TALLIX_CLOCK", "1990-03-05 10:00:00"}};
+  how.input = keysFile;
+  how.output = outputFile;
+  how.asNobody = true;
+  const int code = harness::waitExit(harness::launch(how));
   output = harness::readText(outputFile);
   return code;
 }

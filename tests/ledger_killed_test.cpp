@@ -38,31 +38,17 @@ int runKilledAfter(const harness::Suite& s, const std::string& program,
                    std::chrono::microseconds delay, std::chrono::microseconds& took) {
   const fs::path keysFile = s.root / ".keys";
   std::ofstream(keysFile, std::ios::binary | std::ios::trunc) << keys;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    setenv("TALLIX_DRIVES", ("C=" + s.root.string()).c_str(), 1);
-    setenv("TALLIX_CLOCK", clock.c_str(), 1);
-    setenv("TALLIX_SCREEN_LOG", screens.c_str(), 1);
-    setenv("TALLIX_PRINTER", printer.c_str(), 1);
-    for (const char* v :
-         {"NO_COLOR", "TALLIX_PRINTER_STATUS", "TALLIX_SCRAMBLE_KEY", "TALLIX_DISK_FREE"})
-      unsetenv(v);
-    const int in = open(keysFile.c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (chdir(s.dir.c_str()) != 0) _exit(97);
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv((s.dir / program).c_str(), argv.data());
-    _exit(96);
-  }
-  setpgid(pid, pid);  // also here, so that the kill cannot come before it
+  harness::Launch how;
+  how.program = s.dir / program;
+  how.args = args;
+  how.env = {{"TALLIX_DRIVES", "C=" + s.root.string()},
+             {"TALLIX_CLOCK", clock},
+             {"TALLIX_SCREEN_LOG", screens.string()},
+             {"TALLIX_PRINTER", printer.string()}};
+  how.input = keysFile;
+  how.cwd = s.dir;
+  how.ownGroup = true;  // the kill reaches the LOG-OFF that LOG-IN starts
+  const pid_t pid = harness::launch(how);
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + delay;
   int status = 0;

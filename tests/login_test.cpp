@@ -34,10 +34,15 @@ const std::vector<uint8_t> kTomGames = {
     0, 0,   0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // comment
     0, 0,   0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-bool blankScreen(const ScreenShot& s) {
+// The leaving screen of a log-on: cleared but for who is logged on for
+// what, above the row the cursor is left on.
+void expectLoggedOnScreen(const ScreenShot& s, const std::string& text) {
   for (int y = 1; y <= 25; ++y)
-    if (s.row(y) != std::string(80, ' ')) return false;
-  return true;
+    EXPECT_EQ(s.row(y), y == 24 ? harness::padded(text, 80) : std::string(80, ' '))
+        << "row " << y << "\n"
+        << s.dump();
+  EXPECT_EQ(s.cursorX, 1);
+  EXPECT_EQ(s.cursorY, 25);
 }
 
 TEST(LogIn, F10WritesTheOpenRecordAndEndsWithZero) {
@@ -47,7 +52,7 @@ TEST(LogIn, F10WritesTheOpenRecordAndEndsWithZero) {
   ASSERT_EQ(r.exitCode, 0) << r.output << r.last().dump();
   EXPECT_EQ(s.read("logs.tmp"), kTomGames);
   EXPECT_FALSE(s.exists("LOGS1.BAT"));
-  EXPECT_TRUE(blankScreen(r.last())) << r.last().dump();
+  expectLoggedOnScreen(r.last(), "Tom is logged on for Games.");
 }
 
 struct AcceptCase {
@@ -85,6 +90,7 @@ TEST(LogIn, WaysOutWithTheDesktopFlagSet) {
       ASSERT_EQ(s.read("logs.tmp").size(), 73u);
       EXPECT_EQ(log[0].use.str(), records::padTo(c.use, 8));
       EXPECT_EQ(log[0].name.str(), "Tom     ");
+      expectLoggedOnScreen(r.last(), std::string("Tom is logged on for ") + c.use + ".");
     } else {
       EXPECT_FALSE(s.exists("logs.tmp"));
     }

@@ -565,20 +565,14 @@ TEST_F(LogOff, AnyOtherKeyAsksThePrinterAgain) {
 // from keysPath (a file or a pipe) and its screens written to screensPath.
 pid_t startLogOff(const harness::Suite& suite, const harness::fs::path& keysPath,
                   const harness::fs::path& screensPath, const std::string& clock) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setenv("TALLIX_DRIVES", ("C=" + suite.root.string()).c_str(), 1);
-  setenv("TALLIX_CLOCK", clock.c_str(), 1);
-  setenv("TALLIX_SCREEN_LOG", screensPath.c_str(), 1);
-  const int in = open(keysPath.c_str(), O_RDONLY);
-  const int out = open("/dev/null", O_WRONLY);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  if (chdir((suite.root / "WORK").c_str()) != 0) _exit(97);
-  const std::string program = (suite.dir / "log-off").string();
-  execl(program.c_str(), "log-off", static_cast<char*>(nullptr));
-  _exit(96);
+  harness::Launch how;
+  how.program = suite.dir / "log-off";
+  how.env = {{"TALLIX_DRIVES", "C=" + suite.root.string()},
+             {"TALLIX_CLOCK", clock},
+             {"TALLIX_SCREEN_LOG", screensPath.string()}};
+  how.input = keysPath;
+  how.cwd = suite.root / "WORK";
+  return harness::launch(how);
 }
 
 TEST_F(LogOff, TwoRunsStartedTogetherAppendOnce) {

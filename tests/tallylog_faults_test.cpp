@@ -27,17 +27,7 @@ using harness::stampedOff;
 
 const std::string kClock = "2026-12-20 18:00:00";
 
-std::vector<uint8_t> ledgerOf(long long count) {
-  std::vector<uint8_t> out;
-  for (long long i = 0; i < count; ++i) {
-    const std::vector<uint8_t> b =
-        harness::bytesOf(stampedOff(makeRecord("Tom", "Games", "e" + std::to_string(i),
-                                               1 + static_cast<int>(i % 28), 12, 2026, 9, 0, 0),
-                                    1 + static_cast<int>(i % 28), 12, 2026, 10, 0, 0));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
+using harness::ledgerOf;
 
 class TallylogFaults : public ::testing::Test {
  protected:
@@ -52,6 +42,16 @@ class TallylogFaults : public ::testing::Test {
     return suite.run("tallylog", "", o);
   }
   std::string journal() const { return harness::readText(suite.dir / "logs.aud"); }
+  // tallylog delete 1 as a process of its own, its output to output.
+  harness::Launch deleteFirst(const fs::path& output, bool asNobody) const {
+    harness::Launch how;
+    how.program = suite.dir / "tallylog";
+    how.args = {"delete", "1"};
+    how.env = {{"TALLIX_CLOCK", kClock}};
+    how.output = output;
+    how.asNobody = asNobody;
+    return how;
+  }
   void writeJournal(const std::string& text) const {
     suite.write("logs.aud", std::vector<uint8_t>(text.begin(), text.end()));
   }
@@ -97,17 +97,8 @@ TEST_F(TallylogFaults, ALedgerTheUserMayNotWriteIsNotRewritten) {
   ASSERT_EQ(chmod(suite.dir.c_str(), 0777), 0);
   ASSERT_EQ(chmod((suite.dir / "LOGS.PRM").c_str(), 0644), 0);
   const fs::path err = suite.root / "stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(95);
-    execl((suite.dir / "tallylog").c_str(), "tallylog", "delete", "1", nullptr);
-    _exit(96);
-  }
-  EXPECT_EQ(harness::waitExit(pid), 1) << harness::readText(err);
+  EXPECT_EQ(harness::waitExit(harness::launch(deleteFirst(err, true))), 1)
+      << harness::readText(err);
   EXPECT_EQ(harness::readText(err),
             "tallylog: LOGS.PRM cannot be changed: you may not write it: nothing changed\n");
   EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 3u);
@@ -132,15 +123,7 @@ TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   const fs::path err = suite.root / "stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-    const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    execl((suite.dir / "tallylog").c_str(), "tallylog", "delete", "1", nullptr);
-    _exit(96);
-  }
+  const pid_t pid = harness::launch(deleteFirst(err, false));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(harness::readText(err),
             "tallylog: waiting for another program to finish with the log files\n");

@@ -25,19 +25,7 @@ using harness::stampedOff;
 
 const std::string kClock = "2026-12-20 18:00:00";
 
-std::vector<uint8_t> ledgerOf(long long count) {
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(count) * records::kLogRecordSize);
-  for (long long i = 0; i < count; ++i) {
-    const int day = 1 + static_cast<int>(i % 28), month = 1 + static_cast<int>(i / 28 % 12);
-    const std::vector<uint8_t> b =
-        harness::bytesOf(stampedOff(makeRecord(i % 2 ? "Ann" : "Tom", "Games",
-                                               "e" + std::to_string(i), day, month, 2026, 9, 0, 0),
-                                    day, month, 2026, 10, 0, 0));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
+using harness::ledgerOf;
 
 long long setting(const char* name, long long fallback) {
   const char* v = std::getenv(name);
@@ -57,21 +45,11 @@ class TallylogKilled : public ::testing::Test {
   }
   // Started and, unless it ends first, killed after delay.
   void runKilled(const std::vector<std::string>& args, std::chrono::microseconds delay) const {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::vector<std::string> all = {"tallylog"};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv((suite.dir / "tallylog").c_str(), argv.data());
-      _exit(96);
-    }
+    harness::Launch how;
+    how.program = suite.dir / "tallylog";
+    how.args = args;
+    how.env = {{"TALLIX_CLOCK", kClock}};
+    const pid_t pid = harness::launch(how);
     std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

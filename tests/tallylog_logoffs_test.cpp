@@ -34,22 +34,13 @@ struct Outcome {
 // tallylog as a process of its own, beside the LOG-OFF runs.
 Outcome runTallylog(const harness::Suite& suite, const std::vector<std::string>& args, int n) {
   const fs::path out = suite.root / (".tallylog-" + std::to_string(n));
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    std::vector<std::string> all = {"tallylog"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv((suite.dir / "tallylog").c_str(), argv.data());
-    _exit(96);
-  }
+  harness::Launch how;
+  how.program = suite.dir / "tallylog";
+  how.args = args;
+  how.env = {{"TALLIX_CLOCK", kClock}};
+  how.output = out;
   Outcome o;
-  o.exitCode = harness::waitExit(pid, 30);
+  o.exitCode = harness::waitExit(harness::launch(how), 30);
   o.output = harness::readText(out);
   return o;
 }

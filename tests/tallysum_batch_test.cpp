@@ -301,25 +301,14 @@ TEST_F(TallysumBatch, ASignalEndingAReportLeavesNoFileBesideTheTarget) {
 
   for (const char* format : {"short", "dif"}) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
-      std::vector<std::string> words = {
-          (suite.dir / "tallysum").string(), "report", "--format", format, "-o", "REPORT.TXT"};
-      for (int i = 0; i < 60; ++i) words.insert(words.end(), {"--log", log});
-      const pid_t pid = fork();
-      if (pid == 0) {
-        setenv("TALLIX_DRIVES", ("C=" + suite.root.string()).c_str(), 1);
-        setenv("TALLIX_CLOCK", kClock.c_str(), 1);
-        const int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGPIPE, SIG_DFL);
-        if (chdir(suite.dir.c_str()) != 0) _exit(97);
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(96);
-      }
+      harness::Launch how;
+      how.program = suite.dir / "tallysum";
+      how.args = {"report", "--format", format, "-o", "REPORT.TXT"};
+      for (int i = 0; i < 60; ++i) how.args.insert(how.args.end(), {"--log", log});
+      how.env = {{"TALLIX_DRIVES", "C=" + suite.root.string()}, {"TALLIX_CLOCK", kClock}};
+      how.cwd = suite.dir;
+      how.defaultSignals = true;
+      const pid_t pid = harness::launch(how);
       ASSERT_GT(pid, 0);
       // Signalled once the work file is there.
       const size_t writing = before.size() + 1;

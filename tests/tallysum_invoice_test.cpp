@@ -23,40 +23,8 @@ using harness::Options;
 using harness::RunResult;
 using harness::Suite;
 
-// Entries of November 2026 and of its neighbours; what each bills at an
-// increment of 6 and a minimum of 15 minutes:
-//   Ann    9009 s -> 2:36:00 x 95.50 = 248.30
-//   Bob       1 s -> 0:15:00 x 85.00 =  21.25
-//   Bob  logged off an hour before it began: 0.00, and a warning
-//   Carol    59 s -> 0:15:00 x 85.00 =  21.25   (the same log-on as the next)
-//   Ann     361 s -> 0:15:00 x 95.50 =  23.875, 23.88 half up
-//   Dave  28800 s -> 8:00:00 x 85.00 = 680.00
-//   Muller 7200 s -> 2:00:00 x 85.00 = 170.00   (into December, billed in November)
-// Subtotal 1164.68, tax 19% 221.2892 -> 221.29, total 1385.97. BUD is not
-// BUDGET: its entry is billed at * * 60.
-const char* const kComment40 =
-    "\x9A"
-    "berstunden f\x81r \"Dezember\" \x85 la carte \xF1\xAB";
-std::vector<uint8_t> officeLog() {
-  using harness::makeRecord;
-  using harness::stampedOff;
-  const records::LogRecord entries[] = {
-      stampedOff(makeRecord("Ann", "BUDGET", "ledger, \"Q4\"", 3, 11, 2026, 9, 0, 0), 3, 11, 2026,
-                 11, 30, 9),
-      stampedOff(makeRecord("Bob", "BUDGET", "", 4, 11, 2026, 14, 0, 0), 4, 11, 2026, 14, 0, 1),
-      stampedOff(makeRecord("Bob", "BUDGET", "back", 5, 11, 2026, 12, 0, 0), 5, 11, 2026, 11, 0, 0),
-      stampedOff(makeRecord("M\x81ller", "budget", kComment40, 30, 11, 2026, 23, 0, 0), 1, 12, 2026,
-                 1, 0, 0),
-      stampedOff(makeRecord("Ann", "BUD", "not budget", 6, 11, 2026, 9, 0, 0), 6, 11, 2026, 10, 0,
-                 0),
-      stampedOff(makeRecord("Carol", "BUDGET", "", 10, 11, 2026, 9, 0, 0), 10, 11, 2026, 9, 0, 59),
-      stampedOff(makeRecord("ANN", "BUDGET", "=1+2", 10, 11, 2026, 9, 0, 0), 10, 11, 2026, 9, 6, 1),
-      stampedOff(makeRecord("Dave", "BUDGET", "", 12, 11, 2026, 8, 0, 0), 12, 11, 2026, 16, 0, 0),
-      stampedOff(makeRecord("ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0), 1, 12, 2026, 10, 0, 0),
-      stampedOff(makeRecord("CAROL", "Letters", "", 31, 10, 2026, 9, 0, 0), 31, 10, 2026, 9, 15, 0),
-  };
-  return harness::logOf(entries);
-}
+using harness::kLongComment;
+using harness::officeLog;
 
 const char* const kRates =
     "# The office's rates\n"
@@ -346,7 +314,7 @@ TEST_F(InvoiceTest, APdfOfAThousandEntriesContinuesOverPages) {
     const int day = i % 30 + 1, minute = i % 60;
     const std::string name = "N" + std::to_string(i);
     const std::vector<uint8_t> b = harness::bytesOf(
-        harness::stampedOff(harness::makeRecord(name, "BUDGET", i % 7 == 0 ? kComment40 : "pass",
+        harness::stampedOff(harness::makeRecord(name, "BUDGET", i % 7 == 0 ? kLongComment : "pass",
                                                 day, 11, 2026, 9, minute, 0),
                             day, 11, 2026, 10, minute, 0));
     log.insert(log.end(), b.begin(), b.end());

@@ -573,7 +573,7 @@ TEST_F(TallySumMenu, TheTitleScreenStaysUntilAKey) {
 }
 
 // A small office log over several years: names, uses and comments to pick.
-std::vector<uint8_t> officeLog() {
+std::vector<uint8_t> officeYears() {
   struct Row {
     const char *name, *use, *comment;
     int day, month, year, hours;
@@ -602,7 +602,7 @@ std::vector<uint8_t> officeLog() {
 // A report made through the menus is the batch command line's report for
 // the same settings, byte for byte: Short, Long and DIF.
 TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
-  suite.write("LOGS.PRM", officeLog());
+  suite.write("LOGS.PRM", officeYears());
   const std::string name = "{AltG}\n\n", use = "{AltG}{Down}\n\n",
                     comment = "{AltG}{Down}{Down}\n\n";
   const std::string back = "{AltE}\n", option = "{AltS}{Down}\n",
@@ -652,7 +652,7 @@ TEST_F(TallySumMenu, AReportThroughTheMenusEqualsTheBatchReport) {
 // being written says how many entries it holds and its full name, until a
 // key.
 TEST_F(TallySumMenu, AFileWrittenSaysHowManyEntriesItHoldsAndWhere) {
-  suite.write("LOGS.PRM", officeLog());
+  suite.write("LOGS.PRM", officeYears());
   const RunResult r = run(
       "{AltP}{Down}{Down}\n{idle}menu.txt\n{idle}{snap file}x{AltP}{Up}{Up}\n{idle}EXPORT\n{idle}"
       "{snap dif}x{snap menu}{Esc}",
@@ -680,7 +680,7 @@ TEST_F(TallySumMenu, AFileWrittenSaysHowManyEntriesItHoldsAndWhere) {
 }
 
 TEST_F(TallySumMenu, OutputChoicesAndADifExportWithoutAName) {
-  suite.write("LOGS.PRM", officeLog());
+  suite.write("LOGS.PRM", officeYears());
   EXPECT_EQ(at("{AltP}{Down}{Down}{Down}{Down}\n").text(60, 23, 17), "Output Type: Long");
   EXPECT_EQ(at("{AltP}{Down}{Down}{Down}{Down}\n{Up}\n").text(60, 23, 18), "Output Type: Short");
   const std::set<std::string> before = harness::filesIn(suite.dir);
@@ -691,7 +691,7 @@ TEST_F(TallySumMenu, OutputChoicesAndADifExportWithoutAName) {
 }
 
 TEST_F(TallySumMenu, AfterAReportTheMenuReopensOnItsItem) {
-  suite.write("LOGS.PRM", officeLog());
+  suite.write("LOGS.PRM", officeYears());
   const RunResult r =
       run("{AltP}\n{idle}{snap report}x{snap menu}", {.clock = "2026-12-20 10:00:00"});
   ASSERT_TRUE(r.find("report") && r.find("menu")) << r.last().dump();
@@ -705,7 +705,7 @@ TEST_F(TallySumMenu, AfterAReportTheMenuReopensOnItsItem) {
 // (a FIFO whose reader waits), and the program then ends by the signal.
 TEST_F(TallySumMenu, ASignalDuringADifExportRemovesTheTemporaryFile) {
   namespace fs = std::filesystem;
-  const std::vector<uint8_t> office = officeLog();
+  const std::vector<uint8_t> office = officeYears();
   std::vector<uint8_t> log;
   for (int i = 0; i < 1000; ++i) log.insert(log.end(), office.begin(), office.end());
   suite.write("LOGS.PRM", log);

@@ -14,28 +14,7 @@ using harness::Options;
 using harness::RunResult;
 using harness::Suite;
 
-// November 2026 of a small office, with its neighbours. All logged time:
-// 9009 + 2700 + 7200 + 3600 + 900 = 23409 seconds.
-std::vector<uint8_t> officeLog() {
-  using harness::makeRecord;
-  using harness::stampedOff;
-  const records::LogRecord entries[] = {
-      stampedOff(makeRecord("Ann", "BUDGET", "ledger, \"Q4\"", 3, 11, 2026, 9, 0, 0), 3, 11, 2026,
-                 11, 30, 9),
-      stampedOff(makeRecord("Bob", "BUDGET", "", 4, 11, 2026, 14, 0, 0), 4, 11, 2026, 14, 45, 0),
-      // Logged off before it began: an entry without time.
-      stampedOff(makeRecord("ann", "Games", "", 5, 11, 2026, 12, 0, 0), 5, 11, 2026, 11, 0, 0),
-      // Past midnight at the month's end: billed in November.
-      stampedOff(makeRecord("M\x81ller", "budget",
-                            "\x9A"
-                            "berstunden",
-                            30, 11, 2026, 23, 0, 0),
-                 1, 12, 2026, 1, 0, 0),
-      stampedOff(makeRecord("ANN", "BUDGET", "", 1, 12, 2026, 9, 0, 0), 1, 12, 2026, 10, 0, 0),
-      stampedOff(makeRecord("CAROL", "Letters", "", 31, 10, 2026, 9, 0, 0), 31, 10, 2026, 9, 15, 0),
-  };
-  return harness::logOf(entries);
-}
+using harness::officeLog;
 
 class SummaryCommandTest : public testing::Test {
  protected:
@@ -66,25 +45,27 @@ TEST_F(SummaryCommandTest, AMonthsBillPerUseAndPerson) {
   const RunResult r = tallysum(with({"summary", "--by", "use,name"}, kNovember));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output,
-            "USE     NAME    ENTRIES     TIME  HOURS  % OF ALL\n"
-            "BUDGET  ANN           1  2:30:09   2.50   38.4852\n"
-            "BUDGET  BOB           1  0:45:00   0.75   11.5340\n"
-            "BUDGET  M\u00DCLLER        1  2:00:00   2.00   30.7574\n"
-            "GAMES   ANN           1  0:00:00   0.00    0.0000\n"
-            "TOTAL                 4  5:15:09   5.25   80.7766\n");
+            "USE     NAME    ENTRIES      TIME  HOURS  % OF ALL\n"
+            "BUD     ANN           1   1:00:00   1.00    6.7252\n"
+            "BUDGET  ANN           2   2:36:10   2.60   17.5042\n"
+            "BUDGET  BOB           2   0:00:01   0.00    0.0019\n"
+            "BUDGET  CAROL         1   0:00:59   0.02    0.1102\n"
+            "BUDGET  DAVE          1   8:00:00   8.00   53.8016\n"
+            "BUDGET  M\u00DCLLER        1   2:00:00   2.00   13.4504\n"
+            "TOTAL                 8  13:37:10  13.62   91.5935\n");
 
   // The report's rule (both stamps in the range) leaves the month-end entry
   // out of November; the summary bills it there and not in December.
   const RunResult report = tallysum(with({"report"}, kNovember));
-  EXPECT_NE(report.output.find("Hours: 3  Minutes: 15  Seconds: 9"), std::string::npos)
+  EXPECT_NE(report.output.find("Hours: 11  Minutes: 37  Seconds: 10"), std::string::npos)
       << report.output;
   // --by given twice: the last one counts, as with every option.
   const RunResult december =
       tallysum({"summary", "--by", "name", "--by=month", "--from", "20261201", "--to", "20261231"});
   EXPECT_EQ(december.output,
             "MONTH    ENTRIES     TIME  HOURS  % OF ALL\n"
-            "2026-12        1  1:00:00   1.00   15.3787\n"
-            "TOTAL          1  1:00:00   1.00   15.3787\n");
+            "2026-12        1  1:00:00   1.00    6.7252\n"
+            "TOTAL          1  1:00:00   1.00    6.7252\n");
 }
 
 TEST_F(SummaryCommandTest, TheSearchOfReportsAndSeveralLogs) {
@@ -98,11 +79,13 @@ TEST_F(SummaryCommandTest, TheSearchOfReportsAndSeveralLogs) {
       kNovember));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output,
-            "NAME    ENTRIES     TIME  HOURS  % OF ALL\n"
-            "ANN           1  2:30:09   2.50   33.3555\n"
-            "BOB           2  1:45:00   1.75   23.3256\n"
-            "M\u00DCLLER        1  2:00:00   2.00   26.6578\n"
-            "TOTAL         4  6:15:09   6.25   83.3389\n");
+            "NAME    ENTRIES      TIME  HOURS  % OF ALL\n"
+            "ANN           2   2:36:10   2.60   16.4012\n"
+            "BOB           3   1:00:01   1.00    6.3032\n"
+            "CAROL         1   0:00:59   0.02    0.1033\n"
+            "DAVE          1   8:00:00   8.00   50.4113\n"
+            "M\u00DCLLER        1   2:00:00   2.00   12.6028\n"
+            "TOTAL         8  13:37:10  13.62   85.8218\n");
 }
 
 TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
@@ -112,10 +95,13 @@ TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
   EXPECT_EQ(r.output, "");
   EXPECT_EQ(file("bill.csv"),
             "day,entries,time,hours,share_percent\r\n"
-            "2026-11-03,1,2:30:09,2.50,38.4852\r\n"
-            "2026-11-04,1,0:45:00,0.75,11.5340\r\n"
+            "2026-11-03,1,2:30:09,2.50,16.8298\r\n"
+            "2026-11-04,1,0:00:01,0.00,0.0019\r\n"
             "2026-11-05,1,0:00:00,0.00,0.0000\r\n"
-            "2026-11-30,1,2:00:00,2.00,30.7574\r\n");
+            "2026-11-06,1,1:00:00,1.00,6.7252\r\n"
+            "2026-11-10,2,0:07:00,0.12,0.7846\r\n"
+            "2026-11-12,1,8:00:00,8.00,53.8016\r\n"
+            "2026-11-30,1,2:00:00,2.00,13.4504\r\n");
 
   r = tallysum({"report", "--format", "csv", "-o", "entries.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -123,10 +109,14 @@ TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
       file("entries.csv"),
       "name,use,log_on,log_off,seconds,hours,comment\r\n"
       "Ann,BUDGET,2026-11-03 09:00:00,2026-11-03 11:30:09,9009,2.5025,\"ledger, \"\"Q4\"\"\"\r\n"
-      "Bob,BUDGET,2026-11-04 14:00:00,2026-11-04 14:45:00,2700,0.7500,\r\n"
-      "ann,Games,2026-11-05 12:00:00,2026-11-05 11:00:00,0,0.0000,\r\n"
+      "Bob,BUDGET,2026-11-04 14:00:00,2026-11-04 14:00:01,1,0.0003,\r\n"
+      "Bob,BUDGET,2026-11-05 12:00:00,2026-11-05 11:00:00,0,0.0000,back\r\n"
       "M\u00FCller,budget,2026-11-30 23:00:00,2026-12-01 01:00:00,7200,2.0000,"
-      "\u00DCberstunden\r\n"
+      "\"\u00DCberstunden f\u00FCr \"\"Dezember\"\" \u00E0 la carte \u00B1\u00BD\"\r\n"
+      "Ann,BUD,2026-11-06 09:00:00,2026-11-06 10:00:00,3600,1.0000,not budget\r\n"
+      "Carol,BUDGET,2026-11-10 09:00:00,2026-11-10 09:00:59,59,0.0164,\r\n"
+      "ANN,BUDGET,2026-11-10 09:00:00,2026-11-10 09:06:01,361,0.1003,'=1+2\r\n"
+      "Dave,BUDGET,2026-11-12 08:00:00,2026-11-12 16:00:00,28800,8.0000,\r\n"
       "ANN,BUDGET,2026-12-01 09:00:00,2026-12-01 10:00:00,3600,1.0000,\r\n"
       "CAROL,Letters,2026-10-31 09:00:00,2026-10-31 09:15:00,900,0.2500,\r\n");
 }
@@ -136,7 +126,10 @@ TEST_F(SummaryCommandTest, CsvOfTheSummaryAndOfTheReport) {
 TEST_F(SummaryCommandTest, ASpreadsheetOpensTheCsv) {
   ASSERT_EQ(tallysum({"report", "--format", "csv", "--name", "ann", "-o", "entries.csv"}).exitCode,
             0);
-  ASSERT_EQ(tallysum({"summary", "--by", "name", "--format", "csv", "-o", "bill.csv"}).exitCode, 0);
+  ASSERT_EQ(
+      tallysum({"summary", "--by", "name", "--use", "budget", "--format", "csv", "-o", "bill.csv"})
+          .exitCode,
+      0);
   for (const char* name : {"entries", "bill"}) {
     const std::string in = (suite.dir / (std::string(name) + ".csv")).string();
     const std::string out = (suite.dir / (std::string(name) + ".txt")).string();
@@ -150,32 +143,39 @@ TEST_F(SummaryCommandTest, ASpreadsheetOpensTheCsv) {
   EXPECT_EQ(file("entries.txt"),
             "name|use|log_on|log_off|seconds|hours|comment\r\n"
             "Ann|BUDGET|2026/11/03 09:00:00|2026/11/03 11:30:09|9009|2.5025|ledger, \"Q4\"\r\n"
-            "ann|Games|2026/11/05 12:00:00|2026/11/05 11:00:00|0|0|\r\n"
+            "Ann|BUD|2026/11/06 09:00:00|2026/11/06 10:00:00|3600|1|not budget\r\n"
+            "ANN|BUDGET|2026/11/10 09:00:00|2026/11/10 09:06:01|361|0.1003|=1+2\r\n"
             "ANN|BUDGET|2026/12/01 09:00:00|2026/12/01 10:00:00|3600|1|\r\n");
   EXPECT_EQ(file("bill.txt"),
             "name|entries|time|hours|share_percent\r\n"
-            "ANN|3|03:30:09|3.5|53.8639\r\n"
-            "BOB|1|00:45:00|0.75|11.534\r\n"
-            "CAROL|1|00:15:00|0.25|3.8447\r\n"
-            "M\u00DCLLER|1|02:00:00|2|30.7574\r\n");
+            "ANN|3|03:36:10|3.6|24.2294\r\n"
+            "BOB|2|00:00:01|0|0.0019\r\n"
+            "CAROL|1|00:00:59|0.02|0.1102\r\n"
+            "DAVE|1|08:00:00|8|53.8016\r\n"
+            "M\u00DCLLER|1|02:00:00|2|13.4504\r\n");
 }
 
+// The largest bar, BUDGET's, fills the 80 columns beside its figures; BUD's
+// hour is 4.2 cells of it, drawn in eighths where the locale has them.
 TEST_F(SummaryCommandTest, ChartToAFileIsEightyColumns) {
+  const auto blocks = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "\u2588";
+    return s;
+  };
   RunResult r = tallysum(with({"summary", "--by", "use", "--chart", "-o", "chart.txt"}, kNovember));
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  const std::string utf8 = file("chart.txt");
-  EXPECT_EQ(
-      utf8.substr(0, utf8.find('\n')), "BUDGET  " + [] {
-        std::string s;
-        for (int i = 0; i < 55; ++i) s += "\u2588";
-        return s;
-      }() + "  5:15:09  5.25 h");
+  EXPECT_EQ(file("chart.txt"), "BUD     " + blocks(4) + "\u258E" + std::string(53 - 5, ' ') +
+                                   "   1:00:00   1.00 h\n" + "BUDGET  " + blocks(53) +
+                                   "  12:37:10  12.62 h\n" + "TOTAL" + std::string(3 + 53, ' ') +
+                                   "  13:37:10  13.62 h\n");
 
   r = tallysum(with({"summary", "--by", "use", "--chart", "-o", "chart.txt"}, kNovember), "C");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(file("chart.txt"), "BUDGET  " + std::string(55, '#') + "  5:15:09  5.25 h\n" + "GAMES" +
-                                   std::string(3 + 55 + 2, ' ') + "0:00:00  0.00 h\n" + "TOTAL" +
-                                   std::string(3 + 55 + 2, ' ') + "5:15:09  5.25 h\n");
+  EXPECT_EQ(file("chart.txt"), "BUD     " + std::string(4, '#') + std::string(53 - 4, ' ') +
+                                   "   1:00:00   1.00 h\n" + "BUDGET  " + std::string(53, '#') +
+                                   "  12:37:10  12.62 h\n" + "TOTAL" + std::string(3 + 53, ' ') +
+                                   "  13:37:10  13.62 h\n");
 }
 
 TEST_F(SummaryCommandTest, BadArgumentsWriteNothing) {

@@ -25,13 +25,12 @@ using platform::writeLn;
 constexpr const char* kConfigFile = "LOGS.CNF";
 
 // The text on the screen, and on standard error with the host's names.
-void fail(std::string shown, std::string onHost) {
-  InstallState& s = state();
+void fail(InstallState& s, std::string shown, std::string onHost) {
   s.installFailed = true;
   s.installErrors.push_back({std::move(shown), std::move(onHost)});
 }
-void fail(const std::string& text) {
-  fail(text, platform::hostNameOfDosText(text));
+void fail(InstallState& s, const std::string& text) {
+  fail(s, text, platform::hostNameOfDosText(text));
 }
 
 // How far a file is, at the end of its "Copying" line: shown once the file
@@ -84,28 +83,28 @@ class LineProgress {
 // Where the destination's file system does not tell case apart, two names
 // are one file: a second source file would overwrite the first, and the
 // name that gives way would be the copy itself.
-bool sameFileAs(const std::string& name, const std::vector<std::string>& others) {
+bool sameFileAs(const std::string& directory, const std::string& name,
+                const std::vector<std::string>& others) {
   for (const std::string& other : others)
-    if (platform::sameEntryIn(state().destinationPath, name, other)) return true;
+    if (platform::sameEntryIn(directory, name, other)) return true;
   return false;
 }
 
-void copyOne(const PlannedFile& file, std::vector<std::string>& written) {
-  InstallState& s = state();
+void copyOne(InstallState& s, const PlannedFile& file, std::vector<std::string>& written) {
   if (file.step == PlannedFile::Step::pass) {
     writeLn("Not Copying " + file.shown);
     return;
   }
   if (file.step == PlannedFile::Step::refuse) {
     writeLn("Not Copying " + file.shown + ", " + file.refusal);
-    fail("  " + file.shown + " not copied: " + file.refusal + ".",
+    fail(s, "  " + file.shown + " not copied: " + file.refusal + ".",
          "  " + file.hostName + " not copied: " + file.refusal + ".");
     return;
   }
-  if (sameFileAs(file.target, written)) {
+  if (sameFileAs(s.destinationPath, file.target, written)) {
     writeLn("Not Copying " + file.shown + ", the same file there as another");
     const std::string why = " not copied: the destination holds it as another file.";
-    fail("  " + file.shown + why, "  " + file.hostName + why);
+    fail(s, "  " + file.shown + why, "  " + file.hostName + why);
     return;
   }
   write("Copying " + file.shown + " to " + joinPath(s.destinationPath, file.shown));
@@ -120,25 +119,24 @@ void copyOne(const PlannedFile& file, std::vector<std::string>& written) {
   writeLn();
   if (error != 0) {
     const std::string why = std::string(" not copied: ") + platform::dosErrorText(error) + ".";
-    fail("  " + file.shown + why, "  " + file.hostName + why);
+    fail(s, "  " + file.shown + why, "  " + file.hostName + why);
     writeLn("     File " + file.shown + " NOT copied: Error " + std::to_string(error));
     return;
   }
   writeLn("     File " + file.shown + " Completed");
   written.push_back(file.target);
   for (const std::string& old : file.givesWay) {
-    if (sameFileAs(old, {file.target})) continue;
+    if (sameFileAs(s.destinationPath, old, {file.target})) continue;
     if (int removed = platform::removeFileIn(s.destinationPath, old)) {
       const std::string why =
           std::string(") not removed: ") + platform::dosErrorText(removed) + ".";
-      fail("  " + platform::shownName(old) + " (now " + file.shown + why,
+      fail(s, "  " + platform::shownName(old) + " (now " + file.shown + why,
            "  " + old + " (now " + file.hostName + why);
     }
   }
 }
 
-void showSuccess() {
-  const InstallState& s = state();
+void showSuccess(const InstallState& s) {
   platform::gotoXY(1, 4);
   writeLn("All files are successfully copied to " + s.destinationPath);
   if (s.keepConfig) {
@@ -156,14 +154,14 @@ void showSuccess() {
 
 }  // namespace
 
-bool configPresent() {
+bool configPresent(const InstallState& state) {
   platform::FileSearch search;
   platform::FoundFile found;
-  return platform::findFirst(joinPath(state().destinationPath, kConfigFile), false, search,
-                             found) == 0;
+  return platform::findFirst(joinPath(state.destinationPath, kConfigFile), false, search, found) ==
+         0;
 }
 
-Stop askKeepConfig() {
+Stop askKeepConfig(InstallState& state) {
   openForm(windows::kUpgrade);
   writeLn("A LOGS.CNF file aleady exists");
   writeLn();
@@ -175,44 +173,43 @@ Stop askKeepConfig() {
   const uint8_t key = platform::readAnswerKey();
   closeWindow();
   if (key == 'A' || key == 'a' || isLeave(key)) return abortInstall();
-  state().keepConfig = key == 'Y' || key == 'y';
+  state.keepConfig = key == 'Y' || key == 'y';
   return {};
 }
 
-Stop copyFiles() {
-  InstallState& s = state();
+Stop copyFiles(InstallState& s) {
   s.installFailed = false;
   s.installErrors.clear();
   // Nothing can be copied into a directory that cannot be used: said at
   // once, before any file is tried.
   if (int error = platform::changeDirectory(s.destinationPath))
-    return failInstall(" Unable to find the directory", error);
+    return failInstall(s, " Unable to find the directory", error);
   int error = platform::selectDrive(s.sourceDirectory[0] - 'A');
   if (error == 0) error = platform::changeDirectory(s.sourceDirectory);
-  if (error != 0) return failInstall(" Unable to find the source directory", error);
+  if (error != 0) return failInstall(s, " Unable to find the source directory", error);
   std::vector<platform::DirectoryEntry> source, destination;
   // A listing that fails is never an empty suite copied with success.
   if (int listed = platform::listDirectory(s.sourceDirectory, source))
-    fail("  Unable to list the source directory: " + std::string(platform::dosErrorText(listed)) +
-         ".");
+    fail(s, "  Unable to list the source directory: " +
+                std::string(platform::dosErrorText(listed)) + ".");
   // An unreadable destination hides only names that differ in case.
   (void)platform::listDirectory(s.destinationPath, destination);
   const std::vector<PlannedFile> plan = planCopy(source, destination, s.keepConfig);
   if (platform::directoryFree(s.destinationPath) <
       spaceNeeded(plan, platform::directoryBlockSize(s.destinationPath)))
-    fail("  Not enough space on destination drive.");
+    fail(s, "  Not enough space on destination drive.");
   openForm(windows::kCopy);
   std::vector<std::string> written;
-  for (const PlannedFile& file : plan) copyOne(file, written);
+  for (const PlannedFile& file : plan) copyOne(s, file, written);
   // The finished window stands until the copy window closes.
   (void)platform::keyPressed();
   closeWindow();
   // A key pressed during the copy must not answer what comes now unread.
   while (platform::keyPressed()) (void)platform::readAnswerKey();
   if (s.installFailed) {
-    showErrorSummary(s.installErrors);
+    showErrorSummary(s, s.installErrors);
   } else {
-    showSuccess();
+    showSuccess(s);
   }
   return {};
 }

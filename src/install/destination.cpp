@@ -26,10 +26,9 @@ bool isYes(uint8_t key) {
   return key == 'Y' || key == 'y';
 }
 
-Stop askDestination() {
+Stop askDestination(InstallState& s) {
   openForm(windows::kPathEntry);
   write("Enter a Drive and Path ");
-  InstallState& s = state();
   std::string typed;
   if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall();
   s.destinationGiven = trimmed(typed);
@@ -39,7 +38,7 @@ Stop askDestination() {
   // A file of that name is asked about once the path is confirmed.
   if (platform::findFirst(s.destinationPath, true, search, found) == 0 && found.directory) {
     if (int error = platform::changeDirectory(s.destinationPath))
-      return failInstall(" Unable to find the directory", error);
+      return failInstall(s, " Unable to find the directory", error);
   }
   closeWindow();
   return {};
@@ -47,8 +46,7 @@ Stop askDestination() {
 
 // The path and, where the drive map puts it somewhere else than the DOS
 // path reads, the host directory it stands for.
-void showPath() {
-  const InstallState& s = state();
+void showPath(const InstallState& s) {
   const std::string& path = s.destinationPath;
   writeLn("DRIVE/PATH: " + path);
   // As typed, a directory still to be made keeps its case, as it is made.
@@ -61,10 +59,9 @@ void showPath() {
 }
 
 // A mistyped path that names a file: said, then asked again.
-bool destinationIsAFile() {
+bool destinationIsAFile(const InstallState& s) {
   platform::FileSearch search;
   platform::FoundFile found;
-  const InstallState& s = state();
   if (platform::findFirst(s.destinationPath, true, search, found) != 0 || found.directory ||
       s.destinationPath.size() <= 3)
     return false;
@@ -78,10 +75,9 @@ bool destinationIsAFile() {
 }
 
 // confirmed false when the path is to be asked again.
-Stop ensureDestination(bool& confirmed) {
+Stop ensureDestination(InstallState& s, bool& confirmed) {
   confirmed = false;
   if (platform::keyPressed()) (void)platform::readAnswerKey();
-  InstallState& s = state();
   platform::FileSearch search;
   platform::FoundFile found;
   const int error = platform::findFirst(s.destinationPath, true, search, found);
@@ -105,27 +101,27 @@ Stop ensureDestination(bool& confirmed) {
     closeWindow();
     if (!isYes(key)) return abortInstall();
     if (int made = platform::makeDirectory(s.destinationGiven))
-      return failInstall(" Unable to create the directory", made);
+      return failInstall(s, " Unable to create the directory", made);
     confirmed = true;
     return {};
   }
-  confirmed = !destinationIsAFile();
+  confirmed = !destinationIsAFile(s);
   return {};
 }
 
 // Asked again until the answer is Y (or ESC).
-Stop confirmDestination() {
+Stop confirmDestination(InstallState& s) {
   for (;;) {
-    if (Stop stop = askDestination()) return stop;
+    if (Stop stop = askDestination(s)) return stop;
     openForm(windows::kConfirmation);
     writeLn("ESC - to exit");
-    showPath();
+    showPath(s);
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
     if (isLeave(key)) return abortInstall();
     bool confirmed = false;
     if (isYes(key)) {
-      if (Stop stop = ensureDestination(confirmed)) return stop;
+      if (Stop stop = ensureDestination(s, confirmed)) return stop;
     }
     closeWindow();
     if (confirmed) return {};
@@ -155,8 +151,7 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   return path + std::string(name);
 }
 
-Stop getDestination() {
-  InstallState& s = state();
+Stop getDestination(InstallState& s) {
   const auto& arguments = platform::programArguments();
   if (arguments.empty()) {
     openForm(windows::kMissingDestination);
@@ -164,7 +159,7 @@ Stop getDestination() {
     writeLn("Install does not know where to install");
     writeLn("the program files.");
     writeLn("For example C:\\LOGS");
-    if (Stop stop = askDestination()) return stop;
+    if (Stop stop = askDestination(s)) return stop;
     closeWindow();
   } else {
     // The argument is a host name, the screen's and the typed path DOS text.
@@ -175,17 +170,17 @@ Stop getDestination() {
   openForm(windows::kConfirmation);
   writeLn("ESC to Exit");
   writeLn("Original path " + s.sourceDirectory);
-  showPath();
+  showPath(s);
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
   if (isLeave(key)) return abortInstall();
   bool confirmed = false;
   if (isYes(key)) {
-    if (Stop stop = ensureDestination(confirmed)) return stop;
+    if (Stop stop = ensureDestination(s, confirmed)) return stop;
   }
   closeWindow();
   if (!confirmed) {
-    if (Stop stop = confirmDestination()) return stop;
+    if (Stop stop = confirmDestination(s)) return stop;
   }
   // Copying a file onto itself destroys it: the same directory under
   // another name (a drive, case, a symbolic link) is refused too.

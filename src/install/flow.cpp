@@ -21,7 +21,7 @@ std::string programDirectoryOf(const std::string& programFile) {
   return programFile.substr(0, slash <= 2 ? 3 : slash);
 }
 
-void showInstallTitle() {
+void showInstallTitle(InstallState& s) {
   const int mode = platform::screen().videoMode;
   if (mode != 2 && mode != 3 && mode != 7) platform::setVideoMode(3);
   platform::textAttr(kTitleBar);
@@ -30,7 +30,6 @@ void showInstallTitle() {
   platform::clrEol();
   platform::gotoXY(1, platform::kScreenRows);
   closeAllWindows();
-  InstallState& s = state();
   s.sourceDirectory = programDirectoryOf(platform::programFilePath());
   s.configExists = false;
   s.keepConfig = false;
@@ -47,11 +46,6 @@ platform::Ending endOnTitleRow(std::string_view message, int exitCode) {
 
 }  // namespace
 
-InstallState& state() {
-  static InstallState s;
-  return s;
-}
-
 void openForm(const WindowForm& form, std::string_view titlePrefix) {
   openInstallWindow(form.x, form.y, form.width, form.height, form.colour,
                     std::string(titlePrefix) + form.title);
@@ -61,26 +55,25 @@ platform::Ending abortInstall(int exitCode) {
   return endOnTitleRow("Install aborted", exitCode);
 }
 
-platform::Ending failInstall(std::string_view what, int dosError) {
+platform::Ending failInstall(InstallState& state, std::string_view what, int dosError) {
   while (windowCount() > 1) closeWindow();
   const std::string text = std::string(what) + ": " + platform::dosErrorText(dosError) + ".";
-  showErrorSummary({{text, platform::hostNameOfDosText(text)}});
+  showErrorSummary(state, {{text, platform::hostNameOfDosText(text)}});
   return abortInstall(1);
 }
 
-platform::Ending runInstall() {
-  InstallState& s = state();
+platform::Ending runInstall(InstallState& s) {
   s.startAttr = platform::textAttr();
   platform::clrScr();
-  showInstallTitle();
+  showInstallTitle(s);
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   openForm(windows::kMain);
-  if (Stop stop = getDestination()) return *stop;
-  s.configExists = configPresent();
+  if (Stop stop = getDestination(s)) return *stop;
+  s.configExists = configPresent(s);
   if (s.configExists) {
-    if (Stop stop = askKeepConfig()) return *stop;
+    if (Stop stop = askKeepConfig(s)) return *stop;
   }
-  if (Stop stop = copyFiles()) return *stop;
+  if (Stop stop = copyFiles(s)) return *stop;
   closeAllWindows();
   platform::textAttr(s.startAttr);
   platform::clrScr();

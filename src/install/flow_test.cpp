@@ -37,9 +37,9 @@ TEST(InstallFlowTest, EveryAbortIsAnEnding) {
     SCOPED_TRACE(c.what);
     platform::screen() = platform::Screen{};
     platform::screen().videoMode = 3;
-    state() = InstallState{};
+    InstallState state;
     const platform::test_support::ScriptedKeys keys(c.keys);
-    const platform::Ending ending = runInstall();
+    const platform::Ending ending = runInstall(state);
     EXPECT_EQ(ending.exitCode, c.exitCode);
     EXPECT_EQ(ending.screen, platform::ScreenLeft::asDrawn);
     EXPECT_EQ(ending.returnTo, "");

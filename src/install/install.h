@@ -30,9 +30,9 @@ struct InstallState {
   bool installFailed = false;
   bool showProgress = true;  // how far a long copy is; off only to measure what it costs
   std::vector<InstallError> installErrors;  // the summary's texts, one a line
+  std::vector<InstallError> reported;       // every line a summary showed, for the end
   uint8_t startAttr = 7;
 };
-InstallState& state();
 
 // The installer's windows, as rows of one table.
 struct WindowForm {
@@ -74,11 +74,12 @@ std::string joinPath(std::string_view directory, std::string_view name);
 using Stop = std::optional<platform::Ending>;
 
 // The whole run; its ending goes to platform::endProgram.
-platform::Ending runInstall();
-[[nodiscard]] Stop getDestination();
-bool configPresent();  // LOGS.CNF in the destination
-[[nodiscard]] Stop askKeepConfig();
-[[nodiscard]] Stop copyFiles();
+// The state of the run is built by main and handed to every step.
+platform::Ending runInstall(InstallState& state);
+[[nodiscard]] Stop getDestination(InstallState& state);
+bool configPresent(const InstallState& state);  // LOGS.CNF in the destination
+[[nodiscard]] Stop askKeepConfig(InstallState& state);
+[[nodiscard]] Stop copyFiles(InstallState& state);
 
 // Every window closed, "Install aborted" on the title row: the ending with
 // exit code 0 (the person's choice) or 1 (the install could not be made).
@@ -86,12 +87,12 @@ platform::Ending abortInstall(int exitCode = 0);
 // The error summary over the main window (what failed and the DOS error's
 // meaning), one key, then the abort with exit code 1: for a directory that
 // cannot be created or used.
-platform::Ending failInstall(std::string_view what, int dosError);
+platform::Ending failInstall(InstallState& state, std::string_view what, int dosError);
 // The error summary window with these texts, page by page until a key
 // after each.
-void showErrorSummary(const std::vector<InstallError>& errors);
+void showErrorSummary(InstallState& state, const std::vector<InstallError>& errors);
 // Every line that the summary showed, once more, one a line: for after the
 // screen is closed, where it stays.
-void writeSummaryToStandardError();
+void writeSummaryToStandardError(const InstallState& state);
 
 }  // namespace install

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     }
   }
   if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
-  const int exitCode = platform::endProgram(install::runInstall());
-  install::writeSummaryToStandardError();
+  install::InstallState state;
+  const int exitCode = platform::endProgram(install::runInstall(state));
+  install::writeSummaryToStandardError(state);
   return exitCode;
 }

@@ -13,22 +13,13 @@
 
 namespace install {
 
-namespace {
-
-std::vector<InstallError>& reported() {
-  static std::vector<InstallError> lines;
-  return lines;
-}
-
-}  // namespace
-
-void writeSummaryToStandardError() {
-  for (const InstallError& line : reported())
+void writeSummaryToStandardError(const InstallState& state) {
+  for (const InstallError& line : state.reported)
     std::fprintf(stderr, "install: %s\n", std::string(trimmed(line.onHost)).c_str());
 }
 
-void showErrorSummary(const std::vector<InstallError>& errors) {
-  reported().insert(reported().end(), errors.begin(), errors.end());
+void showErrorSummary(InstallState& state, const std::vector<InstallError>& errors) {
+  state.reported.insert(state.reported.end(), errors.begin(), errors.end());
   platform::clrScr();
   openForm(windows::kErrorSummary);
   const platform::Screen& screen = platform::screen();

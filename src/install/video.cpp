@@ -15,7 +15,7 @@ using platform::screen;
 // display: here, the terminal is drawn after every cell.
 void storeCell(int column, int row, uint8_t ch, uint8_t attr) {
   platform::putCell(column + 1, row + 1, ch, attr);
-  if (snowCheck()) platform::showScreen();
+  if (kSnowCheck) platform::showScreen();
 }
 
 // The absolute 0-based start of a write and the count that fits up to the
@@ -37,11 +37,6 @@ void setWindow(int left, int top, int right, int bottom) {
 }
 
 }  // namespace
-
-bool& snowCheck() {
-  static bool flag = false;
-  return flag;
-}
 
 WindowState saveState() {
   const platform::Screen& s = screen();

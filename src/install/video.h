@@ -22,10 +22,10 @@ using FrameChars = std::array<uint8_t, 8>;
 inline constexpr FrameChars kSingleFrame = {218, 196, 191, 179, 179, 192, 196, 217};
 inline constexpr FrameChars kDoubleFrame = {201, 205, 187, 186, 186, 200, 205, 188};
 
-// Set for a CGA adapter, whose screen memory shows interference unless each
-// cell is stored during a horizontal retrace. A terminal is never one, so it
-// starts false; with it set, every cell is stored on its own and shown.
-bool& snowCheck();
+// For a CGA adapter, whose screen memory shows interference unless each
+// cell is stored during a horizontal retrace: every cell stored on its own
+// and shown. A terminal is never one.
+inline constexpr bool kSnowCheck = false;
 
 WindowState saveState();
 void restoreState(const WindowState& state);

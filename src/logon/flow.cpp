@@ -135,7 +135,23 @@ Next acceptEntry(bool /*acceptedInComment*/, bool noDesktop) {
   if (Next next = writeOpenRecord(written); !next.goesOn()) return next;
   if (!noDesktop && logOn().desktopCommands.chars[0] == 'Y')
     return Next::leave(writeDesktopBatch(written));
-  return Next::leave(screens::quitEnding());
+  showLoggedOn();
+  return Next::leave({0, platform::ScreenLeft::asDrawn, screens::directories().startDirectory});
+}
+
+void showLoggedOn() {
+  const records::LogRecord& r = logOn().openRecordOut;
+  auto shown = [](std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+  };
+  const screens::Display& d = screens::display();
+  platform::window(1, 1, d.screenColumns, d.screenRows);
+  platform::clrScr();
+  // What the entry says, left standing above the shell's next line.
+  platform::gotoXY(1, d.screenRows - 1);
+  platform::write(shown(r.name.str()) + " is logged on for " + shown(r.use.str()) + ".");
+  platform::gotoXY(1, d.screenRows);
 }
 
 namespace {
@@ -196,10 +212,7 @@ platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written) {
     file.discard();
     withdrawAndFail(written, error);
   }
-  const screens::Display& d = screens::display();
-  platform::window(1, 1, d.screenColumns, d.screenRows);
-  platform::clrScr();
-  platform::gotoXY(1, d.screenRows);
+  showLoggedOn();
   return {kDesktopExitCode, platform::ScreenLeft::asDrawn, screens::directories().startDirectory};
 }
 

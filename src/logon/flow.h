@@ -38,6 +38,9 @@ Next acceptEntry(bool acceptedInComment, bool noDesktop);
 // The entry written to LOGS.TMP, and LOGS1.BAT after it: should that
 // fail, the entry is taken back before the program ends with the error.
 Next writeOpenRecord(screens::OpenRecordFile& written);
+// The leaving screen of a log-on: cleared, with who is logged on for what
+// on the row above the last, where the cursor is left.
+void showLoggedOn();
 platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written);
 Next askPassword();
 void playWrongPasswordTune();

@@ -219,10 +219,6 @@ struct PointedEntry {
   PickList list = PickList::names;
   int index = 0;  // 0: none
 };
-PointedEntry& lastClicked() {
-  static PointedEntry entry;
-  return entry;
-}
 
 void highlightEntry(PickList list, int index) {
   const ListView v = listView(list);
@@ -238,7 +234,7 @@ void highlightEntry(PickList list, int index) {
 // A click on a name or a use highlights it and moves to its list; a second
 // click on the same entry is Return there. Motion, and a click anywhere
 // else, do nothing.
-bool mouseInput(PickFlags& flags, PickField& field, PickKey& result) {
+bool mouseInput(PickFlags& flags, PickField& field, PickKey& result, PointedEntry& last) {
   screens::MouseState& m = screens::mouse();
   if (!m.mousePresent) return false;
   if (flags.mouseSettle) {
@@ -247,7 +243,6 @@ bool mouseInput(PickFlags& flags, PickField& field, PickKey& result) {
   }
   const screens::MouseRead r = screens::readMouse();
   if (!r.pressed || !r.known) return false;
-  PointedEntry& last = lastClicked();
   for (const PickList list : {PickList::names, PickList::uses}) {
     const int i = entryAt(listView(list), r.column(), r.row());
     if (i == 0) continue;
@@ -284,17 +279,17 @@ bool acceptStopsWithoutPrompt() {
   return !asksName && !asksUse;
 }
 
-PickKey nextInput(PickFlags& flags, PickField& field) {
+PickKey nextInput(PickFlags& flags, PickField& field, PointedEntry& lastClicked) {
   for (;;) {
     if (flags.acceptPending && acceptStopsWithoutPrompt()) flags.acceptPending = false;
     if (flags.acceptPending) return kF10Key;
     PickKey result;
-    if (mouseInput(flags, field, result)) return result;
+    if (mouseInput(flags, field, result, lastClicked)) return result;
     if (flags.loadFilePending) return kAltLKey;
     if (platform::keyPressed()) {
       result = readPickKey();
       dropWaitingKeys(3);
-      lastClicked().index = 0;
+      lastClicked.index = 0;
       return result;
     }
   }
@@ -312,10 +307,10 @@ Next runCommentField(PickFlags& flags) {
 Next runPickLoop() {
   PickFlags flags;
   PickField field = PickField::nameField;
-  lastClicked().index = 0;
+  PointedEntry lastClicked;
   enterField(field);
   for (;;) {
-    const PickKey k = nextInput(flags, field);
+    const PickKey k = nextInput(flags, field, lastClicked);
     if (k == kAltLKey) {
       if (Next next = askNewConfigFile(); !next.goesOn()) return next;
       flags.loadFilePending = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos_internal.h"
+#include "platform/test_settings.h"
 
 namespace platform::test_support {
 

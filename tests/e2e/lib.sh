@@ -2,6 +2,12 @@
 # Each test sources this with BIN (the folder of the built programs) set.
 set -euo pipefail
 
+# The suite's settings of the shell that started the test are not the
+# test's: each test sets what it needs.
+for name in $(compgen -e); do
+  case $name in TALLIX_* | NO_COLOR) unset "$name" ;; esac
+done
+
 ROOT=$(mktemp -d /tmp/tallix-e2e-XXXXXX)
 SUITE="$ROOT/LOGS"
 TMUX_SOCKET="$ROOT/tmux.sock"  # inside ROOT, so that the clean-up removes it

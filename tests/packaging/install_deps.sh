@@ -41,4 +41,16 @@ grep -q "removing build/, configured for the sources in /elsewhere/tallix" <<<"$
 [ ! -e "$ROOT/tree/build" ] || fail "the other checkout's build folder is still there"
 [ -f "$ROOT/tree/build-clang/CMakeCache.txt" ] || fail "its own build folder was removed"
 grep -q "removing build-clang" <<<"$err" && fail "its own build folder was named"
+
+# --build, as ./run-demo asks: the tests' packages are not wanted, the
+# build's are.
+status=0
+err=$("${run[@]}" --build 2>&1 >/dev/null) || status=$?
+[ "$status" = 0 ] || fail "--build: exit code $status with only test packages missing: $err"
+[ -z "$err" ] || fail "--build named something: $err"
+sed -i 's/tmux | mandoc)/tmux | mandoc | ninja-build)/' "$ROOT/bin/dpkg-query"
+status=0
+err=$("${run[@]}" --build 2>&1 >/dev/null) || status=$?
+[ "$status" = 1 ] || fail "--build: exit code $status with ninja-build missing: $err"
+grep -q "missing: ninja-build\$" <<<"$err" || fail "--build: not only ninja-build named: $err"
 exit 0

@@ -17,11 +17,6 @@ namespace {
 constexpr int kLineLength = 255;
 constexpr size_t kCommentLength = 40;
 
-int& firstMenuYear() {
-  static int year = kFirstMenuYearAtStart;
-  return year;
-}
-
 void writeAt(int x, int y, std::string_view text) {
   platform::gotoXY(x, y);
   platform::write(text);
@@ -93,10 +88,10 @@ void deleteFromSlots(std::array<std::string, logs::kSearchSlots>& slots, const S
   screens::clearFullScreen();
 }
 
-void setYearMonth(int32_t& date, int code, int firstYearCode, int firstMonthCode) {
+void setYearMonth(int32_t& date, int code, int firstYear, int firstYearCode, int firstMonthCode) {
   DateParts parts = splitDate(date);
   if (code >= firstYearCode && code < firstYearCode + 6)
-    parts.year = std::to_string(firstMenuYear() + code - firstYearCode);
+    parts.year = std::to_string(firstYear + code - firstYearCode);
   else if (code >= firstMonthCode && code < firstMonthCode + 12)
     parts.month = std::to_string(code - firstMonthCode + 1);
   screens::clearFullScreen();
@@ -207,15 +202,11 @@ void pickSearchOption() {
   screens::clearFullScreen();
 }
 
-void setFirstMenuYear(int year) {
-  firstMenuYear() = year;
+void setStartYearMonth(int code, int firstYear) {
+  setYearMonth(totalsSettings().startDate, code, firstYear, 601, 631);
 }
-
-void setStartYearMonth(int code) {
-  setYearMonth(totalsSettings().startDate, code, 601, 631);
-}
-void setStopYearMonth(int code) {
-  setYearMonth(totalsSettings().stopDate, code, 616, 646);
+void setStopYearMonth(int code, int firstYear) {
+  setYearMonth(totalsSettings().stopDate, code, firstYear, 616, 646);
 }
 
 void editSearchDays() {

@@ -17,11 +17,9 @@ void enterSearchComment();
 void clearSearchComment();
 void pickSearchOption();
 // The year and month items of the date menu by their selection codes; the
-// year items start at the year set by setFirstMenuYear.
-void setStartYearMonth(int code);
-void setStopYearMonth(int code);
-inline constexpr int kFirstMenuYearAtStart = 1989;
-void setFirstMenuYear(int year);
+// year items start at firstYear (the menus' MenuSystem::firstYear).
+void setStartYearMonth(int code, int firstYear);
+void setStopYearMonth(int code, int firstYear);
 void editSearchDays();
 
 // A typed number read whole: leading blanks skipped, an optional sign and

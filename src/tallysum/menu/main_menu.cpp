@@ -67,9 +67,9 @@ void performChoice(const MenuSystem& menus, MenuPosition& at) {
     case Act::run:
       return row->fn();
     case Act::startDate:
-      return setStartYearMonth(code);
+      return setStartYearMonth(code, menus.firstYear);
     case Act::stopDate:
-      return setStopYearMonth(code);
+      return setStopYearMonth(code, menus.firstYear);
     case Act::listDrive:
       return listLogFiles(row->a != 0 ? static_cast<char>(row->a) : totalsSettings().listDrive);
   }

@@ -193,7 +193,6 @@ int selectionCode(int level, int column, int item) {
 
 void loadMenuText(MenuSystem& menus, int currentYear) {
   menus.firstYear = currentYear - (kYearItems - 1);
-  setFirstMenuYear(menus.firstYear);
   menus.text.clear();
   menus.rowOf.clear();
   for (const MenuRow& row : kRows) {

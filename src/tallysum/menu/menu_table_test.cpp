@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tallysum/menu/help_pages.h"
+#include "tallysum/menu/main_menu.h"
+#include "tallysum/settings.h"
 
 namespace tallysum::menu {
 namespace {
@@ -82,8 +84,6 @@ TEST(MenuTable, LongRowsAreCutToThirteen) {
   EXPECT_EQ(m.levels[1]->entryText[0][1], "an item far t");
 }
 
-// The selection codes that the dispatcher acts on: each
-// item's code, its text and what it does.
 TEST(MenuTable, RowsBeyondTheLimitsAreLeftOut) {
   MenuSystem m;
   m.text = {"*1st"};
@@ -103,67 +103,107 @@ TEST(MenuTable, RowsBeyondTheLimitsAreLeftOut) {
   EXPECT_EQ(m.levels[2]->entryText[0][0], "Next         ");
 }
 
-TEST(MenuTable, CodesOfTheItemsAndTheirActions) {
+// Each item where a person finds it (level, column from the left, item from
+// the top) with its text and what choosing it does; choosing a Return, Main
+// Menu or sub-menu item leads to where it says, a year or month item sets
+// the date.
+TEST(MenuTable, TheItemsWhereTheyStandAndWhatChoosingThemDoes) {
   const MenuSystem m = built();
   struct Case {
-    int code;
+    int level, column, item;
     std::string text;
     Act act;
     int a = 0, b = 0;
   };
   const Case table[] = {
-      {101, "Program Ops  ", Act::help, static_cast<int>(HelpSet::general)},
-      {105, "General Info ", Act::help, static_cast<int>(HelpSet::information)},
-      {106, "Copyright    ", Act::title},
-      {116, "Load         ", Act::goTo, 2, 0},
-      {117, "Directory    ", Act::goTo, 3, 0},
-      {131, "Name         ", Act::goTo, 5, 0},
-      {132, "Use          ", Act::goTo, 5, 1},
-      {133, "Comment      ", Act::goTo, 5, 2},
-      {146, "Date         ", Act::goTo, 6, 0},
-      {147, "Select Search", Act::run},
-      {167, "Help         ", Act::help, static_cast<int>(HelpSet::totals)},
-      {176, "TO DOS       ", Act::leave},
-      {177, "Return       ", Act::goTo, 1, 0},
-      {231, "Main Menu    ", Act::goTo, 1, 0},
-      {232, "Quit         ", Act::leave},
-      {301, "Default Drive", Act::listDrive, 0},
-      {305, "D:>          ", Act::listDrive, 'D'},
-      {317, "Quit         ", Act::leave},
-      {401, "File Names   ", Act::none},
-      {403, "Return       ", Act::none},
-      {504, "Return       ", Act::goTo, 1, 2},
-      {533, "Return       ", Act::goTo, 1, 2},
-      {546, "Names        ", Act::help, static_cast<int>(HelpSet::getName)},
-      {562, "Select Menu  ", Act::goTo, 1, 2},
-      {601, "2021         ", Act::startDate},
-      {606, "2026         ", Act::startDate},
-      {616, "2021         ", Act::stopDate},
-      {621, "2026         ", Act::stopDate},
-      {631, "January      ", Act::startDate},
-      {642, "December     ", Act::startDate},
-      {643, "Return       ", Act::goTo, 1, 3},
-      {657, "December     ", Act::stopDate},
-      {658, "Return       ", Act::goTo, 1, 3},
-      {661, "Start/Stop   ", Act::run},
-      {676, "Pick Date    ", Act::goTo, 1, 3},
-      {677, "Main Menu    ", Act::goTo, 1, 0},
+      {1, 0, 1, "Program Ops  ", Act::help, static_cast<int>(HelpSet::general)},
+      {1, 0, 5, "General Info ", Act::help, static_cast<int>(HelpSet::information)},
+      {1, 0, 6, "Copyright    ", Act::title},
+      {1, 1, 1, "Load         ", Act::goTo, 2, 0},
+      {1, 1, 2, "Directory    ", Act::goTo, 3, 0},
+      {1, 2, 1, "Name         ", Act::goTo, 5, 0},
+      {1, 2, 2, "Use          ", Act::goTo, 5, 1},
+      {1, 2, 3, "Comment      ", Act::goTo, 5, 2},
+      {1, 3, 1, "Date         ", Act::goTo, 6, 0},
+      {1, 3, 2, "Select Search", Act::run},
+      {1, 4, 7, "Help         ", Act::help, static_cast<int>(HelpSet::totals)},
+      {1, 5, 1, "TO DOS       ", Act::leave},
+      {1, 5, 2, "Return       ", Act::goTo, 1, 0},
+      {2, 2, 1, "Main Menu    ", Act::goTo, 1, 0},
+      {2, 2, 2, "Quit         ", Act::leave},
+      {3, 0, 1, "Default Drive", Act::listDrive, 0},
+      {3, 0, 5, "D:>          ", Act::listDrive, 'D'},
+      {3, 1, 2, "Quit         ", Act::leave},
+      {4, 0, 1, "File Names   ", Act::none},
+      {4, 0, 3, "Return       ", Act::none},
+      {5, 0, 4, "Return       ", Act::goTo, 1, 2},
+      {5, 2, 3, "Return       ", Act::goTo, 1, 2},
+      {5, 3, 1, "Names        ", Act::help, static_cast<int>(HelpSet::getName)},
+      {5, 4, 2, "Select Menu  ", Act::goTo, 1, 2},
+      {6, 0, 1, "2021         ", Act::startDate},
+      {6, 0, 6, "2026         ", Act::startDate},
+      {6, 1, 1, "2021         ", Act::stopDate},
+      {6, 1, 6, "2026         ", Act::stopDate},
+      {6, 2, 1, "January      ", Act::startDate},
+      {6, 2, 12, "December     ", Act::startDate},
+      {6, 2, 13, "Return       ", Act::goTo, 1, 3},
+      {6, 3, 12, "December     ", Act::stopDate},
+      {6, 3, 13, "Return       ", Act::goTo, 1, 3},
+      {6, 4, 1, "Start/Stop   ", Act::run},
+      {6, 5, 1, "Pick Date    ", Act::goTo, 1, 3},
+      {6, 5, 2, "Main Menu    ", Act::goTo, 1, 0},
   };
   for (const Case& c : table) {
-    const int level = c.code / 100, column = (c.code % 100 - 1) / 15,
-              item = (c.code % 100 - 1) % 15 + 1;
-    ASSERT_EQ(selectionCode(level, column, item), c.code);
-    const MenuLevel& l = *m.levels[static_cast<size_t>(level)];
-    ASSERT_LE(item, l.itemCount[column]) << c.code;
-    EXPECT_EQ(l.entryText[column][item], c.text) << c.code;
-    const MenuRow* row = l.entryRow[column][item];
-    ASSERT_NE(row, nullptr) << c.code;
-    EXPECT_EQ(row->act, c.act) << c.code;
-    if (c.act == Act::goTo || c.act == Act::help || c.act == Act::listDrive) {
-      EXPECT_EQ(row->a, c.a) << c.code;
-      EXPECT_EQ(row->b, c.b) << c.code;
+    SCOPED_TRACE(testing::Message()
+                 << "level " << c.level << ", column " << c.column << ", item " << c.item);
+    const MenuLevel& l = *m.levels[static_cast<size_t>(c.level)];
+    ASSERT_LE(c.item, l.itemCount[c.column]);
+    EXPECT_EQ(l.entryText[c.column][c.item], c.text);
+    const MenuRow* row = l.entryRow[c.column][c.item];
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->act, c.act);
+    if (c.act == Act::help || c.act == Act::listDrive) {
+      EXPECT_EQ(row->a, c.a);
+    }
+    if (c.act == Act::goTo) {
+      MenuPosition at{c.level, static_cast<int16_t>(c.column), static_cast<int16_t>(c.item)};
+      performChoice(m, at);
+      EXPECT_EQ(at.level, c.a);
+      EXPECT_EQ(at.column, c.b);
+      EXPECT_EQ(at.item, 1) << "the highlight on the first item there";
+      EXPECT_FALSE(at.leaving);
     }
   }
+}
+
+// The year and month items set the start or stop date and leave its day.
+TEST(MenuTable, AYearOrMonthItemSetsThatPartOfItsDate) {
+  const MenuSystem m = built(2026);
+  TotalsSettings& settings = totalsSettings();
+  const TotalsSettings kept = settings;
+  struct Case {
+    int column, item;
+    int32_t start, stop;  // YYYYMMDD after the choice
+  };
+  const Case cases[] = {
+      {0, 1, 20210315, 20261231},   // start year, the first: 2021
+      {0, 6, 20260315, 20261231},   // start year 2026
+      {1, 1, 20260315, 20211231},   // stop year 2021
+      {2, 12, 20261215, 20211231},  // start month December
+      {2, 1, 20260115, 20211231},   // start month January
+      {3, 2, 20260115, 20210231},   // stop month February
+  };
+  settings.startDate = 20240315;
+  settings.stopDate = 20261231;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.column << ", item " << c.item);
+    MenuPosition at{6, static_cast<int16_t>(c.column), static_cast<int16_t>(c.item)};
+    performChoice(m, at);
+    EXPECT_EQ(settings.startDate, c.start);
+    EXPECT_EQ(settings.stopDate, c.stop);
+    EXPECT_EQ(at.level, 6) << "the menu stays";
+  }
+  settings = kept;
 }
 
 TEST(MenuTable, EveryCodeIsUniqueAndEveryRunItemHasItsRoutine) {
