@@ -151,7 +151,8 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
   EXPECT_EQ(suite.read("logs.aud"), journal);
   EXPECT_EQ(run({"verify"}).exitCode, 1);
   EXPECT_EQ(run({"verify", "--seal", "4:0123456789abcdef0123456789abcdef"}).output,
-            "tallylog: no state of the journal matches this seal\n");
+            "tallylog: no state of the journal matches this seal (an older logs.aud, or LOGS.PRM "
+            "edited since it was sealed)\n");
 }
 
 TEST_F(Tallylog, BadArgumentsChangeNothing) {
@@ -166,7 +167,6 @@ TEST_F(Tallylog, BadArgumentsChangeNothing) {
       {{"delete", "99"}, "no entry 99"},
       {{"delete", "two"}, "not 'two'"},
       {{"amend", "1"}, "nothing to change"},
-      {{"amend", "1", "--comment", "first"}, "holds this already"},
       {{"amend", "1", "--on", "2026-02-30 09:00:00"}, "a real date and time"},
       {{"amend", "1", "--off", "2026-12-14 24:00:00"}, "a real date and time"},
       {{"amend", "1", "--off", "2026-12-14 08:00:00"}, "is before the log-on"},
@@ -189,6 +189,10 @@ TEST_F(Tallylog, BadArgumentsChangeNothing) {
     EXPECT_EQ(suite.read("LOGS.PRM"), before) << r.output;
     EXPECT_FALSE(fs::exists(suite.dir / "logs.aud")) << r.output;
   }
+  // A change that changes nothing is refused, not a bad argument.
+  harness::RunResult same = run({"amend", "1", "--comment", "first"});
+  EXPECT_EQ(same.exitCode, 1) << same.output;
+  EXPECT_NE(same.output.find("holds this already"), std::string::npos) << same.output;
   // --force takes a real stamp outside the checks, never an unreal one.
   EXPECT_EQ(run({"amend", "1", "--off", "2026-12-14 08:00:00", "--force"}).exitCode, 0);
   EXPECT_EQ(run({"amend", "1", "--on", "2026-02-29 09:00:00", "--force"}).exitCode, 2);

@@ -14,9 +14,9 @@ struct KindWord {
   const char* word;
 };
 constexpr KindWord kKinds[] = {
-    {EntryKind::start, "start"},   {EntryKind::amend, "amend"}, {EntryKind::add, "add"},
-    {EntryKind::remove, "delete"}, {EntryKind::undo, "undo"},   {EntryKind::notMade, "not-made"},
-    {EntryKind::cut, "cut"},       {EntryKind::seal, "seal"},
+    {EntryKind::start, "start"},      {EntryKind::amend, "amend"}, {EntryKind::add, "add"},
+    {EntryKind::remove, "delete"},    {EntryKind::undo, "undo"},   {EntryKind::append, "append"},
+    {EntryKind::notMade, "not-made"}, {EntryKind::cut, "cut"},     {EntryKind::seal, "seal"},
 };
 
 bool parseNumber(std::string_view text, long long& value) {
@@ -88,7 +88,7 @@ std::string runHex(uint64_t run) {
 bool parseFields(std::string_view rest, JournalEntry& e, std::string& reason) {
   bool hasUser = false, hasPrev = false, hasEntry = false, hasOld = false, hasNew = false,
        hasBefore = false, hasAfter = false, hasFile = false, hasTarget = false, hasBytes = false,
-       hasRecords = false, hasHash = false, hasRuns = false;
+       hasRecords = false, hasHash = false, hasRuns = false, hasRecord = false;
   long long runCount = 0;
   while (!rest.empty()) {
     const size_t blank = rest.find(' ');
@@ -136,6 +136,9 @@ bool parseFields(std::string_view rest, JournalEntry& e, std::string& reason) {
     } else if (key == "sha256") {
       ok = digest::parseSha256(value, e.after.hash);
       hasHash = true;
+    } else if (key == "record") {
+      ok = digest::parseSha256(value, e.recordHash);
+      hasRecord = true;
     } else if (key == "runs") {
       ok = parseNumber(value, runCount);
       hasRuns = true;
@@ -157,8 +160,14 @@ bool parseFields(std::string_view rest, JournalEntry& e, std::string& reason) {
     case EntryKind::start:
       complete = hasRecords && hasHash && hasFile;
       break;
-    case EntryKind::amend:
     case EntryKind::add:
+      if (!hasBefore && !hasAfter && !hasFile) {
+        e.appendOnly = true;
+        complete = hasEntry && hasNew && e.newRecord && !hasOld;
+        break;
+      }
+      [[fallthrough]];
+    case EntryKind::amend:
     case EntryKind::remove:
     case EntryKind::undo:
       complete = hasEntry && hasOld && hasNew && hasBefore && hasAfter && hasFile &&
@@ -167,8 +176,12 @@ bool parseFields(std::string_view rest, JournalEntry& e, std::string& reason) {
       if (e.kind == EntryKind::add) complete = complete && !e.oldRecord;
       if (e.kind == EntryKind::remove) complete = complete && !e.newRecord;
       break;
+    case EntryKind::append:
+      complete = hasEntry && hasRecord;
+      break;
     case EntryKind::notMade:
-      complete = hasTarget;
+      // change=N names the change; entry=N the append on the line before.
+      complete = hasTarget != hasEntry;
       break;
     case EntryKind::cut:
       complete = hasBytes;
@@ -276,8 +289,14 @@ std::string formatEntry(const JournalEntry& e) {
       t += " records=" + std::to_string(e.after.records) +
            " sha256=" + digest::hexOf(e.after.hash) + " file=" + identity(e.file);
       break;
-    case EntryKind::amend:
     case EntryKind::add:
+      if (e.appendOnly) {
+        t += " entry=" + std::to_string(e.entry) + " new=" + recordHex(e.newRecord);
+        if (!e.tail.empty()) t += " tail=" + e.tail;
+        break;
+      }
+      [[fallthrough]];
+    case EntryKind::amend:
     case EntryKind::remove:
     case EntryKind::undo:
       if (e.kind == EntryKind::undo) t += " undoes=" + std::to_string(e.target);
@@ -286,8 +305,12 @@ std::string formatEntry(const JournalEntry& e) {
            " after=" + stateText(e.after) + " file=" + identity(e.file);
       if (!e.tail.empty()) t += " tail=" + e.tail;
       break;
+    case EntryKind::append:
+      t += " entry=" + std::to_string(e.entry) + " record=" + digest::hexOf(e.recordHash);
+      break;
     case EntryKind::notMade:
-      t += " change=" + std::to_string(e.target);
+      t += e.target > 0 ? " change=" + std::to_string(e.target)
+                        : " entry=" + std::to_string(e.entry);
       break;
     case EntryKind::cut:
       t += " bytes=" + std::to_string(e.cutBytes);
@@ -320,14 +343,82 @@ size_t brokenLink(std::string_view text, const Journal& journal) {
   return 0;
 }
 
+digest::Sha256 JournalEntry::attestedHash() const {
+  if (kind == EntryKind::append || !newRecord) return recordHash;
+  return digest::sha256Of(
+      std::string_view(reinterpret_cast<const char*>(newRecord->data()), newRecord->size()));
+}
+
 std::vector<bool> madeChanges(const Journal& journal) {
   std::vector<bool> made(journal.entries.size(), false);
-  for (size_t i = 0; i < journal.entries.size(); ++i) made[i] = journal.entries[i].isChange();
-  for (const JournalEntry& e : journal.entries)
-    if (e.kind == EntryKind::notMade && e.target >= 1 &&
-        e.target <= static_cast<long long>(made.size()))
+  for (size_t i = 0; i < journal.entries.size(); ++i)
+    made[i] = journal.entries[i].isChange() || journal.entries[i].isAppend();
+  for (size_t i = 0; i < journal.entries.size(); ++i) {
+    const JournalEntry& e = journal.entries[i];
+    if (e.kind != EntryKind::notMade) continue;
+    if (e.target >= 1 && e.target <= static_cast<long long>(made.size()))
       made[static_cast<size_t>(e.target - 1)] = false;
+    else if (e.target == 0 && i > 0 && journal.entries[i - 1].isAppend() &&
+             journal.entries[i - 1].entry == e.entry)
+      made[i - 1] = false;
+  }
   return made;
+}
+
+long long lastStateIndex(const Journal& journal, const std::vector<bool>& made) {
+  for (size_t i = journal.entries.size(); i-- > 0;) {
+    const JournalEntry& e = journal.entries[i];
+    if (e.kind == EntryKind::start || e.kind == EntryKind::seal || (e.isChange() && made[i]))
+      return static_cast<long long>(i);
+  }
+  return -1;
+}
+
+Continuity checkContinuity(const Journal& journal, const std::vector<bool>& made) {
+  Continuity c;
+  std::optional<LedgerState> left;  // the state the lines so far left
+  for (size_t i = 0; i < journal.entries.size(); ++i) {
+    const JournalEntry& e = journal.entries[i];
+    const bool holds = e.kind == EntryKind::start || e.kind == EntryKind::seal || e.isChange();
+    if (!holds) continue;
+    if (e.kind == EntryKind::start && i > 0 && !c.brokenAt) {
+      c.brokenAt = i + 1;
+      c.reason = "a second start";
+      return c;
+    }
+    if (left) {
+      // A change not made begins from the state too, but leaves it as it was.
+      const LedgerState& from = e.kind == EntryKind::seal ? e.after : e.before;
+      if (from.records < left->records) {
+        c.brokenAt = i + 1;
+        c.reason = "it begins from " + std::to_string(from.records) +
+                   " entries, the line before left " + std::to_string(left->records);
+        return c;
+      }
+      if (from.records == left->records && from.hash != left->hash) {
+        c.brokenAt = i + 1;
+        c.reason = "it begins from another state than the line before left";
+        return c;
+      }
+      if (from.records > left->records) c.grown.push_back(i);
+    }
+    if (e.kind != EntryKind::start && e.isChange() && !made[i]) {
+      // Not made: the ledger stayed at the state it began from (with what
+      // was appended before it).
+      left = e.before;
+      continue;
+    }
+    left = e.after;
+  }
+  return c;
+}
+
+std::string journalTime() {
+  const platform::Stamp now = platform::readClock();
+  char t[32];
+  std::snprintf(t, sizeof t, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
+  return t;
 }
 
 }  // namespace logs

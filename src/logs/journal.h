@@ -6,8 +6,14 @@
 //   TIME KIND user=NAME FIELD=VALUE... prev=SHA256|-
 //
 // KIND is start (the state before the first change), amend, add, delete,
-// undo, not-made (the change of entry N was not made), cut (a torn last line
-// was cut off) or seal.
+// undo, append (a record the suite appended at the end: its place and the
+// hash of its bytes), not-made (the change of entry N, or the append just
+// before it, was not made), cut (a torn last line was cut off) or seal.
+//
+// An amend, delete, undo and an add of an older form rewrote the ledger and
+// hold its state before and after (count and hash). An add of today and an
+// append hold no state: each attests the one record it appended and nothing
+// about the records before it, so that an append costs one record.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -21,7 +27,7 @@
 
 namespace logs {
 
-enum class EntryKind { start, amend, add, remove, undo, notMade, cut, seal };
+enum class EntryKind { start, amend, add, remove, undo, append, notMade, cut, seal };
 const char* entryKindWord(EntryKind kind);  // as the journal spells it
 
 // Records of a ledger that a seal hashes one run at a time, to locate.
@@ -43,20 +49,29 @@ struct JournalEntry {
   std::optional<records::LogRecordBytes> oldRecord, newRecord;
   LedgerState before, after;  // start and seal: after is the state
   platform::FileIdentity file;
-  std::string tail;            // hexadecimal bytes of a torn tail it dropped
-  long long target = 0;        // undo: the entry it reverts; not-made: the entry not made
-  long long cutBytes = 0;      // cut
-  std::vector<uint64_t> runs;  // seal: the first 8 bytes of each run's hash
+  std::string tail;             // hexadecimal bytes of a torn tail it dropped
+  long long target = 0;         // undo: the entry it reverts; not-made: the entry not made
+  bool appendOnly = false;      // add: the record appended, no state (today's form)
+  digest::Sha256 recordHash{};  // append: the hash of the record's 73 bytes
+  long long cutBytes = 0;       // cut
+  std::vector<uint64_t> runs;   // seal: the first 8 bytes of each run's hash
   std::optional<digest::Sha256> prev;
 
   // Where it lies in the journal's text.
   size_t offset = 0, length = 0;
   int firstLine = 0;  // physical line number, from 1
 
+  // A rewrite of the ledger, with the states before and after.
   bool isChange() const {
-    return kind == EntryKind::amend || kind == EntryKind::add || kind == EntryKind::remove ||
-           kind == EntryKind::undo;
+    return (kind == EntryKind::amend || kind == EntryKind::add || kind == EntryKind::remove ||
+            kind == EntryKind::undo) &&
+           !appendOnly;
   }
+  // One record appended at the end, attested by its hash.
+  bool isAppend() const {
+    return kind == EntryKind::append || (kind == EntryKind::add && appendOnly);
+  }
+  digest::Sha256 attestedHash() const;
   bool holdsState() const {
     return isChange() || kind == EntryKind::start || kind == EntryKind::seal;
   }
@@ -81,8 +96,27 @@ digest::Sha256 entryHash(std::string_view text, const JournalEntry& entry);
 // of the first that does not.
 size_t brokenLink(std::string_view text, const Journal& journal);
 
-// The changes made: those not followed by a not-made entry naming them.
+// The changes and appends made: those not followed by a not-made entry
+// naming them.
 std::vector<bool> madeChanges(const Journal& journal);
+
+// The index of the last entry that holds a state (start, seal, a change
+// made), or -1.
+long long lastStateIndex(const Journal& journal, const std::vector<bool>& made);
+
+// A line that does not follow from the one before: the state a change or
+// seal began from is not the state the journal last left (a line removed,
+// moved or re-chained). gapFrom: the ledger grew between the two (entries
+// appended), which only the ledger's bytes can settle.
+struct Continuity {
+  size_t brokenAt = 0;  // index + 1 of the first line that does not follow; 0 none
+  std::string reason;
+  std::vector<size_t> grown;  // indexes of changes and seals after a growth
+};
+Continuity checkContinuity(const Journal& journal, const std::vector<bool>& made);
+
+// The clock's now as the journal writes it, 2026-12-20T09:00:00.
+std::string journalTime();
 
 std::string stateText(const LedgerState& state);  // "N:SHA256"
 

@@ -2,6 +2,7 @@
 // running programs and the printer. Failures are DOS error numbers (0 = none).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,13 @@ struct FileLock {
 [[nodiscard]] int lockFile(FileLock& lock, std::string_view name);
 [[nodiscard]] int lockHostFile(FileLock& lock, const std::string& hostPath);
 void unlockFile(FileLock& lock);
+// The lock taken, waiting while another program holds it: waiting(first) is
+// called before the first wait (first true) and at every poll after; false
+// from it gives the wait up (kLockViolation). The suite's one lock wait.
+[[nodiscard]] int waitForLock(FileLock& lock, std::string_view name,
+                              const std::function<bool(bool first)>& waiting);
+[[nodiscard]] int waitForHostLock(FileLock& lock, const std::string& hostPath,
+                                  const std::function<bool(bool first)>& waiting);
 
 // ---- Programs.
 // The running program's file in DOS form ("C:\LOGS\LOG-IN") and arguments.

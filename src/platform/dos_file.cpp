@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/dos.h"
@@ -347,6 +349,26 @@ int lockHostFile(FileLock& lock, const std::string& host) {
   }
   lock.fd = fd;
   return dosError::kNone;
+}
+
+int waitForHostLock(FileLock& lock, const std::string& hostPath,
+                    const std::function<bool(bool first)>& waiting) {
+  constexpr auto kPoll = std::chrono::milliseconds(100);
+  int error = lockHostFile(lock, hostPath);
+  for (bool first = true; error == dosError::kLockViolation; first = false) {
+    if (!waiting(first)) return error;
+    std::this_thread::sleep_for(kPoll);
+    error = lockHostFile(lock, hostPath);
+  }
+  return error;
+}
+
+int waitForLock(FileLock& lock, std::string_view name,
+                const std::function<bool(bool first)>& waiting) {
+  lock = FileLock{};
+  std::string host;
+  if (int error = detail::hostPath(name, host)) return error;
+  return waitForHostLock(lock, host, waiting);
 }
 
 void unlockFile(FileLock& lock) {

@@ -183,6 +183,38 @@ int LedgerRewrite::copyFrom(const LedgerFile& old, long long offset, long long c
   return out_.copyRange(old.descriptor(), offset, count);
 }
 
+int writeLedgerAt(const std::string& hostPath, long long offset, const void* bytes, size_t count) {
+  bool created = false;
+  int fd = ::open(hostPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    created = fd >= 0;
+  }
+  if (fd < 0) return dosErrorFromErrno(errno, Op::write, hostPath);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    ::close(fd);
+    return dosError::kAccessDenied;
+  }
+  const auto* at = static_cast<const char*>(bytes);
+  int error = dosError::kNone;
+  while (count > 0 && !error) {
+    const ssize_t n = ::pwrite(fd, at, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = dosErrorFromErrno(errno, Op::write);
+      break;
+    }
+    at += n;
+    offset += n;
+    count -= static_cast<size_t>(n);
+  }
+  if (!error && detail::syncDescriptor(fd) != 0) error = dosErrorFromErrno(errno, Op::write);
+  ::close(fd);
+  if (!error && created) error = detail::syncDirectory(directoryOf(hostPath));
+  return error;
+}
+
 void removeLedgerWorkFiles(const std::string& ledgerHostPath) {
   // OutputFile's work files of this ledger; one still locked is being
   // written and stays.
@@ -203,7 +235,8 @@ int JournalFile::open(const std::string& hostPath, bool create, bool readOnly) {
   close();
   path_ = hostPath;
   int flags = (readOnly ? O_RDONLY : O_RDWR | O_APPEND) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  int fd = ::open(hostPath.c_str(), flags);
+  refusal_ = LedgerRefusal::none;
+  int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK);
   created_ = false;
   if (fd < 0 && errno == ENOENT && create) {
     fd = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, sharedFileMode());
@@ -212,22 +245,34 @@ int JournalFile::open(const std::string& hostPath, bool create, bool readOnly) {
   }
   if (fd < 0) {
     if (errno == ENOENT && !create) return dosError::kNone;
+    if (errno == ELOOP || errno == EISDIR) {
+      refusal_ = errno == ELOOP ? LedgerRefusal::link : LedgerRefusal::notPlain;
+      return dosError::kAccessDenied;
+    }
     return dosErrorFromErrno(errno, Op::write, hostPath);
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!readOnly && st.st_nlink > 1)) {
+    refusal_ =
+        st.st_nlink > 1 && S_ISREG(st.st_mode) ? LedgerRefusal::hardLinks : LedgerRefusal::notPlain;
     ::close(fd);
     return dosError::kAccessDenied;
   }
+  // Blocking again: a plain file's reads and writes.
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   return dosError::kNone;
 }
 
 int JournalFile::readAll(std::string& text) const {
+  return readFrom(0, text);
+}
+
+int JournalFile::readFrom(long long offset, std::string& text) const {
   text.clear();
   if (fd_ < 0) return dosError::kInvalidHandle;
   char buffer[1 << 16];
-  off_t at = 0;
+  off_t at = static_cast<off_t>(offset);
   for (;;) {
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
@@ -236,6 +281,13 @@ int JournalFile::readAll(std::string& text) const {
     text.append(buffer, static_cast<size_t>(n));
     at += n;
   }
+}
+
+int JournalFile::size(long long& bytes) const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return dosError::kInvalidHandle;
+  bytes = st.st_size;
+  return dosError::kNone;
 }
 
 int JournalFile::append(std::string_view text) {

@@ -78,6 +78,12 @@ class LedgerRewrite {
   OutputFile out_;
 };
 
+// count bytes written at offset of the ledger (over an interrupted append's
+// tail), synced; a new ledger is created, its name synced too. Never
+// through a link or into a file with other hard links.
+[[nodiscard]] int writeLedgerAt(const std::string& hostPath, long long offset, const void* bytes,
+                                size_t count);
+
 // Removes the work files a killed rewrite of the ledger left beside it.
 void removeLedgerWorkFiles(const std::string& ledgerHostPath);
 
@@ -89,10 +95,15 @@ class JournalFile {
   JournalFile& operator=(const JournalFile&) = delete;
   ~JournalFile();
   // 0 and isOpen false when there is none and create is false; readOnly
-  // for a reader that cannot write (a read-only suite directory).
+  // for a reader that cannot write (a read-only suite directory). A link,
+  // a file with other hard links (for a writer) or anything but a plain
+  // file is refused with the reason in refusal().
   [[nodiscard]] int open(const std::string& hostPath, bool create, bool readOnly = false);
   bool isOpen() const { return fd_ >= 0; }
+  LedgerRefusal refusal() const { return refusal_; }
   [[nodiscard]] int readAll(std::string& text) const;
+  [[nodiscard]] int readFrom(long long offset, std::string& text) const;
+  [[nodiscard]] int size(long long& bytes) const;
   // Appended at the end and synced before it returns.
   [[nodiscard]] int append(std::string_view text);
   // Cut back to size bytes, synced.
@@ -103,6 +114,7 @@ class JournalFile {
   int fd_ = -1;
   std::string path_;
   bool created_ = false;
+  LedgerRefusal refusal_ = LedgerRefusal::none;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "logs/journal_writer.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/ledger_file.h"
@@ -18,8 +19,7 @@ namespace {
 
 using records::kLogRecordSize;
 constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at that point
-constexpr int kLockPollMs = 100;
-constexpr int kMessageRow = 18;  // the read error and the other last words, under no window
+constexpr int kMessageRow = 18;      // the read error and the other last words, under no window
 constexpr int kReadErrorPauseMs = 2500;
 constexpr int kDamagedExitCode = 1;
 
@@ -40,10 +40,6 @@ int closeAfter(platform::DosFile& file, int error) {
 
 void lockFailed(int error) {
   logFileFailed(platform::SuiteRole::lock, "LOGS.LCK", error);
-}
-
-int lockNow(platform::FileLock& lock) {
-  return platform::lockHostFile(lock, logFileHost(platform::SuiteRole::lock));
 }
 
 }  // namespace
@@ -136,7 +132,10 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
       return closeAfter(file, 0);
     }
   }
-  error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
+  // Who appended it, in the ledger's journal when it has one: the line
+  // goes first, so that no record the suite appended is without its line.
+  error = logs::journalAppend(logFileHost(platform::SuiteRole::ledger), wholeRecords + 1, bytes);
+  if (!error) error = platform::seekTo(file, wholeRecords * static_cast<long long>(kLogRecordSize));
   if (!error) error = platform::writeBytes(file, bytes.data(), bytes.size());
   // On the disk before LOGS.TMP may be erased.
   if (!error) error = platform::syncFile(file);
@@ -203,34 +202,38 @@ platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& fil
 Leave lockLogFiles() {
   LockState& state = lockState();
   if (state.held) return {};
-  int error = lockNow(state.lock);
-  // Unguarded, two terminals could move one entry twice: a lock that cannot
-  // be taken (a read-only disk, a directory of that name) stops the program.
-  if (error && error != platform::dosError::kLockViolation) lockFailed(error);
-  if (!error) {
-    state.held = true;
-    return {};
-  }
   // Another terminal is at the log files: say so rather than hang silently,
   // offer the way out, and put the screen back as it was once the lock is had.
-  const platform::Screen saved = platform::screen();
-  platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  normalColors();
-  platform::gotoXY(1, kLockMessageRow);
-  platform::writeLn("Waiting for another terminal to finish with the log files");
-  platform::write("Enter \"X\" to exit ");
-  while ((error = lockNow(state.lock)) == platform::dosError::kLockViolation) {
-    if (platform::keyPressed()) {
-      const uint8_t key = platform::readAnswerKey();
-      if (key == 'X' || key == 'x') return quitEnding();
-    }
-    platform::delayMs(kLockPollMs);
-  }
+  platform::Screen saved;
+  bool waited = false, quit = false;
+  const int error = platform::waitForHostLock(
+      state.lock, logFileHost(platform::SuiteRole::lock), [&](bool first) {
+        if (first) {
+          saved = platform::screen();
+          waited = true;
+          platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+          normalColors();
+          platform::gotoXY(1, kLockMessageRow);
+          platform::writeLn("Waiting for another terminal to finish with the log files");
+          platform::write("Enter \"X\" to exit ");
+        }
+        if (platform::keyPressed()) {
+          const uint8_t key = platform::readAnswerKey();
+          if (key == 'X' || key == 'x') return !(quit = true);
+        }
+        return true;
+      });
+  if (quit) return quitEnding();
+  // Unguarded, two terminals could move one entry twice: a lock that cannot
+  // be taken at all (a read-only disk, a directory of that name) stops the
+  // program.
   if (error) lockFailed(error);
   state.held = true;
-  const uint64_t generation = platform::screen().generation;
-  platform::screen() = saved;
-  platform::screen().generation = generation + 1;
+  if (waited) {
+    const uint64_t generation = platform::screen().generation;
+    platform::screen() = saved;
+    platform::screen().generation = generation + 1;
+  }
   return {};
 }
 

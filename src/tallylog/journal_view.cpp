@@ -1,5 +1,3 @@
-#include <getopt.h>
-
 #include <cstdio>
 #include <string>
 
@@ -74,6 +72,8 @@ std::string describe(const logs::JournalEntry& e) {
       return "amend" + entry + ": " + amendedFields(*e.oldRecord, *e.newRecord);
     case logs::EntryKind::add:
       return "add" + entry + ": " + entryWords(*e.newRecord);
+    case logs::EntryKind::append:
+      return "append" + entry + " (log-off) " + digest::hexOf(e.recordHash).substr(0, 16);
     case logs::EntryKind::remove:
       return "delete" + entry + ": " + entryWords(*e.oldRecord);
     case logs::EntryKind::undo: {
@@ -96,43 +96,35 @@ std::string describe(const logs::JournalEntry& e) {
 
 }  // namespace
 
-int runJournal(int argc, char** argv) {
-  const option options[] = {{"log", required_argument, nullptr, 1},
-                            {"help", no_argument, nullptr, 2},
-                            {nullptr, 0, nullptr, 0}};
-  std::string log;
-  opterr = 0;
-  optind = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, "+:", options, nullptr);
-    if (c == -1) break;
-    if (c == 1)
-      log = optarg;
-    else if (c == 2)
-      return putOut(usageText());
-    else if (c == ':')
-      return fail(kBadArguments,
-                  "journal: option '" + std::string(argv[optind - 1]) + "' needs a value");
-    else
-      return fail(kBadArguments, "journal: unknown option '" + std::string(argv[optind - 1]) + "'");
-  }
-  if (optind < argc)
-    return fail(kBadArguments, "journal: unexpected argument '" + std::string(argv[optind]) + "'");
+Outcome runJournal(const Options& o, Output& out) {
+  if (!o.operands.empty())
+    return fail(kBadArguments, "journal: unexpected argument '" + o.operands[0] + "'");
   Paths paths;
-  std::string error;
-  if (!resolvePaths(log, paths, error)) return fail(kBadArguments, "journal: " + error);
-  Session session(paths);
-  if (const int code = session.begin(false)) return code;
-  if (!session.hasJournal()) return putOut(paths.journalName + ": no change journaled yet\n");
+  if (Outcome p = resolvePaths(o.log, paths); p.failed())
+    return fail(kBadArguments, "journal: " + p.message);
+  Session session(paths, out);
+  if (Outcome b = session.begin(false); b.failed()) return b;
+  if (!session.hasJournal()) return out.put(paths.journalName + ": no change journaled yet\n");
   const logs::Journal& journal = session.journal();
-  std::string out;
+  std::string text;
   for (size_t i = 0; i < journal.entries.size(); ++i) {
     const logs::JournalEntry& e = journal.entries[i];
     char head[32];
     std::snprintf(head, sizeof head, "#%zu ", i + 1);
-    out += head + whenOf(e) + " " + e.user + " " + describe(e) + "\n";
+    logs::JournalEntry shown = e;
+    if (e.kind == logs::EntryKind::notMade && e.target == 0)
+      shown.target = static_cast<long long>(i);
+    text += head + whenOf(e) + " " + e.user + " " + describe(shown);
+    if (!e.tail.empty())
+      text += "; an interrupted append's " + std::to_string(e.tail.size() / 2) +
+              " bytes after the last whole entry went (" + e.tail + ")";
+    text += "\n";
   }
-  if (const int code = putOut(out)) return code;
+  // What a reader that could not settle it sees at the end.
+  if (journal.torn)
+    text += "(a torn last line of " + std::to_string(session.text().size() - journal.wholeBytes) +
+            " bytes, not yet cut off: its change was not made)\n";
+  if (Outcome r = out.put(text); r.failed()) return r;
   if (journal.brokenLine)
     return fail(kFailed, paths.journalName + " line " + std::to_string(journal.brokenLine) +
                              " is damaged (" + journal.brokenReason + ")");
@@ -140,7 +132,7 @@ int runJournal(int argc, char** argv) {
     return fail(kFailed, paths.journalName + " line " +
                              std::to_string(journal.entries[link - 1].firstLine) +
                              ": the chain is broken (the entry before it is not the one it names)");
-  return kOk;
+  return done();
 }
 
 }  // namespace tallylog

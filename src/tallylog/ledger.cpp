@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "logs/journal_writer.h"
+#include "tallylog/tallylog.h"
+
 namespace tallylog {
 
 namespace {
@@ -166,9 +169,29 @@ int hashRebuilt(const platform::LedgerFile& ledger, const Rebuild& rebuild, long
 }
 
 int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::LedgerRewrite& rewrite,
-                logs::LedgerState& before, logs::LedgerState& after) {
+                logs::LedgerState& before, logs::LedgerState& after, long long checkpoint,
+                std::optional<logs::LedgerState>* atCheckpoint) {
   const long long whole = old.exists() ? old.size() / kRecordBytes : 0;
   RecordHasher oldHash(false), newHash(false);
+  long long oldHashed = 0;
+  if (atCheckpoint != nullptr) atCheckpoint->reset();
+  // Old records into their hash, its state taken where the checkpoint falls.
+  const auto addOld = [&](const uint8_t* bytes, long long n) {
+    if (atCheckpoint != nullptr && checkpoint >= oldHashed && checkpoint <= oldHashed + n &&
+        !*atCheckpoint) {
+      const long long first = checkpoint - oldHashed;
+      oldHash.add(bytes, first);
+      RecordHasher snapshot(false);
+      snapshot.copyFrom(oldHash);
+      *atCheckpoint = snapshot.finish().state;
+      bytes += first * kRecordBytes;
+      oldHashed += first;
+      n -= first;
+    }
+    oldHash.add(bytes, n);
+    oldHashed += n;
+  };
+  if (checkpoint == 0) addOld(nullptr, 0);
   const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
   // Records [from, to) of the old file: hashed as read (into the old hash
   // alone while the two ledgers are one), copied by the kernel.
@@ -179,7 +202,7 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
       if (const int error =
               old.readAt(at * kRecordBytes, block.get(), static_cast<size_t>(n * kRecordBytes)))
         return error;
-      oldHash.add(block.get(), n);
+      addOld(block.get(), n);
       if (both) newHash.add(block.get(), n);
       at += n;
     }
@@ -192,7 +215,7 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
     records::LogRecordBytes removed{};
     if (const int error = old.readAt(next * kRecordBytes, removed.data(), removed.size()))
       return error;
-    oldHash.add(removed.data(), 1);
+    addOld(removed.data(), 1);
     ++next;
   }
   if (edit.insert) {
@@ -203,6 +226,26 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
   before = oldHash.finish().state;
   after = newHash.finish().state;
   return 0;
+}
+
+}  // namespace tallylog
+
+namespace tallylog {
+
+std::string appendedUnattested(const platform::LedgerFile& ledger, const logs::Journal& journal,
+                               const std::vector<bool>& made, long long last) {
+  const long long whole = ledger.exists() ? ledger.size() / kRecordBytes : 0;
+  const long long from = last >= 0 ? journal.entries[static_cast<size_t>(last)].after.records : 0;
+  std::vector<long long> unattested;
+  for (long long entry = from + 1; entry <= whole; ++entry) {
+    const logs::JournalEntry* line = nullptr;
+    for (size_t i = journal.entries.size(); i-- > static_cast<size_t>(last + 1) && !line;)
+      if (made[i] && journal.entries[i].isAppend() && journal.entries[i].entry == entry)
+        line = &journal.entries[i];
+    if (line == nullptr || !logs::holdsAttested(ledger, *line)) unattested.push_back(entry);
+  }
+  if (unattested.empty()) return {};
+  return (unattested.size() == 1 ? "entry " : "entries ") + entryList(unattested);
 }
 
 }  // namespace tallylog

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "digest/sha256.h"
@@ -64,9 +65,18 @@ struct Edit {
   std::optional<records::LogRecordBytes> insert;
 };
 // The new ledger written into rewrite: the whole records of the old with the
-// edit, a torn tail dropped. before and after are the two states.
+// edit, a torn tail dropped. before and after are the two states; with
+// checkpoint, the old ledger's state at its first `checkpoint` records too,
+// from the same pass (none when it has fewer).
 [[nodiscard]] int writeEdited(const platform::LedgerFile& old, const Edit& edit,
                               platform::LedgerRewrite& rewrite, logs::LedgerState& before,
-                              logs::LedgerState& after);
+                              logs::LedgerState& after, long long checkpoint = -1,
+                              std::optional<logs::LedgerState>* atCheckpoint = nullptr);
+
+// The entries after the journal's state at index last (-1: the whole
+// ledger) that no append line made since attests, as "entries 4, 7-9";
+// empty when every one is attested.
+std::string appendedUnattested(const platform::LedgerFile& ledger, const logs::Journal& journal,
+                               const std::vector<bool>& made, long long last);
 
 }  // namespace tallylog

@@ -1,5 +1,4 @@
-#include <cstring>
-#include <string>
+#include <cstdio>
 
 #include "platform/cli.h"
 #include "tallylog/tallylog.h"
@@ -7,10 +6,8 @@
 int main(int argc, char** argv) {
   if (const auto answer = platform::helpOrVersion(argc, argv, {"tallylog", tallylog::usageText()}))
     return platform::endEarly(*answer);
-  if (argc < 2)
-    return tallylog::fail(tallylog::kBadArguments, "a command is needed (see tallylog --help)");
-  for (const tallylog::Subcommand& command : tallylog::subcommands())
-    if (std::strcmp(command.name, argv[1]) == 0) return command.run(argc - 1, argv + 1);
-  return tallylog::fail(tallylog::kBadArguments,
-                        std::string("unknown command '") + argv[1] + "' (see tallylog --help)");
+  tallylog::Output out;
+  const tallylog::Outcome outcome = tallylog::runTallylog(argc, argv, out);
+  if (!outcome.message.empty()) std::fprintf(stderr, "tallylog: %s\n", outcome.message.c_str());
+  return outcome.code;
 }

@@ -1,38 +1,33 @@
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "platform/dos.h"
 #include "platform/report_file.h"
 #include "platform/shared_suite.h"
-#include "records/stamp_text.h"
+#include "platform/suite_table.h"
 #include "tallylog/tallylog.h"
 
 namespace tallylog {
 
 namespace {
 
-constexpr std::chrono::milliseconds kLockPoll{100};
-
 std::string baseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// LOGS.PRM gives LOGS.AUD, logs.prm logs.aud: one journal per ledger.
-std::string journalNameOf(const std::string& ledgerName) {
-  const size_t dot = ledgerName.rfind('.');
-  const std::string stem =
-      dot == std::string::npos || dot == 0 ? ledgerName : ledgerName.substr(0, dot);
-  bool lower = false;
-  for (size_t i = dot == std::string::npos ? 0 : dot; i < ledgerName.size(); ++i)
-    if (ledgerName[i] >= 'a' && ledgerName[i] <= 'z') lower = true;
-  return stem + (lower ? ".aud" : ".AUD");
-}
-
 std::string dosText(int error) {
   return platform::dosErrorText(error);
+}
+
+bool sameNameAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
 }
 
 // Whether LOGS.TMP allows a rewrite: nothing there, or an open entry not
@@ -59,77 +54,96 @@ std::string openLogProblem(const Paths& paths) {
   return {};
 }
 
+std::string refusalText(const std::string& name, platform::LedgerRefusal refusal, int error) {
+  if (refusal != platform::LedgerRefusal::none)
+    return name + ": " + platform::ledgerRefusalText(refusal) + ": the suite's files are never " +
+           "written through one";
+  return name + ": " + dosText(error);
+}
+
+// A ledger that may not be rewritten or appended to, and why.
+Outcome unchangeable(const Paths& paths, platform::LedgerRefusal refusal, int error) {
+  const std::string& name = paths.ledgerName;
+  if (refusal == platform::LedgerRefusal::notWritable)
+    return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalText(refusal) +
+                             " (" + platform::modeRefusal(paths.ledger) + "): nothing changed");
+  if (refusal != platform::LedgerRefusal::none)
+    return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalAdvice(refusal) +
+                             ": nothing changed");
+  return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
+}
+
 }  // namespace
 
-int fail(int code, const std::string& message) {
-  std::fprintf(stderr, "tallylog: %s\n", message.c_str());
-  return code;
+Outcome fail(int code, std::string message) {
+  return {code, std::move(message)};
 }
 
-int putOut(const std::string& text) {
+Outcome Output::put(std::string_view text) {
+  if (capture_ != nullptr) {
+    capture_->append(text);
+    return done();
+  }
   if (platform::writeStandardOutput(text.data(), text.size()) != 0)
     return fail(kFailed, "cannot write to standard output");
-  return kOk;
+  return done();
 }
 
-std::string journalTime() {
-  std::string t = records::stampText(platform::readClock());
-  t[10] = 'T';
-  return t;
+void Output::note(std::string_view text) {
+  if (capture_ != nullptr) return;
+  std::fprintf(stderr, "tallylog: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-bool resolvePaths(const std::string& logOption, Paths& paths, std::string& error) {
+Outcome resolvePaths(const std::string& logOption, Paths& paths) {
   std::string ledger;
   if (logOption.empty()) {
     const std::string suite = platform::suiteHostDirectory();
-    if (suite.empty()) return error = "the suite directory cannot be found", false;
+    if (suite.empty()) return fail(kBadArguments, "the suite directory cannot be found");
     ledger = platform::sharedSuite().shared
                  ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
-                 : platform::entryIn(suite, "LOGS.PRM");
+                 : platform::entryIn(suite, platform::suiteFileName(platform::SuiteRole::ledger));
   } else {
     ledger = platform::hostPathInResolvedDirectory(logOption);
-    if (ledger.empty()) return error = logOption + ": its directory does not exist", false;
+    if (ledger.empty()) return fail(kBadArguments, logOption + ": its directory does not exist");
   }
   paths.ledger = ledger;
   const size_t slash = ledger.rfind('/');
   paths.directory = slash == 0 ? "/" : ledger.substr(0, slash);
   paths.ledgerName = baseName(ledger);
-  paths.journal = platform::entryIn(paths.directory, journalNameOf(paths.ledgerName));
+  const std::string journalName = logs::journalNameOf(paths.ledgerName);
+  // A journal, the rates or another file of the suite taken for a ledger
+  // would be cut into records and rewritten.
+  if (sameNameAnyCase(journalName, paths.ledgerName))
+    return fail(kBadArguments, paths.ledgerName + " is a journal, not a ledger");
+  if (const platform::SuiteFile* f = platform::suiteFileNamed(paths.ledgerName);
+      f != nullptr && f->role != platform::SuiteRole::ledger)
+    return fail(kBadArguments, paths.ledgerName + " is a file of the suite, not a ledger");
+  paths.journal = platform::entryIn(paths.directory, journalName);
   paths.journalName = baseName(paths.journal);
-  paths.lock = platform::entryIn(paths.directory, "logs.lck");
+  paths.lock =
+      platform::entryIn(paths.directory, platform::suiteFileName(platform::SuiteRole::lock));
   // In a shared suite the entry this user may be logging off is their own.
   paths.openLog = platform::sharedSuite().shared && logOption.empty()
                       ? platform::suiteFileHostPath(platform::SuiteRole::openEntry)
-                      : platform::entryIn(paths.directory, "logs.tmp");
-  return true;
+                      : platform::entryIn(paths.directory,
+                                          platform::suiteFileName(platform::SuiteRole::openEntry));
+  return done();
 }
 
-int Session::openJournal(bool create, bool readOnly) {
-  if (const int error = file_.open(paths_.journal, create, readOnly))
-    return fail(kFailed, paths_.journalName + ": " + dosText(error));
-  text_.clear();
-  if (file_.isOpen())
-    if (const int error = file_.readAll(text_))
-      return fail(kFailed, paths_.journalName + ": " + dosText(error));
-  journal_ = logs::parseJournal(text_);
-  return kOk;
-}
-
-int Session::begin(bool forChange) {
+Outcome Session::begin(bool forChange, bool whole) {
   forChange_ = forChange;
-  int error = platform::lockHostFile(lock_, paths_.lock);
-  if (error == platform::dosError::kLockViolation) {
-    std::fprintf(stderr, "tallylog: waiting for another program to finish with the log files\n");
-    while ((error = platform::lockHostFile(lock_, paths_.lock)) ==
-           platform::dosError::kLockViolation)
-      std::this_thread::sleep_for(kLockPoll);
-  }
+  const int error = platform::waitForHostLock(lock_, paths_.lock, [&](bool first) {
+    if (first) out_.note("waiting for another program to finish with the log files");
+    return true;
+  });
   if (error && !forChange &&
       (error == platform::dosError::kWriteProtected ||
        error == platform::dosError::kAccessDenied)) {
     // A reader on a suite it may not write (a read-only disk) reads the
     // journal as it is: nothing can be settled there, nor changed.
-    return openJournal(false, true);
+    if (const int e = writer_.open(paths_.journal, false, true, true))
+      return fail(kFailed, refusalText(paths_.journalName, platform::LedgerRefusal::none, e));
+    return done();
   }
   if (error) {
     const std::string mode = error == platform::dosError::kAccessDenied
@@ -139,103 +153,104 @@ int Session::begin(bool forChange) {
                              dosText(error) + (mode.empty() ? "" : ", " + mode) +
                              "): nothing changed");
   }
+  if (const int e = writer_.open(paths_.journal, false, whole)) {
+    platform::JournalFile probe;
+    (void)probe.open(paths_.journal, false);
+    return fail(kFailed, refusalText(paths_.journalName, probe.refusal(), e));
+  }
+  if (const Outcome o = settle(); o.failed()) return o;
   if (forChange)
     if (const std::string problem = openLogProblem(paths_); !problem.empty())
       return fail(kFailed, problem);
-  if (const int code = openJournal(false)) return code;
-  return settle();
+  return done();
 }
 
-int Session::settle() {
-  if (!file_.isOpen()) {
+Outcome Session::settle() {
+  if (!writer_.isOpen()) {
     platform::removeLedgerWorkFiles(paths_.ledger);
-    return kOk;
+    return done();
   }
-  if (journal_.brokenLine) {
-    if (!forChange_) return kOk;  // verify and journal say what is wrong
-    return fail(kFailed, paths_.journalName + " line " + std::to_string(journal_.brokenLine) +
-                             " is damaged (" + journal_.brokenReason + "): nothing changed");
+  const logs::Journal& journal = writer_.journal();
+  if (journal.brokenLine) {
+    if (!forChange_) return done();  // verify and journal say what is wrong
+    return fail(kFailed, paths_.journalName + " line " + std::to_string(journal.brokenLine) +
+                             " is damaged (" + journal.brokenReason + "): nothing changed");
   }
   // A line cut off by a run that ended while it was written: its change was
   // not made, as the ledger is put in place only after the line is whole.
-  if (journal_.torn) {
-    const long long cut = static_cast<long long>(text_.size() - journal_.wholeBytes);
-    if (const int error = file_.truncateTo(static_cast<long long>(journal_.wholeBytes)))
-      return fail(kFailed, paths_.journalName + ": " + dosText(error));
-    text_.resize(journal_.wholeBytes);
-    journal_ = logs::parseJournal(text_);
-    logs::JournalEntry e;
-    e.kind = logs::EntryKind::cut;
-    e.cutBytes = cut;
-    if (const int error = append(e, {}, {}))
-      return fail(kFailed, paths_.journalName + ": " + dosText(error));
-  }
-  if (!journal_.entries.empty()) {
-    const logs::JournalEntry& last = journal_.entries.back();
+  if (const int error = writer_.cutTornLine())
+    return fail(kFailed, paths_.journalName + ": " + dosText(error));
+  platform::LedgerFile ledger;
+  platform::LedgerRefusal refusal;
+  if (const int error = ledger.open(paths_.ledger, false, refusal))
+    return fail(kFailed, refusalText(paths_.ledgerName, refusal, error));
+  if (const int error = writer_.settleLastAppend(ledger))
+    return fail(kFailed, paths_.journalName + ": " + dosText(error));
+  // The last change: made when the ledger holds the state it left, by its
+  // content (a copy or a move of the suite keeps its journal true); the
+  // identity the line names only spares the hash.
+  const std::vector<bool> made = logs::madeChanges(journal);
+  const long long last = logs::lastStateIndex(journal, made);
+  if (last >= 0 && journal.entries[static_cast<size_t>(last)].isChange()) {
+    const logs::JournalEntry e = journal.entries[static_cast<size_t>(last)];
     platform::FileIdentity now;
-    const bool inPlace = platform::entryIdentity(paths_.ledger, now) && now == last.file;
-    if (last.isChange() && !inPlace) {
-      logs::JournalEntry e;
-      e.kind = logs::EntryKind::notMade;
-      e.target = static_cast<long long>(journal_.entries.size());
-      if (const int error = append(e, {}, {}))
-        return fail(kFailed, paths_.journalName + ": " + dosText(error));
+    const bool inPlace = platform::entryIdentity(paths_.ledger, now) && now == e.file;
+    if (!inPlace) {
+      const Rebuild whole(ledger.exists() ? ledger.size() / kRecordBytes : 0);
+      HashResult hash;
+      const long long shorter = std::min(e.before.records, e.after.records);
+      if (const int error = hashRebuilt(ledger, whole, std::max(e.before.records, e.after.records),
+                                        false, hash, shorter))
+        return fail(kFailed, paths_.ledgerName + ": " + dosText(error));
+      // Both states are prefixes of what the ledger holds when it holds them.
+      const logs::LedgerState& atLonger = hash.state;
+      const std::optional<logs::LedgerState>& atShorter = hash.atCheckpoint;
+      const auto holds = [&](const logs::LedgerState& s) {
+        return s.records == atLonger.records ? s == atLonger : atShorter && s == *atShorter;
+      };
+      if (!holds(e.after) && holds(e.before)) {
+        logs::JournalEntry notMade;
+        notMade.kind = logs::EntryKind::notMade;
+        notMade.target = last + 1;
+        if (const int error = writer_.append(notMade))
+          return fail(kFailed, paths_.journalName + ": " + dosText(error));
+      }
     }
   }
   platform::removeLedgerWorkFiles(paths_.ledger);
-  return kOk;
+  return done();
 }
 
 int Session::append(logs::JournalEntry entry, const logs::LedgerState& startState,
                     const platform::FileIdentity& startFile) {
-  if (!file_.isOpen())
-    if (const int error = file_.open(paths_.journal, true)) return error;
-  const std::string user = platform::realUserName();
-  const std::string time = journalTime();
-  std::string added;
-  std::optional<digest::Sha256> prev;
-  if (!journal_.entries.empty()) prev = logs::entryHash(text_, journal_.entries.back());
-  if (journal_.entries.empty() && entry.kind != logs::EntryKind::cut) {
+  if (!writer_.isOpen())
+    if (const int error = writer_.open(paths_.journal, true, true)) return error;
+  if (writer_.journal().entries.empty() && entry.kind != logs::EntryKind::cut) {
     logs::JournalEntry start;
     start.kind = logs::EntryKind::start;
-    start.time = time;
-    start.user = user;
     start.after = startState;
     start.file = startFile;
-    const std::string line = logs::formatEntry(start);
-    added += line;
-    prev = digest::sha256Of(line);
+    if (const int error = writer_.append(start)) return error;
   }
-  entry.time = time;
-  entry.user = user;
-  entry.prev = prev;
-  added += logs::formatEntry(entry);
-  const size_t before = text_.size();
-  if (const int error = file_.append(added)) {
-    // Nothing of it stays: a partial line would be a change never made.
-    (void)file_.truncateTo(static_cast<long long>(before));
-    return error;
-  }
-  text_ += added;
-  journal_ = logs::parseJournal(text_);
-  return 0;
+  return writer_.append(std::move(entry));
 }
 
-int Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumber,
-                    const std::optional<records::LogRecordBytes>& oldRecord,
-                    const std::optional<records::LogRecordBytes>& newRecord, long long undoes) {
+Outcome Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumber,
+                        const std::optional<records::LogRecordBytes>& oldRecord,
+                        const std::optional<records::LogRecordBytes>& newRecord, long long undoes) {
   const std::string& name = paths_.ledgerName;
   platform::LedgerFile old;
   platform::LedgerRefusal refusal;
-  if (const int error = old.open(paths_.ledger, true, refusal)) {
-    if (refusal == platform::LedgerRefusal::notWritable)
-      return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalText(refusal) +
-                               " (" + platform::modeRefusal(paths_.ledger) + "): nothing changed");
-    if (refusal != platform::LedgerRefusal::none)
-      return fail(kFailed, name + " cannot be changed: " + platform::ledgerRefusalAdvice(refusal) +
-                               ": nothing changed");
-    return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
-  }
+  if (const int error = old.open(paths_.ledger, true, refusal))
+    return unchangeable(paths_, refusal, error);
+  // The records the journal's last state holds, and each one appended since
+  // with its own line: anything else was edited outside the suite, and a
+  // change on top of it would pass the edit off as journaled.
+  const logs::Journal& journal = writer_.journal();
+  const std::vector<bool> made = logs::madeChanges(journal);
+  const long long last = logs::lastStateIndex(journal, made);
+  std::optional<logs::LedgerState> expected;
+  if (last >= 0) expected = journal.entries[static_cast<size_t>(last)].after;
   platform::LedgerRewrite rewrite;
   bool modeKept = true;
   if (const int error = rewrite.begin(paths_.ledger, old, modeKept)) {
@@ -246,7 +261,24 @@ int Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumbe
                              "): nothing changed");
   }
   logs::LedgerState before, after;
-  int error = writeEdited(old, edit, rewrite, before, after);
+  std::optional<logs::LedgerState> atExpected;
+  int error = writeEdited(old, edit, rewrite, before, after, expected ? expected->records : -1,
+                          &atExpected);
+  if (!error && expected) {
+    std::string problem;
+    if (atExpected != *expected)
+      problem = name + " is not as " + paths_.journalName +
+                " last left it (see tallylog verify): nothing changed";
+    else if (const std::string byHand = appendedUnattested(old, journal, made, last);
+             !byHand.empty())
+      problem = name + ": " + byHand +
+                " appended without a journal line (see tallylog verify; tallylog seal takes "
+                "them in): nothing changed";
+    if (!problem.empty()) {
+      rewrite.discard();
+      return fail(kFailed, problem);
+    }
+  }
   if (!error) error = rewrite.sync();
   platform::FileIdentity identity;
   if (!error) error = rewrite.identity(identity);
@@ -279,8 +311,8 @@ int Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumbe
     rewrite.discard();
     logs::JournalEntry notMade;
     notMade.kind = logs::EntryKind::notMade;
-    notMade.target = static_cast<long long>(journal_.entries.size());
-    (void)append(notMade, {}, {});
+    notMade.target = static_cast<long long>(writer_.journal().entries.size());
+    if (writer_.offset() == 0) (void)writer_.append(notMade);
     return fail(kFailed, name + ": " + dosText(cerror) + ": nothing changed");
   }
   std::string shown;
@@ -290,8 +322,52 @@ int Session::change(logs::EntryKind kind, const Edit& edit, long long entryNumbe
     shown += "an interrupted append's " + std::to_string(tail) +
              " bytes after the last whole entry were dropped (kept in " + paths_.journalName +
              ")\n";
-  return putOut(logs::entryKindWord(kind) + std::string(" entry ") + std::to_string(entryNumber) +
-                "\n" + shown);
+  return out_.put(logs::entryKindWord(kind) + std::string(" entry ") + std::to_string(entryNumber) +
+                  "\n" + shown);
+}
+
+Outcome Session::appendRecord(const records::LogRecordBytes& record) {
+  const std::string& name = paths_.ledgerName;
+  platform::LedgerFile ledger;
+  platform::LedgerRefusal refusal;
+  if (const int error = ledger.open(paths_.ledger, true, refusal))
+    return unchangeable(paths_, refusal, error);
+  const long long whole = ledger.exists() ? ledger.size() / kRecordBytes : 0;
+  const long long tail = ledger.exists() ? ledger.size() % kRecordBytes : 0;
+  logs::JournalEntry e;
+  e.kind = logs::EntryKind::add;
+  e.appendOnly = true;
+  e.entry = whole + 1;
+  e.newRecord = record;
+  if (tail > 0) {
+    // As LOG-OFF appends: over an interrupted append's tail, kept here.
+    records::LogRecordBytes bytes{};
+    if (ledger.readAt(ledger.size() - tail, bytes.data(), static_cast<size_t>(tail)) == 0)
+      e.tail = digest::hexOf(bytes.data(), static_cast<size_t>(tail));
+  }
+  logs::LedgerState startState;
+  if (!writer_.isOpen()) {
+    // A new journal starts from the ledger as it is: the one time an add
+    // reads it whole.
+    HashResult hash;
+    if (const int error = hashRebuilt(ledger, Rebuild(whole), -1, false, hash))
+      return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
+    startState = hash.state;
+  }
+  // The line first: a record the suite appended always has its line; a
+  // line whose record a crash stopped is settled as not made.
+  if (const int error = append(e, startState, ledger.identity()))
+    return fail(kFailed, paths_.journalName + ": " + dosText(error) + ": nothing changed");
+  if (const int error = platform::writeLedgerAt(paths_.ledger, whole * kRecordBytes, record.data(),
+                                                record.size()))
+    return fail(kFailed, name + ": " + dosText(error) + ": the entry was not added");
+  std::string shown = "add entry " + std::to_string(whole + 1) + "\n";
+  shown += "after:  " + entryLine(record) + "\n";
+  if (tail > 0)
+    shown += "an interrupted append's " + std::to_string(tail) +
+             " bytes after the last whole entry were written over (kept in " + paths_.journalName +
+             ")\n";
+  return out_.put(shown);
 }
 
 }  // namespace tallylog

@@ -2,7 +2,6 @@
 // the old ledger or the new one, and the journal says which.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,22 +34,20 @@ class TallylogCrashTest : public platform::test_support::TempDirectoryTest {
     ASSERT_NO_FATAL_FAILURE(makeBase("tallylog-crash"));
     set("TALLIX_CLOCK", "1990-03-09 12:00:00");
   }
-  // The subcommand by its name, as main runs it; its output kept for a
-  // failure's message.
+  // The command line as main runs it, in this process; what it shows and
+  // its message kept for a failure's message.
   int run(std::vector<std::string> words) {
+    words.insert(words.begin(), "tallylog");
     words.push_back("--log");
     words.push_back(base + "/LOGS.PRM");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int code = -1;
-    for (const Subcommand& command : subcommands())
-      if (std::strcmp(command.name, argv[0]) == 0)
-        code = command.run(static_cast<int>(argv.size()) - 1, argv.data());
-    output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-    return code;
+    output.clear();
+    Output out(&output);
+    const Outcome outcome = runTallylog(static_cast<int>(argv.size()) - 1, argv.data(), out);
+    output += outcome.message;
+    return outcome.code;
   }
   std::string output;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logs/selection_options.h"
 #include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/file_copy.h"
@@ -106,24 +107,6 @@ std::string optionName(int index, std::span<const ExtraOption> extras) {
   return index > 0 && index < kExtra ? kNames[index] : "";
 }
 
-bool parseOption(const char* text, int16_t& option) {
-  if (text == nullptr || *text == 0 || std::strlen(text) > 2) return false;
-  int value = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    value = value * 10 + (*c - '0');
-  }
-  if (value >= logs::kOptionCount) return false;
-  option = static_cast<int16_t>(value);
-  return true;
-}
-
-// Without --option: the AND of the kinds given.
-int16_t optionOfKinds(bool names, bool uses, bool comment) {
-  static constexpr int16_t kByKinds[8] = {0, 1, 2, 4, 3, 6, 8, 10};
-  return kByKinds[(names ? 1 : 0) | (uses ? 2 : 0) | (comment ? 4 : 0)];
-}
-
 }  // namespace
 
 int fail(int code, const std::string& message) {
@@ -132,23 +115,7 @@ int fail(int code, const std::string& message) {
 }
 
 bool parseDate(const std::string& text, int32_t& date) {
-  std::string digits;
-  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
-    digits = text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
-  } else if (text.size() == 8) {
-    digits = text;
-  } else {
-    return false;
-  }
-  for (char c : digits)
-    if (c < '0' || c > '9') return false;
-  platform::Stamp day;
-  day.year = std::stoi(digits.substr(0, 4));
-  day.month = std::stoi(digits.substr(4, 2));
-  day.day = std::stoi(digits.substr(6, 2));
-  if (!platform::realStamp(day)) return false;
-  date = day.year * 10000 + day.month * 100 + day.day;
-  return true;
+  return logs::parseDate(text, date);
 }
 
 bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Request& request,
@@ -158,12 +125,12 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   std::vector<option> options = {
       {"format", required_argument, nullptr, kFormat},
       {"log", required_argument, nullptr, kLog},
-      {"name", required_argument, nullptr, kName},
-      {"use", required_argument, nullptr, kUse},
-      {"comment", required_argument, nullptr, kComment},
-      {"option", required_argument, nullptr, kOption},
-      {"from", required_argument, nullptr, kFrom},
-      {"to", required_argument, nullptr, kTo},
+      {logs::kSelectionOptionNames[0], required_argument, nullptr, kName},
+      {logs::kSelectionOptionNames[1], required_argument, nullptr, kUse},
+      {logs::kSelectionOptionNames[2], required_argument, nullptr, kComment},
+      {logs::kSelectionOptionNames[3], required_argument, nullptr, kOption},
+      {logs::kSelectionOptionNames[4], required_argument, nullptr, kFrom},
+      {logs::kSelectionOptionNames[5], required_argument, nullptr, kTo},
       {"output", required_argument, nullptr, kOutput},
       {"help", no_argument, nullptr, kHelp},
   };
@@ -172,10 +139,8 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
                        nullptr, kExtra + static_cast<int>(i)});
   options.push_back({nullptr, 0, nullptr, 0});
 
-  TotalsSettings& s = request.settings;
-  int names = 0, uses = 0;
-  bool commentGiven = false, optionGiven = false, toGiven = false;
-  int32_t from = logs::kDefaultStartDate, to = 0;
+  logs::SelectionOptions selection;
+  selection.selection = &request.settings;
   opterr = 0;
   optind = 0;
   for (;;) {
@@ -183,15 +148,9 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
     const int c = getopt_long(argc, argv, ":o:", options.data(), &index);
     if (c == -1) break;
     std::string value = optarg ? optarg : "";
-    // A word to look for is compared with the log's bytes, code page 437,
-    // as the menus take it from the keyboard.
-    if (c == kName || c == kUse || c == kComment) {
-      std::string cp437;
-      if (!platform::commandLineToCp437(value, cp437))
-        return error = std::string("--") + optionName(c, extras) + " '" + value +
-                       "' has a character the log cannot hold (code page 437)",
-               false;
-      value = std::move(cp437);
+    if (c >= kName && c <= kTo) {
+      if (!logs::takeSelectionOption(optionName(c, extras), value, selection, error)) return false;
+      continue;
     }
     switch (c) {
       case kFormat:
@@ -200,36 +159,6 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
       case kLog:
         request.logs.push_back(value);
         break;
-      case kName:
-        if (names == logs::kSearchSlots) return error = "at most three --name", false;
-        s.searchNames[static_cast<size_t>(names++)] = value;
-        break;
-      case kUse:
-        if (uses == logs::kSearchSlots) return error = "at most three --use", false;
-        s.searchUses[static_cast<size_t>(uses++)] = value;
-        break;
-      case kComment:
-        s.searchComment = value;
-        commentGiven = true;
-        break;
-      case kOption:
-        if (!parseOption(optarg, s.searchOption))
-          return error = "--option takes a number from 0 to 13, not '" + value + "'", false;
-        optionGiven = true;
-        break;
-      case kFrom:
-      case kTo: {
-        int32_t& date = c == kFrom ? from : to;
-        if (!parseDate(value, date))
-          return error = std::string("--") + optionName(c, extras) +
-                         " takes a date as 2026-12-20 or 20261220, not '" + value + "'",
-                 false;
-        if (c == kTo)
-          toGiven = true;
-        else
-          request.fromGiven = true;
-        break;
-      }
       case 'o':
       case kOutput:
         if (value.empty()) return error = "-o needs a file name", false;
@@ -251,17 +180,10 @@ bool parseRequest(int argc, char** argv, std::span<const ExtraOption> extras, Re
   }
   if (optind < argc)
     return error = "unexpected argument '" + std::string(argv[optind]) + "'", false;
-  if (!optionGiven) s.searchOption = optionOfKinds(names > 0, uses > 0, commentGiven);
-  request.toGiven = toGiven;
-  request.optionGiven = optionGiven;
-  if (!toGiven) {
-    if (const std::string problem = platform::settingsProblem(); !problem.empty())
-      return error = problem, false;
-    to = logs::lastDayOfYear(platform::readClock().year);
-  }
-  if (from > to) return error = "--from is after --to", false;
-  s.startDate = from;
-  s.stopDate = to;
+  if (!logs::finishSelection(selection, error)) return false;
+  request.fromGiven = selection.fromGiven;
+  request.toGiven = selection.toGiven;
+  request.optionGiven = selection.optionGiven;
   return true;
 }
 
