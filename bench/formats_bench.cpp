@@ -1,7 +1,7 @@
 // The report formats against the Short report: how fast tallysum report
 // writes the DIF, Long and CSV outputs, as bytes of output per second, next
 // to the Short report of the same records (the goal: at least 0.7 times its
-// rate), over logs of 1 M and 10 M records. Every round runs the four
+// rate, 0.8 for the DIF), over logs of 1 M and 10 M records. Every round runs the four
 // formats in turn as whole programs, so that a drift of the machine moves
 // all of them; a format's ratio is the median of the rounds' ratios. Prints
 // the median times, the rates, the ratios and the peak memory.
@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   setenv("TALLIX_CLOCK", "2026-12-20 10:00:00", 1);
 
   constexpr const char* kFormats[] = {"short", "long", "dif", "csv"};
-  constexpr double kGoal = 0.7;
+  // The DIF is written straight from two scans of the log: 0.8.
+  constexpr double kGoals[] = {0, 0.7, 0.8, 0.7};
   std::printf("%-4s %-6s %9s %9s %8s %10s %9s\n", "log", "format", "median s", "MB/s", "x short",
               "goal", "peak MiB");
   int failed = 0;
@@ -144,11 +145,12 @@ int main(int argc, char** argv) {
     }
     for (size_t f = 0; f < 4; ++f) {
       const double ratio = median(ratios[f]);
-      const bool met = f == 0 || ratio >= kGoal;
+      const bool met = ratio >= kGoals[f];
       if (!met || peak[f] >= 16 * 1024) failed = 1;
+      char goal[32] = "";
+      if (f > 0) std::snprintf(goal, sizeof goal, ">= %.1f %s", kGoals[f], met ? "ok" : "NO");
       std::printf("%-4s %-6s %9.3f %9.0f %8.2f %10s %9.1f\n", name.c_str(), kFormats[f],
-                  median(seconds[f]), median(rates[f]) / 1e6, ratio,
-                  f == 0 ? "" : (met ? ">= 0.7 ok" : ">= 0.7 NO"), peak[f] / 1024.0);
+                  median(seconds[f]), median(rates[f]) / 1e6, ratio, goal, peak[f] / 1024.0);
     }
     for (const char* format : kFormats) std::remove((dir + "/out." + format).c_str());
   }

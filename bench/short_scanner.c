@@ -4,8 +4,11 @@
  * file in place as the report does (written beside, synced, renamed, the
  * directory synced). It knows the records of a sound log (real stamps, any
  * length of days); the benchmark compares its bytes with the report's.
+ * With NAME, only the entries whose name (its eight positions, upper-cased)
+ * holds NAME: the yardstick of the scan for a rare name, as plainly as it
+ * can be written (the date range first, then the name).
  *
- *   short_scanner LOG OUT FROM TO        (dates as YYYYMMDD)
+ *   short_scanner LOG OUT FROM TO [NAME]      (dates as YYYYMMDD)
  */
 #include <fcntl.h>
 #include <stdint.h>
@@ -42,6 +45,7 @@ static int leapYear(int y) {
 static int realDate(int y, int m, int d) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (m < 1 || m > 12 || d < 1) return 0;
+  if (d <= 28) return 1; /* in every month of every year */
   return d <= kDays[m - 1] + (m == 2 && leapYear(y));
 }
 
@@ -52,6 +56,18 @@ static int64_t dayNumber(int y, int m, int d) {
     m += 12;
   }
   return 365 * (int64_t)y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + d;
+}
+
+/* The seconds from the log-on to the log-off stamp; -1 when a stamp is no
+ * real date and time. An entry that ends on its day needs no day numbers. */
+static int64_t elapsed(const uint8_t* on, const uint8_t* off) {
+  const int onYear = on[2] | on[3] << 8, offYear = off[2] | off[3] << 8;
+  if (on[4] >= 24 || on[5] >= 60 || on[6] >= 60 || off[4] >= 24 || off[5] >= 60 || off[6] >= 60)
+    return -1;
+  const int64_t clock = (off[4] - on[4]) * 3600 + (off[5] - on[5]) * 60 + (off[6] - on[6]);
+  if (memcmp(on, off, 4) == 0) return realDate(onYear, on[1], on[0]) ? clock : -1;
+  if (!realDate(onYear, on[1], on[0]) || !realDate(offYear, off[1], off[0])) return -1;
+  return (dayNumber(offYear, off[1], off[0]) - dayNumber(onYear, on[1], on[0])) * 86400 + clock;
 }
 
 static char* putNumber(char* at, int64_t v) {
@@ -82,11 +98,20 @@ static char* putText(char* at, const uint8_t* text, size_t n) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: short_scanner LOG OUT FROM TO\n");
+  if (argc != 5 && argc != 6) {
+    fprintf(stderr, "usage: short_scanner LOG OUT FROM TO [NAME]\n");
     return 2;
   }
   const long from = atol(argv[3]), to = atol(argv[4]);
+  char name[9] = {0};
+  size_t nameLength = 0;
+  if (argc == 6) {
+    for (; nameLength < 8 && argv[5][nameLength] != 0; ++nameLength) {
+      const char c = argv[5][nameLength];
+      name[nameLength] = c >= 'a' && c <= 'z' ? (char)(c - 32) : c;
+    }
+  }
+  const char lowerFirst = name[0] >= 'A' && name[0] <= 'Z' ? (char)(name[0] + 32) : name[0];
   const int in = open(argv[1], O_RDONLY);
   char work[4096];
   snprintf(work, sizeof work, "%s.work", argv[2]);
@@ -111,15 +136,26 @@ int main(int argc, char** argv) {
       const uint8_t* on = r + 9;
       const uint8_t* off = r + 16;
       const int onYear = on[2] | on[3] << 8, offYear = off[2] | off[3] << 8;
-      int64_t s = -1;
-      if (realDate(onYear, on[1], on[0]) && realDate(offYear, off[1], off[0]) && on[4] < 24 &&
-          on[5] < 60 && on[6] < 60 && off[4] < 24 && off[5] < 60 && off[6] < 60)
-        s = (dayNumber(offYear, off[1], off[0]) - dayNumber(onYear, on[1], on[0])) * 86400 +
-            (off[4] - on[4]) * 3600 + (off[5] - on[5]) * 60 + (off[6] - on[6]);
+      const int64_t s = elapsed(on, off);
       if (s > 0) all += s;
       const long onDate = onYear * 10000L + on[1] * 100L + on[0];
       const long offDate = offYear * 10000L + off[1] * 100L + off[0];
       if (onDate < from || offDate > to) continue;
+      if (nameLength > 0) {
+        int found = 0;
+        for (size_t i = 0; !found && i + nameLength <= 8; ++i) {
+          const uint8_t first = r[1 + i];
+          if (first != (uint8_t)name[0] && first != (uint8_t)lowerFirst) continue;
+          size_t k = 1;
+          while (k < nameLength) {
+            const uint8_t c = r[1 + i + k];
+            if ((c >= 'a' && c <= 'z' ? c - 32 : c) != (uint8_t)name[k]) break;
+            ++k;
+          }
+          found = k == nameLength;
+        }
+        if (!found) continue;
+      }
       if (s > 0) matched += s;
       char* o = out + used;
       o = putText(o, r + 1, 8);

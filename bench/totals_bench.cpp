@@ -4,12 +4,17 @@
 // and all that this process may use (the scan takes as many threads):
 //   - scan against `cat LOG`: tallysum report with a name and a date range
 //     that select no entry, so that nothing but the TOTAL line is written;
+//   - the same scan against name_scanner: short_scanner given the name,
+//     the same loop written as plainly as it can be in C (one thread; the
+//     row of one processor is the figure that counts);
 //   - short against short_scanner: the Short report of every entry to a
 //     file, against a plain C program writing the same bytes and putting its
 //     file in place as the report does (synced; the bytes are compared);
 //   - summary against scan: tallysum summary --by name,use over the range.
-// Prints for each the median time of A and of B, the median of the ratios
-// A/B pair by pair, the goal, and A's peak memory.
+// First the start of tallysum, log-off and log-in (--version, from the
+// folder of TALLYSUM) against `true`. Prints for each the median time of A
+// and of B, the median of the ratios A/B pair by pair, the goal, and A's
+// peak memory (which grows with the processors the scan may use).
 //
 //   totals_bench TALLYSUM SHORT_SCANNER [DIR] [RUNS] [MILLIONS...]
 //
@@ -146,6 +151,29 @@ int main(int argc, char** argv) {
 
   std::printf("%-4s %-4s %-8s %-13s %9s %9s %7s %8s %9s\n", "log", "cpus", "A", "B", "A med s",
               "B med s", "A/B", "goal", "A MiB");
+  // The start: --version of the programs beside tallysum against a program
+  // that does nothing, many short runs in turns.
+  const std::string bin = tallysum.substr(0, tallysum.find_last_of('/') + 1);
+  for (const char* program : {"tallysum", "log-off", "log-in"}) {
+    std::vector<double> a, b, ratio;
+    long peak = 0;
+    for (int run = 0; run < 10 * runs; ++run) {
+      const Timing ta = runOnce({bin + program, "--version"}, 1), tb = runOnce({"true"}, 1);
+      if (ta.status != 0 || tb.status != 0) {
+        std::fprintf(stderr, "totals_bench: %s --version ended with %d\n", program, ta.status);
+        return 1;
+      }
+      a.push_back(ta.seconds);
+      b.push_back(tb.seconds);
+      ratio.push_back(ta.seconds / tb.seconds);
+      peak = std::max(peak, ta.peakKiB);
+    }
+    std::printf("%-4s %-4zu %-8s %-13s %9.4f %9.4f %7.2f %8s %9.1f\n", "-", cpus.size(), program,
+                "true", median(a), median(b), median(ratio), "<= 2.5",
+                static_cast<double>(peak) / 1024.0);
+  }
+  std::fflush(stdout);
+
   for (long long m : millions) {
     const std::string log = dir + "/" + std::to_string(m) + "M.prm";
     if (!makeLog(log, m * 1000000)) {
@@ -161,8 +189,15 @@ int main(int argc, char** argv) {
       std::vector<std::string> argsA, argsB;
       const char* goal;
     };
+    const std::string nameOut = dir + "/name.txt", nameTheirs = dir + "/name-c.txt";
     const Pair pairs[] = {
         {"scan", "cat", scan, {"cat", log}, "<= 1.0"},
+        {"scan",
+         "name_scanner",
+         {tallysum, "report", "--log", log, "--name", "Zoe", "--from", "2026-01-01", "--to",
+          "2026-12-31", "-o", nameOut},
+         {scanner, log, nameTheirs, "20260101", "20261231", "Zoe"},
+         "<= 1.15"},
         {"short",
          "short_scanner",
          {tallysum, "report", "--log", log, "--from", "1980-01-01", "--to", "2026-12-31", "-o",
@@ -205,6 +240,10 @@ int main(int argc, char** argv) {
             return 1;
           }
         }
+        if (std::strcmp(p.b, "name_scanner") == 0 && !sameBytes(nameOut, nameTheirs)) {
+          std::fprintf(stderr, "totals_bench: the scan and name_scanner differ\n");
+          return 1;
+        }
         std::printf("%-4s %-4d %-8s %-13s %9.3f %9.3f %7.2f %8s %9.1f\n",
                     (std::to_string(m) + "M").c_str(), k, p.a, p.b, median(a), median(b),
                     median(ratio), p.goal, static_cast<double>(peak) / 1024.0);
@@ -212,8 +251,7 @@ int main(int argc, char** argv) {
       }
     }
     sched_setaffinity(0, sizeof all, &all);
-    unlink(ours.c_str());
-    unlink(theirs.c_str());
+    for (const std::string& f : {ours, theirs, nameOut, nameTheirs}) unlink(f.c_str());
   }
   return 0;
 }
