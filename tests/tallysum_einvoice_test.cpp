@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -336,6 +337,24 @@ TEST_F(EInvoiceTest, TheXmlAndThePrintedBillAgree) {
   }
   for (const char* amount : {">949.55<", ">180.41<", ">1129.96<"})
     EXPECT_NE(xml.find(amount), std::string::npos) << amount;
+}
+
+// The worked example of tallix(5) is the example file, line for line.
+TEST_F(EInvoiceTest, TheManualShowsTheExampleFile) {
+  std::string manual = harness::readText(fs::path(TALLIX_SOURCE_DIR) / "doc" / "tallix.5");
+  ASSERT_FALSE(manual.empty());
+  const std::pair<const char*, const char*> kEscapes[] = {{"\\-", "-"},        {"\\(ss", "\u00DF"},
+                                                          {"\\(:u", "\u00FC"}, {"\\(:o", "\u00F6"},
+                                                          {"\\(:U", "\u00DC"}, {"\\e", "\\"}};
+  for (const auto& [escape, text] : kEscapes)
+    for (size_t at = manual.find(escape); at != std::string::npos;
+         at = manual.find(escape, at + std::strlen(text)))
+      manual.replace(at, std::strlen(escape), text);
+  const std::string example = harness::readText(exampleRates());
+  ASSERT_FALSE(example.empty());
+  const size_t first = manual.find("\n" + example.substr(0, example.find('\n') + 1));
+  ASSERT_NE(first, std::string::npos) << "the example's first line";
+  EXPECT_EQ(manual.substr(first + 1, example.size()), example);
 }
 
 }  // namespace
