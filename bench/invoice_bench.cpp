@@ -1,7 +1,7 @@
-// An invoice of 100,000 entries as a PDF against the Short report of the
-// same entries, each the whole program as a user runs it, in turns
-// (report, invoice, report, ...). Prints the median times, the median of
-// each run's ratio to the report before it, and each program's peak memory.
+// An invoice of 100,000 entries as text, CSV, PDF and XRechnung beside the
+// Short report of the same entries, each the whole program as a user runs
+// it, in turns. Prints the median times, the median of each round's ratio
+// to the text invoice of that round, and each form's peak memory.
 //
 //   invoice_bench TALLYSUM [DIR] [RUNS]
 //
@@ -67,7 +67,13 @@ bool makeRates(const std::string& path) {
   if (f == nullptr) return false;
   std::fputs(
       "currency EUR\nincrement 6\nminimum 15\ntax 19%\nfrom Tallix Consulting\n"
-      "to BUDGET Budget Office\nrate * * 85.00\nrate BUDGET Ann 95.50\n",
+      "to BUDGET Budget Office\nrate * * 85.00\nrate BUDGET Ann 95.50\n"
+      "seller name \"Tallix Consulting\"\nseller street \"Hauptstr. 1\"\nseller postcode 10115\n"
+      "seller city Berlin\nseller country DE\nseller vat DE123456789\n"
+      "seller email a@tallix.example\nseller contact Jana\nseller phone \"+49 30 1234\"\n"
+      "seller iban DE02120300000000202051\nseller days 30\ncustomer BUDGET name \"Budget Office\"\n"
+      "customer BUDGET postcode 13353\ncustomer BUDGET city Berlin\ncustomer BUDGET country DE\n"
+      "customer BUDGET email b@office.example\ncustomer BUDGET reference 04011000-1-2\n",
       f);
   return std::fclose(f) == 0;
 }
@@ -91,34 +97,54 @@ int main(int argc, char** argv) {
   setenv("TALLIX_CLOCK", "2026-12-31 18:00:00", 1);
   const std::vector<std::string> range = {"--log",  log,          "--use", "BUDGET",
                                           "--from", "2026-01-01", "--to",  "2026-12-31"};
-  std::vector<std::string> report = {tallysum, "report"}, invoice = {tallysum, "invoice"};
+  // Each form a whole run, in turns: the Short report, then the invoice as
+  // text, CSV, PDF and XRechnung; each ratio against the text invoice of
+  // the same round.
+  struct Form {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<double> times, ratios;
+    long peak = 0;
+  };
+  std::vector<Form> forms;
+  std::vector<std::string> report = {tallysum, "report"};
   report.insert(report.end(), range.begin(), range.end());
-  invoice.insert(invoice.end(), range.begin(), range.end());
-  for (const char* a : {"-o", ""}) report.push_back(a);
-  report.back() = dir + "/invoice-short.txt";
-  for (const std::string& a :
-       {std::string("--rates-file"), rates, std::string("-o"), dir + "/invoice.pdf"})
-    invoice.push_back(a);
-
-  std::vector<double> shortTimes, invoiceTimes, ratios;
-  long shortPeak = 0, invoicePeak = 0;
+  for (const std::string& a : {std::string("-o"), dir + "/invoice-short.txt"}) report.push_back(a);
+  forms.push_back({"short report", report, {}, {}, 0});
+  const struct {
+    const char *what, *format, *file;
+  } kInvoices[] = {{"invoice text", "text", "invoice.txt"},
+                   {"invoice CSV", "csv", "invoice.csv"},
+                   {"invoice PDF", "pdf", "invoice.pdf"},
+                   {"XRechnung", "xrechnung", "invoice.xml"}};
+  for (const auto& f : kInvoices) {
+    std::vector<std::string> invoice = {tallysum, "invoice"};
+    invoice.insert(invoice.end(), range.begin(), range.end());
+    for (const std::string& a :
+         {std::string("--rates-file"), rates, std::string("--number"), std::string("2026-100"),
+          std::string("--format"), std::string(f.format), std::string("-o"), dir + "/" + f.file})
+      invoice.push_back(a);
+    forms.push_back({f.what, invoice, {}, {}, 0});
+  }
+  constexpr size_t kText = 1;
   for (int i = 0; i < runs; ++i) {
-    const Timing s = runOnce(report, 2), v = runOnce(invoice, 2);
-    if (s.status != 0 || v.status != 0) {
-      std::fprintf(stderr, "invoice_bench: exit codes %d and %d\n", s.status, v.status);
-      return 1;
+    std::vector<double> round;
+    for (Form& f : forms) {
+      const Timing t = runOnce(f.args, 2);
+      if (t.status != 0) {
+        std::fprintf(stderr, "invoice_bench: %s: exit code %d\n", f.what, t.status);
+        return 1;
+      }
+      f.times.push_back(t.seconds);
+      f.peak = std::max(f.peak, t.peakKiB);
+      round.push_back(t.seconds);
     }
-    shortTimes.push_back(s.seconds);
-    invoiceTimes.push_back(v.seconds);
-    ratios.push_back(v.seconds / s.seconds);
-    shortPeak = std::max(shortPeak, s.peakKiB);
-    invoicePeak = std::max(invoicePeak, v.peakKiB);
+    for (size_t k = 0; k < forms.size(); ++k) forms[k].ratios.push_back(round[k] / round[kText]);
   }
   std::printf("%d entries, %d runs\n", kEntries, runs);
-  std::printf("%-14s %9s %9s %9s\n", "what", "median s", "ratio", "peak MiB");
-  std::printf("%-14s %9.3f %9s %9.1f\n", "short report", median(shortTimes), "1",
-              static_cast<double>(shortPeak) / 1024);
-  std::printf("%-14s %9.3f %9.1f %9.1f\n", "invoice (PDF)", median(invoiceTimes), median(ratios),
-              static_cast<double>(invoicePeak) / 1024);
+  std::printf("%-14s %9s %14s %9s\n", "what", "median s", "x text invoice", "peak MiB");
+  for (const Form& f : forms)
+    std::printf("%-14s %9.3f %14.2f %9.1f\n", f.what, median(f.times), median(f.ratios),
+                static_cast<double>(f.peak) / 1024);
   return 0;
 }

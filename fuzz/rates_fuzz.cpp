@@ -40,5 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each line prices at least its own pair, by itself or a more specific line.
     FUZZ_CHECK(billing::findRate(rates, r.use, r.name) != nullptr);
   }
+  // The parties' fields as an e-invoice writes them: no control bytes, a
+  // country of two capitals, an IBAN of letters and digits, days in range.
+  const auto party = [](const billing::Party& p) {
+    for (const std::string* f : {&p.name, &p.street, &p.postcode, &p.city, &p.country, &p.vat,
+                                 &p.email, &p.contact, &p.phone, &p.reference, &p.exempt})
+      for (char c : *f) FUZZ_CHECK(c != '\0' && c != '\n');
+    FUZZ_CHECK(p.country.empty() ||
+               (p.country.size() == 2 && p.country[0] >= 'A' && p.country[0] <= 'Z' &&
+                p.country[1] >= 'A' && p.country[1] <= 'Z'));
+    for (char c : p.iban) FUZZ_CHECK((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+    FUZZ_CHECK(p.days >= -1 && p.days <= 365);
+  };
+  party(rates.seller);
+  for (const billing::CustomerParty& c : rates.customers) {
+    FUZZ_CHECK(!c.use.any && c.use.length >= 1 && c.use.length <= 8);
+    party(c.party);
+  }
   return 0;
 }

@@ -119,16 +119,17 @@ TEST_F(Tallylog, CorrectionsAreJournaledUndoneAndVerified) {
   EXPECT_EQ(r.output.substr(0, 2), "4:");
   const std::string seal = r.output.substr(0, r.output.size() - 1);
   EXPECT_EQ(run({"verify"}).exitCode, 0);
-  // TALLYSUM's summary seals what it totalled: the same text, one per log.
+  // TALLYSUM's summary seals what it totalled: the same text.
   o.args = {"summary", "--by",
             "name",    "--seal",
             "--log",   (suite.dir / "LOGS.PRM").string(),
             "--log",   (suite.dir / "LOGS.PRM").string()};
   const harness::RunResult summary = suite.run("tallysum", "", o);
   EXPECT_EQ(summary.exitCode, 0) << summary.output;
+  // The same ledger named twice is read and sealed once.
   const std::string sealLine = "\nledger " + seal + "\n";
-  EXPECT_NE(summary.output.find(sealLine + "ledger " + seal + "\n"), std::string::npos)
-      << summary.output;
+  EXPECT_NE(summary.output.find(sealLine), std::string::npos) << summary.output;
+  EXPECT_EQ(summary.output.find(sealLine + "ledger "), std::string::npos) << summary.output;
   o.args = {"summary", "--by", "name", "--seal", "--format", "csv"};
   EXPECT_EQ(suite.run("tallysum", "", o).exitCode, 2);
   std::vector<uint8_t> bytes = suite.read("LOGS.PRM");

@@ -139,6 +139,47 @@ TEST_F(TallysumBatch, SeveralLogsRelativeToTheStartDirectoryAreOneLog) {
             (std::set<std::string>{"a.prm", "b.prm", "out.txt"}));
 }
 
+// One ledger named twice, by another path or through a link, is one bill.
+TEST_F(TallysumBatch, ALedgerGivenTwiceIsCountedOnceWithAWarning) {
+  std::filesystem::create_directories(suite.root / "pc1");
+  std::filesystem::copy_file(suite.dir / "LOGS.PRM", suite.root / "pc1" / "LOGS.PRM");
+  std::filesystem::create_symlink("LOGS.PRM", suite.root / "pc1" / "link.prm");
+  const std::string one = (suite.root / "pc1" / "LOGS.PRM").string();
+  const std::string again = (suite.root / "pc1" / ".." / "pc1" / "LOGS.PRM").string();
+  const std::string linked = (suite.root / "pc1" / "link.prm").string();
+  std::ofstream(suite.dir / "LOGS.RAT") << "rate * * 60\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string total;
+  };
+  const std::vector<Case> cases = {
+      {{"report", "--from", "2026-01-01", "--name", "major"}, "TOTAL:  Hours: 0  Minutes: 30"},
+      {{"summary", "--by", "name", "--from", "2026-01-01", "--format", "csv"}, "MAJOR,1,"},
+      {{"invoice", "--use", "games", "--from", "2026-01-01", "--to", "2026-12-31", "--rates",
+        "--format", "csv"},
+       "MAJOR"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& second : {again, linked}) {
+      std::vector<std::string> args = c.args;
+      for (const std::string& log : {one, second}) {
+        args.push_back("--log");
+        args.push_back(log);
+      }
+      const harness::RunResult r = suite.run("tallysum", "", at(args));
+      EXPECT_EQ(r.exitCode, 0) << c.args[0] << ": " << r.output;
+      EXPECT_NE(r.output.find("tallysum: " + c.args[0] + ": " + second + " is the same log as " +
+                              one + ": read once\n"),
+                std::string::npos)
+          << r.output;
+      EXPECT_NE(r.output.find(c.total), std::string::npos) << c.args[0] << ": " << r.output;
+      const size_t first = r.output.find(c.total);
+      EXPECT_EQ(r.output.find(c.total, first + 1), std::string::npos)
+          << c.args[0] << " counted the ledger twice: " << r.output;
+    }
+  }
+}
+
 TEST_F(TallysumBatch, TheSuitesLogIsFoundInAnyCaseFromAnyDirectory) {
   std::filesystem::rename(suite.dir / "LOGS.PRM", suite.dir / "logs.prm");
   std::filesystem::create_directories(suite.root / "work");

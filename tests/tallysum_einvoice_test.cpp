@@ -5,8 +5,11 @@
 // would refuse the program refuses itself, naming it, and writes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -288,16 +291,70 @@ TEST_F(EInvoiceTest, AnOmissionIsRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(suite.exists("out.xml"));
 }
 
-// The XML and the printed bill of one invoice give the same amounts.
+// The XML and the printed bills of one invoice give the same amounts, line
+// by line and in the totals, to the cent.
 TEST_F(EInvoiceTest, TheXmlAndThePrintedBillAgree) {
   ASSERT_EQ(invoice("BUDGET", exampleRates(), "xrechnung", "b.xml", {"--number", "7"}).exitCode, 0);
   const RunResult text = invoice("BUDGET", exampleRates(), "text", "b.txt", {"--number", "7"});
   ASSERT_EQ(text.exitCode, 0) << text.output;
-  const std::string xml = file("b.xml"), bill = file("b.txt");
-  for (const char* amount : {"949.55", "180.41", "1,129.96"})
-    EXPECT_NE(bill.find(amount), std::string::npos) << amount << "\n" << bill;
+  ASSERT_EQ(invoice("BUDGET", exampleRates(), "pdf", "b.pdf", {"--number", "7"}).exitCode, 0);
+  const std::string xml = file("b.xml");
+  std::string pdf;
+  {
+    FILE* p =
+        popen(("pdftotext -layout " + harness::shellQuoted((suite.dir / "b.pdf").string()) + " -")
+                  .c_str(),
+              "r");
+    ASSERT_NE(p, nullptr);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) pdf.append(buffer, n);
+    ASSERT_EQ(pclose(p), 0);
+  }
+  // The lines' amounts: the XML's in order, and the last figure of each row
+  // of a printed bill (its thousands separators dropped).
+  std::vector<std::string> lines;
+  const std::regex line(
+      "<ram:SpecifiedTradeSettlementLineMonetarySummation>\\s*"
+      "<ram:LineTotalAmount>([0-9.]+)<");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), line); it != std::sregex_iterator();
+       ++it)
+    lines.push_back((*it)[1]);
+  ASSERT_EQ(lines.size(), 4u);
+  const std::string txt = file("b.txt");
+  for (const std::string* bill : {static_cast<const std::string*>(&pdf), &txt}) {
+    std::vector<std::string> rows;
+    const std::regex row("(^|\\n) *2026-11-[0-9][0-9] .* ([0-9,]+\\.[0-9][0-9]) *(?=\\n)");
+    for (auto it = std::sregex_iterator(bill->begin(), bill->end(), row);
+         it != std::sregex_iterator(); ++it) {
+      std::string amount = (*it)[2];
+      amount.erase(std::remove(amount.begin(), amount.end(), ','), amount.end());
+      rows.push_back(amount);
+    }
+    EXPECT_EQ(rows, lines) << *bill;
+    for (const char* amount : {"949.55", "180.41", "1,129.96"})
+      EXPECT_NE(bill->find(amount), std::string::npos) << amount << "\n" << *bill;
+  }
   for (const char* amount : {">949.55<", ">180.41<", ">1129.96<"})
     EXPECT_NE(xml.find(amount), std::string::npos) << amount;
+}
+
+// The worked example of tallix(5) is the example file, line for line.
+TEST_F(EInvoiceTest, TheManualShowsTheExampleFile) {
+  std::string manual = harness::readText(fs::path(TALLIX_SOURCE_DIR) / "doc" / "tallix.5");
+  ASSERT_FALSE(manual.empty());
+  const std::pair<const char*, const char*> kEscapes[] = {{"\\-", "-"},        {"\\(ss", "\u00DF"},
+                                                          {"\\(:u", "\u00FC"}, {"\\(:o", "\u00F6"},
+                                                          {"\\(:U", "\u00DC"}, {"\\e", "\\"}};
+  for (const auto& [escape, text] : kEscapes)
+    for (size_t at = manual.find(escape); at != std::string::npos;
+         at = manual.find(escape, at + std::strlen(text)))
+      manual.replace(at, std::strlen(escape), text);
+  const std::string example = harness::readText(exampleRates());
+  ASSERT_FALSE(example.empty());
+  const size_t first = manual.find("\n" + example.substr(0, example.find('\n') + 1));
+  ASSERT_NE(first, std::string::npos) << "the example's first line";
+  EXPECT_EQ(manual.substr(first + 1, example.size()), example);
 }
 
 }  // namespace

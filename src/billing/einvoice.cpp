@@ -227,9 +227,15 @@ std::vector<std::string> eInvoiceProblems(const Invoice& invoice, EInvoiceKind k
   return problems;
 }
 
-void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) {
+int writeEInvoice(reports::ReportChannel& channel, const Invoice& invoice, EInvoiceKind kind) {
   TaxCategory category;
-  if (!taxCategoryOf(invoice, category)) return;
+  if (!taxCategoryOf(invoice, category)) return 0;
+  std::string out;
+  const auto pass = [&]() -> int {
+    const int error = channel.append(out);
+    out.clear();
+    return error;
+  };
   const auto money = [&](int64_t minor) { return formatMoney(minor, invoice.decimals); };
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out +=
@@ -269,11 +275,12 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
     const InvoiceEntry& e = invoice.entries[i];
     name.clear();
     comment.clear();
-    reports::appendCp437AsUtf8(name, reinterpret_cast<const uint8_t*>(e.name.data()),
-                               e.name.size());
-    reports::appendCp437AsUtf8(comment, reinterpret_cast<const uint8_t*>(e.comment.data()),
-                               e.comment.size());
-    const int32_t day = e.logOn.year * 10000 + e.logOn.month * 100 + e.logOn.day;
+    reports::appendCp437AsUtf8(name, reinterpret_cast<const uint8_t*>(e.name().data()),
+                               e.name().size());
+    reports::appendCp437AsUtf8(comment, reinterpret_cast<const uint8_t*>(e.comment().data()),
+                               e.comment().size());
+    const platform::Stamp logOn = e.logOn();
+    const int32_t day = logOn.year * 10000 + logOn.month * 100 + logOn.day;
     open(out, 2, "ram:IncludedSupplyChainTradeLineItem");
     open(out, 3, "ram:AssociatedDocumentLineDocument");
     element(out, 4, "ram:LineID", std::to_string(i + 1));
@@ -284,7 +291,7 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
     }
     close(out, 3, "ram:AssociatedDocumentLineDocument");
     open(out, 3, "ram:SpecifiedTradeProduct");
-    element(out, 4, "ram:Name", "Computer use " + use + ", " + name + ", " + dayText(e.logOn));
+    element(out, 4, "ram:Name", "Computer use " + use + ", " + name + ", " + dayText(logOn));
     close(out, 3, "ram:SpecifiedTradeProduct");
     open(out, 3, "ram:SpecifiedLineTradeAgreement");
     open(out, 4, "ram:NetPriceProductTradePrice");
@@ -305,6 +312,8 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
     close(out, 4, "ram:SpecifiedTradeSettlementLineMonetarySummation");
     close(out, 3, "ram:SpecifiedLineTradeSettlement");
     close(out, 2, "ram:IncludedSupplyChainTradeLineItem");
+    if (out.size() >= (64 << 10))
+      if (const int error = pass()) return error;
   }
 
   open(out, 2, "ram:ApplicableHeaderTradeAgreement");
@@ -349,6 +358,7 @@ void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind) 
   close(out, 2, "ram:ApplicableHeaderTradeSettlement");
   close(out, 1, "rsm:SupplyChainTradeTransaction");
   out += "</rsm:CrossIndustryInvoice>\n";
+  return pass();
 }
 
 }  // namespace billing

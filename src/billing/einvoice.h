@@ -17,8 +17,10 @@ enum class EInvoiceKind { cii, xrechnung };
 // written.
 std::vector<std::string> eInvoiceProblems(const Invoice& invoice, EInvoiceKind kind);
 
-// The XML, UTF-8; only for an invoice without problems.
-void writeEInvoice(std::string& out, const Invoice& invoice, EInvoiceKind kind);
+// The XML, UTF-8, written on in pieces; only for an invoice without
+// problems. 0 or the channel's DOS error.
+[[nodiscard]] int writeEInvoice(reports::ReportChannel& channel, const Invoice& invoice,
+                                EInvoiceKind kind);
 
 // The billed hours as the invoice line's quantity: exact where four
 // decimals hold them, else rounded half up to four.

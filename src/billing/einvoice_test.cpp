@@ -62,7 +62,14 @@ TEST(EInvoiceTest, AWholeInvoiceHasNoProblemsAndItsDueDateIsCounted) {
   EXPECT_EQ(joined(eInvoiceProblems(inv, EInvoiceKind::xrechnung)), "");
   EXPECT_EQ(inv.due, 20270119);  // 30 days on, across the year's end
   std::string xml;
-  writeEInvoice(xml, inv, EInvoiceKind::xrechnung);
+  reports::ReportChannel channel(
+      [](void* target, const char* bytes, size_t count) {
+        static_cast<std::string*>(target)->append(bytes, count);
+        return 0;
+      },
+      &xml);
+  ASSERT_EQ(writeEInvoice(channel, inv, EInvoiceKind::xrechnung), 0);
+  ASSERT_EQ(channel.flush(), 0);
   EXPECT_NE(xml.find("<ram:DuePayableAmount>14.88</ram:DuePayableAmount>"), std::string::npos);
   EXPECT_NE(xml.find("<ram:BilledQuantity unitCode=\"HUR\">0.25</ram:BilledQuantity>"),
             std::string::npos);

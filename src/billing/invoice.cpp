@@ -19,7 +19,6 @@ struct Collecting {
   const Rates* rates;
   Invoice* invoice;
   digest::Sha256Stream* digest;
-  std::vector<uint64_t> order;  // the log-on stamp of each entry, as one number
   std::string failure;
 };
 
@@ -38,12 +37,14 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   Collecting& c = *static_cast<Collecting*>(context);
   if (!invoiceSelects(*c.selection, record)) return 0;
   c.digest->add(record.bytes, records::kLogRecordSize);
-  InvoiceEntry e;
-  e.logOn = record.logOn();
-  e.name = std::string(record.name());
-  while (!e.name.empty() && e.name.back() == ' ') e.name.pop_back();
-  e.comment = std::string(record.comment());
   Invoice& invoice = *c.invoice;
+  InvoiceEntry e;
+  e.setLogOn(record.logOn());
+  std::string_view name = record.name();
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  e.setName(name);
+  e.setComment(record.comment());
+  e.sequence = static_cast<uint32_t>(invoice.entries.size());
   if (invoice.entries.empty()) {
     std::string use(record.use());
     while (!use.empty() && use.back() == ' ') use.pop_back();
@@ -54,26 +55,25 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   if (c.rates != nullptr)
     if (std::string w = backwardsEntryWarning(record, seconds); !w.empty())
       invoice.warnings.push_back(std::move(w));
-  if (c.rates != nullptr && !platform::realStamp(e.logOn)) {
+  if (c.rates != nullptr && !platform::realStamp(e.logOn())) {
     std::string shown;
-    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()),
-                               e.name.size());
-    invoice.warnings.push_back(shown + "'s entry of " + timeText(e.logOn) +
+    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name().data()),
+                               e.name().size());
+    invoice.warnings.push_back(shown + "'s entry of " + timeText(e.logOn()) +
                                " has a log-on stamp that does not exist; billed as logged");
   }
   e.worked = seconds > 0 ? seconds : 0;
   if (c.rates == nullptr) {  // the digest alone
-    c.order.push_back(stampOrder(e.logOn));
-    invoice.entries.push_back(std::move(e));
+    invoice.entries.push_back(e);
     return 0;
   }
   e.billed = billedSeconds(seconds, c.rates->rules);
   const RateLine* rate = findRate(*c.rates, useKeyOf(record), nameKeyOf(record));
   if (rate == nullptr) {
     std::string shown;
-    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name.data()),
-                               e.name.size());
-    c.failure = "no rate prices " + shown + "'s entry of " + timeText(e.logOn) +
+    reports::appendCp437AsUtf8(shown, reinterpret_cast<const uint8_t*>(e.name().data()),
+                               e.name().size());
+    c.failure = "no rate prices " + shown + "'s entry of " + timeText(e.logOn()) +
                 " (a rate line for its use and name, its use, its name or * *)";
     return kInvoiceFailure;
   }
@@ -82,8 +82,7 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
     c.failure = "an amount beyond 10^15 minor units of the currency";
     return kInvoiceFailure;
   }
-  c.order.push_back(stampOrder(e.logOn));
-  invoice.entries.push_back(std::move(e));
+  invoice.entries.push_back(e);
   return 0;
 }
 
@@ -172,6 +171,23 @@ std::string taxLabel(const Invoice& invoice) {
 }
 std::string grossLabel(const Invoice& invoice) {
   return invoice.hasTax ? "Gross total due" : "Total due";
+}
+
+void InvoiceEntry::setLogOn(const platform::Stamp& s) {
+  year = s.year;
+  month = static_cast<uint8_t>(s.month);
+  day = static_cast<uint8_t>(s.day);
+  hour = static_cast<uint8_t>(s.hour);
+  minute = static_cast<uint8_t>(s.minute);
+  second = static_cast<uint8_t>(s.second);
+}
+void InvoiceEntry::setName(std::string_view cp437) {
+  nameLength = static_cast<uint8_t>(std::min(cp437.size(), sizeof nameBytes));
+  std::copy_n(cp437.data(), nameLength, nameBytes);
+}
+void InvoiceEntry::setComment(std::string_view cp437) {
+  commentLength = static_cast<uint8_t>(std::min(cp437.size(), sizeof commentBytes));
+  std::copy_n(cp437.data(), commentLength, commentBytes);
 }
 
 bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) {
@@ -291,7 +307,7 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
   all.searchComment.clear();
   all.startDate = selection.from;
   all.stopDate = selection.to;
-  Collecting c{&selection, rates, &invoice, &digest, {}, {}};
+  Collecting c{&selection, rates, &invoice, &digest, {}};
   logs::ScanSink sink;
   sink.context = &c;
   sink.entry = takeEntry;
@@ -310,15 +326,12 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
               "; no invoice written";
     return kInvoiceFailure;
   }
-  // By log-on, ties in ledger order.
-  std::vector<uint32_t> index(invoice.entries.size());
-  for (uint32_t i = 0; i < index.size(); ++i) index[i] = i;
-  std::stable_sort(index.begin(), index.end(),
-                   [&](uint32_t a, uint32_t b) { return c.order[a] < c.order[b]; });
-  std::vector<InvoiceEntry> sorted;
-  sorted.reserve(index.size());
-  for (uint32_t i : index) sorted.push_back(std::move(invoice.entries[i]));
-  invoice.entries.swap(sorted);
+  // By log-on, ties in ledger order: in place, the entries being many.
+  std::sort(invoice.entries.begin(), invoice.entries.end(),
+            [](const InvoiceEntry& a, const InvoiceEntry& b) {
+              const uint64_t x = stampOrder(a.logOn()), y = stampOrder(b.logOn());
+              return x != y ? x < y : a.sequence < b.sequence;
+            });
 
   invoice.tax = invoice.hasTax ? taxAmount(invoice.subtotal, invoice.taxBasisPoints) : 0;
   invoice.total = invoice.subtotal;
@@ -383,11 +396,11 @@ int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool u
   endLine(text, line);
   std::vector<std::string> comment;
   for (const InvoiceEntry& e : invoice.entries) {
-    padRight(line, dayText(e.logOn), 11);
+    padRight(line, dayText(e.logOn()), 11);
     std::string name;
-    putCp437(name, e.name, utf8);
+    putCp437(name, e.name(), utf8);
     padRight(line, name, 9);
-    commentLines(comment, e.comment, wComment);
+    commentLines(comment, e.comment(), wComment);
     std::string part;
     if (!comment.empty()) putCp437(part, comment[0], utf8);
     padRight(line, part, wComment + 1);
@@ -436,10 +449,10 @@ int writeInvoiceCsv(reports::ReportChannel& channel, const Invoice& invoice) {
   head.field("worked").field("billed").field("rate").field("amount").field("currency").end();
   for (const InvoiceEntry& e : invoice.entries) {
     reports::CsvRow row(out);
-    row.field(invoice.number).field(dayText(e.logOn));
+    row.field(invoice.number).field(dayText(e.logOn()));
     row.cp437Field(reinterpret_cast<const uint8_t*>(invoice.use.data()), invoice.use.size());
-    row.cp437Field(reinterpret_cast<const uint8_t*>(e.name.data()), e.name.size());
-    row.cp437Field(reinterpret_cast<const uint8_t*>(e.comment.data()), e.comment.size());
+    row.cp437Field(reinterpret_cast<const uint8_t*>(e.name().data()), e.name().size());
+    row.cp437Field(reinterpret_cast<const uint8_t*>(e.comment().data()), e.comment().size());
     row.figure(reports::formatHms(e.worked)).figure(reports::formatHms(e.billed));
     row.figure(formatMoney(e.perHour, invoice.decimals));
     row.figure(formatMoney(e.amount, invoice.decimals)).field(invoice.currency).end();

@@ -1,11 +1,13 @@
 // tallysum invoice: one customer's entries of a period as a bill. The
 // entries of one use (and, when asked, of some names) whose log-on day lies
 // in the range, each billed by the rates file, in the order of their
-// log-on; the subtotal, the tax and the total; and a digest of exactly
+// log-on; the net total, the VAT and the gross total; and a digest of exactly
 // those records, so that a later change to them can be found.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "billing/rates.h"
@@ -22,13 +24,24 @@ struct InvoiceSelection {
 };
 bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record);
 
+// Kept for every entry of an invoice until it is written, so in as few
+// bytes as its fields allow.
 struct InvoiceEntry {
-  platform::Stamp logOn;
-  std::string name, comment;  // code page 437, as logged
-  int64_t worked = 0;         // seconds; 0 for none or a negative time
+  int64_t worked = 0;  // seconds; 0 for none or a negative time
   int64_t billed = 0, perHour = 0, amount = 0;
-};
+  int32_t year = 0;  // of the log-on, as logged
+  uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  uint8_t nameLength = 0, commentLength = 0;
+  char nameBytes[8] = {}, commentBytes[40] = {};  // code page 437, as logged
+  uint32_t sequence = 0;                          // its place in the ledger
 
+  platform::Stamp logOn() const { return {year, month, day, hour, minute, second}; }
+  std::string_view name() const { return {nameBytes, nameLength}; }
+  std::string_view comment() const { return {commentBytes, commentLength}; }
+  void setLogOn(const platform::Stamp& stamp);
+  void setName(std::string_view cp437);
+  void setComment(std::string_view cp437);
+};
 struct Invoice {
   std::string number;        // as given, UTF-8
   std::string date;          // 2026-12-20, the suite's clock
@@ -41,7 +54,7 @@ struct Invoice {
   std::vector<std::string> sender, customer;  // UTF-8
   Party seller, buyer;                        // of the rates file
   int payDays = -1;                           // the customer's, else the seller's
-  std::vector<InvoiceEntry> entries;          // by log-on, ties in ledger order
+  std::deque<InvoiceEntry> entries;           // by log-on, ties in ledger order
   int64_t subtotal = 0, tax = 0, total = 0;
   bool hasTax = false;
   int taxBasisPoints = 0;

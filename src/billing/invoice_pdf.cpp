@@ -23,7 +23,7 @@ int toChannel(void* channel, const char* bytes, size_t count) {
   return static_cast<reports::ReportChannel*>(channel)->append(std::string_view(bytes, count));
 }
 
-std::string utf8Of(const std::string& cp437) {
+std::string utf8Of(std::string_view cp437) {
   std::string text;
   reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
   return text;
@@ -57,11 +57,11 @@ struct Typesetter {
   void measureColumns() {
     std::string longest[kColumns] = {"0000-00-00", "", "", "", "", "", money(invoice.total)};
     double nameWidth = 0;
-    std::unordered_map<std::string, bool> names;
+    std::unordered_map<std::string_view, bool> names;
     for (const InvoiceEntry& e : invoice.entries) {
       // A name is never wrapped: its column holds the widest.
-      if (names.emplace(e.name, true).second)
-        nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name), kBody));
+      if (names.emplace(e.name(), true).second)
+        nameWidth = std::max(nameWidth, pdf.width(utf8Of(e.name()), kBody));
       const std::string cells[] = {reports::formatHms(e.worked), reports::formatHms(e.billed),
                                    money(e.perHour), money(e.amount)};
       for (int c = kWorked; c <= kAmount; ++c)
@@ -147,17 +147,16 @@ struct Typesetter {
   // take more lines; the heights of comments met before are remembered.
   void rows() {
     const double lineHeight = pdf.measure(0, "Ag", kBody);
-    platform::PdfTab tabs[5];
-    tabs[0] = {x[kName] - kMargin, platform::PdfAlign::left};
-    for (int c = kWorked; c <= kAmount; ++c)
-      tabs[c - kWorked + 1] = {x[c] + w[c] - kMargin, platform::PdfAlign::right};
-    std::string line;
+    std::string name, comment;
     for (const InvoiceEntry& e : invoice.entries) {
-      const std::string comment = utf8Of(e.comment);
+      comment.clear();
+      reports::appendCp437AsUtf8(comment, reinterpret_cast<const uint8_t*>(e.comment().data()),
+                                 e.comment().size());
       double height = lineHeight;
       if (!comment.empty()) {
-        auto [at, fresh] = heights.emplace(comment, 0.0);
-        if (fresh) at->second = pdf.measure(w[kComment], comment, kBody);
+        auto at = heights.find(comment);
+        if (at == heights.end())
+          at = heights.emplace(comment, pdf.measure(w[kComment], comment, kBody)).first;
         height = std::max(height, at->second);
       }
       height += 2;
@@ -166,11 +165,22 @@ struct Typesetter {
         columnHeads();
       }
       if (drawing) {
-        line = dayText(e.logOn) + "\t" + utf8Of(e.name) + "\t" + reports::formatHms(e.worked) +
-               "\t" + reports::formatHms(e.billed) + "\t" + money(e.perHour) + "\t" +
-               money(e.amount);
-        pdf.tabbed(kMargin, y, line, tabs, kBody);
-        if (!comment.empty()) pdf.text(x[kComment], y, w[kComment], comment, kBody);
+        // Cell by cell, each text shaped once for the whole document.
+        const auto right = platform::PdfAlign::right;
+        pdf.cell(x[kDate], y, dayText(e.logOn()), kBody, platform::PdfAlign::left);
+        name.clear();
+        reports::appendCp437AsUtf8(name, reinterpret_cast<const uint8_t*>(e.name().data()),
+                                   e.name().size());
+        pdf.cell(x[kName], y, name, kBody, platform::PdfAlign::left);
+        pdf.cell(x[kWorked] + w[kWorked], y, reports::formatHms(e.worked), kBody, right);
+        pdf.cell(x[kBilled] + w[kBilled], y, reports::formatHms(e.billed), kBody, right);
+        pdf.cell(x[kRate] + w[kRate], y, money(e.perHour), kBody, right);
+        pdf.cell(x[kAmount] + w[kAmount], y, money(e.amount), kBody, right);
+        // A comment of one line is a cell too; a longer one keeps its layout.
+        if (!comment.empty() && height - 2 <= lineHeight)
+          pdf.cell(x[kComment], y, comment, kBody, platform::PdfAlign::left);
+        else if (!comment.empty())
+          pdf.block(x[kComment], y, w[kComment], comment, kBody);
       }
       y += height;
     }

@@ -10,6 +10,7 @@
 #include "platform/host_names.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "platform/text_parts.h"
 
 namespace install {
 
@@ -31,7 +32,7 @@ Stop askDestination(InstallState& s) {
   write("Enter a Drive and Path ");
   std::string typed;
   if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall();
-  s.destinationGiven = trimmed(typed);
+  s.destinationGiven = platform::trimmed(typed);
   s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
   platform::FoundFile found;
@@ -130,16 +131,8 @@ Stop confirmDestination(InstallState& s) {
 
 }  // namespace
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
-
 std::string normalisePath(std::string_view text) {
-  std::string full = platform::expandPath(trimmed(text));
+  std::string full = platform::expandPath(platform::trimmed(text));
   // Only a drive's root keeps its backslash: "C:\" but "C:\LOGS".
   if (full.size() > 3 && full.back() == '\\') full.pop_back();
   return full;
@@ -164,7 +157,7 @@ Stop getDestination(InstallState& s) {
   } else {
     // The argument is a host name, the screen's and the typed path DOS text.
     const std::string given = platform::dosTextOfHostName(arguments[0]);
-    s.destinationGiven = trimmed(given);
+    s.destinationGiven = platform::trimmed(given);
     s.destinationPath = normalisePath(given);
   }
   openForm(windows::kConfirmation);

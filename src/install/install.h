@@ -61,8 +61,6 @@ inline bool isLeave(uint8_t key) {
   return key == platform::key::kEscape || key == platform::key::kCtrlC;
 }
 
-// Blanks around a typed or given path dropped.
-std::string_view trimmed(std::string_view text);
 // A path as typed or given, in full DOS form: blanks around it dropped,
 // expanded from the current drive and directory, and without a final
 // backslash unless it is a drive's root ("C:\"). Never cut.

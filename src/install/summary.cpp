@@ -10,12 +10,13 @@
 #include "platform/console.h"
 #include "platform/host_names.h"
 #include "platform/screen.h"
+#include "platform/text_parts.h"
 
 namespace install {
 
 void writeSummaryToStandardError(const InstallState& state) {
   for (const InstallError& line : state.reported)
-    std::fprintf(stderr, "install: %s\n", std::string(trimmed(line.onHost)).c_str());
+    std::fprintf(stderr, "install: %s\n", std::string(platform::trimmed(line.onHost)).c_str());
 }
 
 void showErrorSummary(InstallState& state, const std::vector<InstallError>& errors) {

@@ -7,6 +7,7 @@
 #include "platform/ledger_file.h"
 #include "platform/report_file.h"
 #include "platform/shared_suite.h"
+#include "platform/text_parts.h"
 #include "records/stamp_text.h"
 #include "screens/log_files.h"
 
@@ -17,11 +18,12 @@ namespace {
 // "09:30": hours and minutes of a day.
 bool parseTimeOfDay(const std::string& t, int& hour, int& minute) {
   if (t.size() != 5 || t[2] != ':') return false;
-  for (size_t i : {0, 1, 3, 4})
-    if (t[i] < '0' || t[i] > '9') return false;
-  hour = (t[0] - '0') * 10 + (t[1] - '0');
-  minute = (t[3] - '0') * 10 + (t[4] - '0');
-  return hour < 24 && minute < 60;
+  const std::optional<long long> h = platform::parseDecimal(t.substr(0, 2), 0, 23),
+                                 m = platform::parseDecimal(t.substr(3, 2), 0, 59);
+  if (!h || !m) return false;
+  hour = static_cast<int>(*h);
+  minute = static_cast<int>(*m);
+  return true;
 }
 
 }  // namespace

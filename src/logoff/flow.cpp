@@ -70,10 +70,13 @@ screens::Leave readOpenRecord(LogOffState& state) {
 // stamp stays and the next LOG-OFF knows nothing of the size, as after a kill.
 screens::Leave writeStampedRecord(LogOffState& state) {
   if (screens::Leave left = lockUnchangedOpenRecord(state)) return left;
+  // An older run's note must not outlive a kill before this one's.
+  screens::eraseStampNote();
   if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile))
     screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
   if (const int error = screens::permanentLogRecords(state.recordsBefore))
     screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error);
+  screens::writeStampNote(state.recordsBefore);
   screens::unlockLogFiles();
   return {};
 }
@@ -105,7 +108,8 @@ screens::Leave closeOpenRecord(LogOffState& state) {
   if (screens::waitForDiskSpace() == screens::PromptOutcome::leave) return screens::quitEnding();
   const platform::Stamp now = platform::readClock();
   if (screens::Leave left = readOpenRecord(state)) return left;
-  state.recordsBefore = -1;
+  // Stamped by a run that ended early: where its append may be, if known.
+  state.recordsBefore = screens::stampNoteRecords();
   const AtRequest& at = state.at;
   if (!records::hasLogOffStamp(state.openRecord) && at.given) {
     // The time given is judged instead of the clock, and only warned of.
@@ -132,6 +136,7 @@ screens::Leave closeOpenRecord(LogOffState& state) {
   if (screens::Leave left = lockUnchangedOpenRecord(state)) return left;
   appendToPermanentLog(state);
   eraseOpenRecord();
+  screens::eraseStampNote();
   screens::unlockLogFiles();
   return {};
 }

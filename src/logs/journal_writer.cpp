@@ -100,7 +100,11 @@ bool holdsAttested(const platform::LedgerFile& ledger, const JournalEntry& appen
 int JournalWriter::settleLastAppend(const platform::LedgerFile& ledger) {
   if (journal_.entries.empty() || !journal_.entries.back().isAppend()) return 0;
   const JournalEntry& last = journal_.entries.back();
-  if (holdsAttested(ledger, last)) return 0;
+  // Only a record that never came is a run ended between the two; another
+  // record in its place is for verify to name.
+  const long long whole =
+      ledger.exists() ? ledger.size() / static_cast<long long>(records::kLogRecordSize) : 0;
+  if (whole >= last.entry) return 0;
   JournalEntry e;
   e.kind = EntryKind::notMade;
   e.entry = last.entry;

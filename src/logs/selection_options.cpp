@@ -6,21 +6,17 @@
 #include "platform/cli.h"
 #include "platform/dos.h"
 #include "platform/program.h"
+#include "platform/text_parts.h"
 
 namespace logs {
 
 namespace {
 
 bool parseCombination(const std::string& text, int16_t& option) {
-  if (text.empty() || text.size() > 2) return false;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value >= kOptionCount) return false;
-  option = static_cast<int16_t>(value);
-  return true;
+  if (text.size() > 2) return false;
+  const std::optional<long long> value = platform::parseDecimal(text, 0, kOptionCount - 1);
+  if (value) option = static_cast<int16_t>(*value);
+  return value.has_value();
 }
 
 // Without --option: the AND of the kinds given.
@@ -99,12 +95,14 @@ bool parseDate(const std::string& text, int32_t& date) {
   } else {
     return false;
   }
-  for (char c : digits)
-    if (c < '0' || c > '9') return false;
+  const std::optional<long long> year = platform::parseDecimal(digits.substr(0, 4)),
+                                 month = platform::parseDecimal(digits.substr(4, 2)),
+                                 dayOfMonth = platform::parseDecimal(digits.substr(6, 2));
+  if (!year || !month || !dayOfMonth) return false;
   platform::Stamp day;
-  day.year = std::stoi(digits.substr(0, 4));
-  day.month = std::stoi(digits.substr(4, 2));
-  day.day = std::stoi(digits.substr(6, 2));
+  day.year = static_cast<int>(*year);
+  day.month = static_cast<int>(*month);
+  day.day = static_cast<int>(*dayOfMonth);
   if (!platform::realStamp(day)) return false;
   date = day.year * 10000 + day.month * 100 + day.day;
   return true;

@@ -23,6 +23,7 @@
 #include "platform/report_file.h"
 #include "platform/shared_suite.h"
 #include "platform/suite_table.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 namespace detail {
@@ -115,11 +116,9 @@ long long readOffset(long long base) {
   if (n <= 0) return ignored("it holds no number of seconds");
   std::string_view held(text, static_cast<size_t>(n));
   if (held.ends_with('\n')) held.remove_suffix(1);
-  const size_t digits = held.starts_with('-') ? 1 : 0;
-  if (held.size() <= digits || held.size() > 19 ||
-      held.find_first_not_of("0123456789", digits) != std::string_view::npos)
-    return ignored("it holds anything but a whole number of seconds");
-  const long long offset = std::strtoll(std::string(held).c_str(), nullptr, 10);
+  const std::optional<long long> read = parseDecimal(held, LLONG_MIN, LLONG_MAX);
+  if (!read) return ignored("it holds anything but a whole number of seconds");
+  const long long offset = *read;
   const long long earliest = platform::daysFromCivil(1980, 1, 1) * kDay;
   const long long latest = platform::daysFromCivil(2100, 1, 1) * kDay;
   if (offset < earliest - base || offset >= latest - base)

@@ -16,6 +16,7 @@
 #include "platform/host_names.h"
 #include "platform/shared_suite.h"
 #include "platform/suite_table.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 namespace detail {
@@ -42,13 +43,6 @@ std::string upper(std::string_view text) {
   return dosUpperText(text);
 }
 
-std::string trimmed(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  return std::string(text.substr(b, e - b));
-}
-
 std::vector<std::string> splitHost(std::string_view rest) {
   std::vector<std::string> parts;
   size_t i = 0;
@@ -68,7 +62,7 @@ std::vector<DrivePart> driveParts(const char* setting) {
   std::string_view text = setting ? setting : "";
   for (size_t i = 0; setting && i <= text.size();) {
     size_t j = std::min(text.find(';', i), text.size());
-    std::string part = trimmed(text.substr(i, j - i));
+    std::string part(trimmed(text.substr(i, j - i)));
     i = j + 1;
     if (part.empty()) continue;
     DrivePart p;
@@ -306,13 +300,11 @@ bool hostToDos(const std::string& host, std::string& dos) {
 }
 
 std::string directoryOf(const std::string& host) {
-  const size_t slash = host.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host.substr(0, slash);
+  return std::string(directoryName(host));
 }
 
 std::string baseNameOf(const std::string& host) {
-  return host.substr(host.rfind('/') + 1);
+  return std::string(baseName(host));
 }
 
 std::string suiteDirectory() {
@@ -415,9 +407,8 @@ long long diskFree(int drive) {
   // A low-disk setting for tests: TALLIX_DISK_FREE="C=512;D=-1".
   for (const detail::DrivePart& part : detail::driveParts(std::getenv("TALLIX_DISK_FREE"))) {
     if (part.drive != drive) continue;
-    char* end = nullptr;
-    long long value = std::strtoll(part.value.c_str(), &end, 10);
-    if (end != part.value.c_str() && *end == '\0') return value < 0 ? -1 : value;
+    if (const std::optional<long long> value = parseDecimal(part.value, LLONG_MIN, LLONG_MAX))
+      return *value < 0 ? -1 : *value;
   }
   ResolvedPath here{drive, detail::drives().drives[drive].current};
   struct statvfs fs;

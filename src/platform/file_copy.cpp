@@ -19,6 +19,7 @@
 #include "platform/dos_internal.h"
 #include "platform/record_reader.h"
 #include "platform/report_file.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 
@@ -38,10 +39,8 @@ mode_t currentUmask() {
 // TALLIX_COPY_PACE: bytes a second, or 0 for full speed.
 long long copyPace() {
   const char* text = std::getenv("TALLIX_COPY_PACE");
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const long long pace = std::strtoll(text, &end, 10);
-  return *end == '\0' && pace > 0 ? pace : 0;
+  if (text == nullptr) return 0;
+  return parseDecimal(text).value_or(0);
 }
 
 double secondsSince(const timespec& start) {

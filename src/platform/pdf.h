@@ -3,6 +3,7 @@
 // places are in points from the top left corner of a page.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ class PdfDocument {
   // Where the bytes go: 0, or a DOS error that ends the document.
   using Sink = int (*)(void* context, const char* bytes, size_t count);
 
-  PdfDocument() = default;
+  PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
   ~PdfDocument();
@@ -44,6 +45,13 @@ class PdfDocument {
   // one piece of text, which pango shapes at once.
   void tabbed(double x, double y, std::string_view utf8, std::span<const PdfTab> tabs,
               const PdfFont& font);
+  // One line of text starting at x (left) or ending at x (right), its top
+  // at y: a table's cell. Each distinct text in a font is shaped once and
+  // drawn from that shape after.
+  void cell(double x, double y, std::string_view utf8, const PdfFont& font, PdfAlign align);
+  // As text, left aligned, with the layout of each distinct text, width and
+  // font kept: a comment met again is not laid out again.
+  double block(double x, double y, double width, std::string_view utf8, const PdfFont& font);
   // How wide the text is on one line.
   double width(std::string_view utf8, const PdfFont& font);
   void line(double x1, double y1, double x2, double y2, double thickness);
@@ -61,6 +69,8 @@ class PdfDocument {
   void* cairo_ = nullptr;
   void* layout_ = nullptr;
   void* fonts_[4] = {};  // sans, sans bold, mono, mono bold; sized at each use
+  struct Shapes;
+  std::unique_ptr<Shapes> shapes_;  // the cells' shaped runs and the kept layouts
   Sink sink_ = nullptr;
   void* context_ = nullptr;
   int sinkError_ = 0;

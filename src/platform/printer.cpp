@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 namespace detail {
@@ -46,13 +47,10 @@ std::vector<int> statusList(std::string_view text) {
   while (i <= text.size()) {
     size_t j = text.find(',', i);
     if (j == std::string_view::npos) j = text.size();
-    std::string item(text.substr(i, j - i));
+    const std::string_view item = trimmed(text.substr(i, j - i));
     i = j + 1;
-    char* end = nullptr;
-    long value = std::strtol(item.c_str(), &end, 10);
-    while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (end != item.c_str() && *end == '\0' && value >= 0 && value <= 255)
-      values.push_back(static_cast<int>(value));
+    if (const std::optional<long long> value = parseDecimal(item, 0, 255))
+      values.push_back(static_cast<int>(*value));
   }
   return values;
 }

@@ -144,6 +144,10 @@ std::string userDesktopName() {
   return realUserName() + kUserDesktopSuffix;
 }
 
+std::string userStampNotePath() {
+  return join(sharedSuite().openEntries, realUserName() + kUserStampNoteSuffix);
+}
+
 std::string suiteFileHostPath(SuiteRole role) {
   const SharedSuite suite = sharedSuite();
   if (suite.shared) {

@@ -34,6 +34,8 @@ std::string suiteFileHostPath(SuiteRole role);
 // A file name of the user's own in the open-entries directory.
 std::string userOpenEntryName();
 std::string userDesktopName();
+// Beside the member's open entry: LOGS.PRM's size when it was stamped.
+std::string userStampNotePath();
 
 // The permission bits of a new file of the suite: in a shared suite the
 // group reads and writes the shared files whatever the umask; outside one

@@ -59,6 +59,8 @@ inline constexpr SuiteFile kSuiteFiles[] = {
 // LOGS.TMP's layout) and desktop commands are the login name with these.
 inline constexpr const char* kUserOpenEntrySuffix = ".tmp";
 inline constexpr const char* kUserDesktopSuffix = ".bat";
+// And, while a log-off is under way, the ledger's size when it stamped.
+inline constexpr const char* kUserStampNoteSuffix = ".pos";
 
 // The name of the first file of a role.
 constexpr const char* suiteFileName(SuiteRole role) {

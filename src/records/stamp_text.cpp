@@ -3,18 +3,16 @@
 #include <cstdio>
 
 #include "platform/calendar.h"
+#include "platform/text_parts.h"
 
 namespace records {
 
 namespace {
 
 bool digitsAt(std::string_view text, size_t at, size_t count, int& value) {
-  value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  return true;
+  const std::optional<long long> digits = platform::parseDecimal(text.substr(at, count));
+  if (digits) value = static_cast<int>(*digits);
+  return digits.has_value();
 }
 
 }  // namespace

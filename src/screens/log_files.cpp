@@ -1,5 +1,6 @@
 #include "screens/log_files.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "logs/journal_writer.h"
@@ -122,16 +123,25 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
   const records::LogRecordBytes bytes = records::encodeLogRecord(record);
   // A log that is as it was before the entry was stamped cannot hold it yet;
   // its last record is then an earlier period, equal to the second.
+  // Other terminals (the members of a shared suite) may have appended
+  // since: the entry may be any record after those there at the stamp.
   if (wholeRecords > 0 && wholeRecords != recordsBefore) {
-    records::LogRecordBytes last{};
-    error = platform::seekTo(file, (wholeRecords - 1) * static_cast<long long>(kLogRecordSize));
-    if (!error) error = platform::readBytes(file, last.data(), last.size());
-    if (error) return closeAfter(file, error);
-    if (last == bytes) {
-      alreadyThere = true;
-      return closeAfter(file, 0);
+    const long long first =
+        recordsBefore >= 0 && recordsBefore < wholeRecords ? recordsBefore : wholeRecords - 1;
+    error = platform::seekTo(file, first * static_cast<long long>(kLogRecordSize));
+    for (long long at = first; at < wholeRecords && !error; ++at) {
+      records::LogRecordBytes held{};
+      error = platform::readBytes(file, held.data(), held.size());
+      if (!error && held == bytes) {
+        alreadyThere = true;
+        return closeAfter(file, 0);
+      }
     }
+    if (error) return closeAfter(file, error);
   }
+  // A run that finishes an entry stamped without a note leaves one before
+  // it appends, for a run that finishes after it in turn.
+  if (recordsBefore < 0) writeStampNote(wholeRecords);
   // Who appended it, in the ledger's journal when it has one: the line
   // goes first, so that no record the suite appended is without its line.
   error = logs::journalAppend(logFileHost(platform::SuiteRole::ledger), wholeRecords + 1, bytes);
@@ -140,6 +150,39 @@ int appendToPermanentLog(const records::LogRecord& record, long long recordsBefo
   // On the disk before LOGS.TMP may be erased.
   if (!error) error = platform::syncFile(file);
   return closeAfter(file, error);
+}
+
+long long stampNoteRecords() {
+  if (!platform::sharedSuite().shared) return -1;
+  const std::string host = platform::userStampNotePath();
+  platform::DosFile file;
+  if (platform::openHostFile(file, host, platform::OpenMode::read, false) != 0) return -1;
+  // Only the member's own note: another's could hide an append.
+  if (!platform::openEntryRefusal(file, host).empty()) return -1;
+  char text[24] = {};
+  long long size = 0;
+  if (platform::fileSize(file, size) != 0 || size <= 0 ||
+      size >= static_cast<long long>(sizeof text) ||
+      platform::readBytes(file, text, static_cast<size_t>(size)) != 0)
+    return -1;
+  char* end = nullptr;
+  const long long records = std::strtoll(text, &end, 10);
+  return end != text && *end == '\n' && records >= 0 ? records : -1;
+}
+
+void writeStampNote(long long records) {
+  if (!platform::sharedSuite().shared || records < 0) return;
+  // Only ever narrows the search for an interrupted append: without it the
+  // last record is looked at, as in a suite of one person.
+  platform::OutputFile file;
+  const std::string text = std::to_string(records) + "\n";
+  if (file.createSuiteHost(platform::userStampNotePath(), platform::ownFileMode()) == 0 &&
+      file.write(text.data(), text.size()) == 0)
+    (void)file.commit();
+}
+
+void eraseStampNote() {
+  if (platform::sharedSuite().shared) (void)platform::eraseHostFile(platform::userStampNotePath());
 }
 
 std::string logFileHost(platform::SuiteRole role) {

@@ -63,6 +63,14 @@ OpenRecordRead readOpenRecord(OpenRecordFile& file, int& dosError);
 [[nodiscard]] int appendToPermanentLog(const records::LogRecord& record, long long recordsBefore,
                                        bool& alreadyThere, platform::LedgerRefusal& refusal);
 
+// In a shared suite, LOGS.PRM's whole records when the member's entry was
+// stamped, kept beside the entry: a LOG-OFF that finishes an interrupted one
+// then looks for its append among the records after those, since other
+// members append meanwhile. -1 when not known, and outside a shared suite.
+long long stampNoteRecords();
+void writeStampNote(long long records);
+void eraseStampNote();
+
 // LOGS.TMP holds no whole record: the bell and the message on row 18 (under
 // no window), 2.5 s, and the ending with exit code 1, as for a damaged one.
 // No file is changed and the start directory is not made current again.

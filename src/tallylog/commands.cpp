@@ -53,6 +53,12 @@ std::string recordStamp(const platform::Stamp& s) {
   return records::stampText({s.year, s.month, s.day, s.hour, s.minute, s.second});
 }
 
+// Stamps a closed entry of the ledger can hold: real ones, never year 0.
+bool closedStamps(const logs::RecordView view) {
+  const platform::Stamp on = view.logOn(), off = view.logOff();
+  return on.year != 0 && off.year != 0 && platform::realStamp(on) && platform::realStamp(off);
+}
+
 // "7" as 7; false for zero, a sign, or anything but digits.
 bool parseEntryNumber(const std::string& text, long long& number) {
   if (text.empty() || text.size() > 18) return false;
@@ -158,6 +164,10 @@ std::string entryLine(const records::LogRecordBytes& bytes) {
   if (const records::LogRecordFault fault = records::logRecordFault(bytes.data());
       fault != records::LogRecordFault::none)
     line += std::string("  (damaged: ") + records::logRecordFaultText(fault) + ")";
+  else if (!closedStamps(view))
+    line +=
+        "  (damaged: a stamp of year 0, the mark of an entry not logged off, or of no real "
+        "date and time)";
   return line;
 }
 
@@ -202,7 +212,8 @@ Outcome runList(const Options& o, Output& out) {
       const logs::RecordView view{block.data() + at};
       // A damaged entry is shown under its number whatever is selected: a
       // stamp no range holds must not hide it.
-      const bool damaged = records::logRecordFault(view.bytes) != records::LogRecordFault::none;
+      const bool damaged = records::logRecordFault(view.bytes) != records::LogRecordFault::none ||
+                           !closedStamps(view);
       if (!damaged && (!logs::inDateRange(o.selection, view, logs::DateRule::bothStamps) ||
                        !logs::selects(search, view)))
         continue;
@@ -360,7 +371,7 @@ Outcome runSeal(const Options& o, Output& out) {
   Paths paths;
   if (Outcome p = resolvePaths(o.log, paths); p.failed()) return badArguments("seal", p.message);
   Session session(paths, out);
-  if (Outcome b = session.begin(false); b.failed()) return b;
+  if (Outcome b = session.begin(false, true, true); b.failed()) return b;
   const logs::Journal& journal = session.journal();
   if (journal.brokenLine)
     return fail(kFailed, paths.journalName + " line " + std::to_string(journal.brokenLine) +

@@ -130,8 +130,9 @@ Outcome resolvePaths(const std::string& logOption, Paths& paths) {
   return done();
 }
 
-Outcome Session::begin(bool forChange, bool whole) {
+Outcome Session::begin(bool forChange, bool whole, bool sealing) {
   forChange_ = forChange;
+  sealing_ = sealing;
   const int error = platform::waitForHostLock(lock_, paths_.lock, [&](bool first) {
     if (first) out_.note("waiting for another program to finish with the log files");
     return true;
@@ -175,6 +176,26 @@ Outcome Session::settle() {
     if (!forChange_) return done();  // verify and journal say what is wrong
     return fail(kFailed, paths_.journalName + " line " + std::to_string(journal.brokenLine) +
                              " is damaged (" + journal.brokenReason + "): nothing changed");
+  }
+  // A change or a seal on a journal whose lines do not follow from each
+  // other would bless what was done to it.
+  if (forChange_ || sealing_) {
+    const char* what = forChange_ ? "nothing changed" : "not sealed";
+    if (const size_t link = logs::brokenLink(writer_.text(), journal);
+        link && writer_.offset() == 0)
+      return fail(kFailed, paths_.journalName + " line " +
+                               std::to_string(journal.entries[link - 1].firstLine) +
+                               ": the chain is broken (see tallylog verify): " + what);
+    if (writer_.offset() == 0 && !journal.entries.empty() &&
+        journal.entries.front().kind != logs::EntryKind::start)
+      return fail(kFailed, paths_.journalName +
+                               " does not begin with its start (see tallylog verify): " + what);
+    const logs::Continuity c = logs::checkContinuity(journal, logs::madeChanges(journal));
+    if (c.brokenAt)
+      return fail(kFailed,
+                  paths_.journalName + " line " +
+                      std::to_string(journal.entries[c.brokenAt - 1].firstLine) +
+                      " does not follow from the line before (see tallylog verify): " + what);
   }
   // A line cut off by a run that ended while it was written: its change was
   // not made, as the ledger is put in place only after the line is whole.

@@ -82,7 +82,7 @@ class Session {
   // not made, work files removed) and, for a change, refuses while LOGS.TMP
   // holds an entry being logged off. whole: the journal read whole, else
   // only its last entry (an add).
-  Outcome begin(bool forChange, bool whole = true);
+  Outcome begin(bool forChange, bool whole = true, bool sealing = false);
   const Paths& paths() const { return paths_; }
   const logs::Journal& journal() const { return writer_.journal(); }
   bool hasJournal() const { return writer_.isOpen(); }
@@ -105,7 +105,7 @@ class Session {
   Output& out_;
   platform::FileLock lock_;
   logs::JournalWriter writer_;
-  bool forChange_ = false;
+  bool forChange_ = false, sealing_ = false;
 };
 
 // What the ledger holds against the journal's last state: whether its first

@@ -318,11 +318,13 @@ Outcome runVerify(const Options& o, Output& out) {
       const std::string after =
           changeText(static_cast<size_t>(good + 1), journal.entries[static_cast<size_t>(good)]);
       report = paths.ledgerName + " was edited outside the suite after " +
-               after.substr(0, after.find(':')) + ": it differs from the state of #" +
+               after.substr(0, after.find(": ")) + ": it differs from the state of #" +
                std::to_string(later + 1) + " (" +
                whenOf(journal.entries[static_cast<size_t>(later)]) + ")\n";
     } else {
-      report = paths.ledgerName + " matches no state of its journal: edited outside the suite\n";
+      report = paths.ledgerName + " differs from the journal's last state (#" +
+               std::to_string(last + 1) + ", " + whenOf(journal.entries[last]) +
+               ") and matches no earlier one: edited outside the suite\n";
     }
     const long long seal = v.lastSealAtOrBefore(static_cast<long long>(last));
     if (seal >= 0 && st.prefixHolds == false) {

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -224,6 +225,7 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
     source.logs.push_back(std::move(reader));
     return true;
   }
+  std::vector<std::pair<platform::FileIdentity, std::string>> opened;
   for (const std::string& path : request.logs) {
     platform::RecordReader reader;
     if (const int e = reader.openHost(path, records::kLogRecordSize)) {
@@ -235,6 +237,15 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
                             : "is " + kind + ", not a file; save the log to a file and name that");
       return false;
     }
+    // One ledger named twice (two paths, a link) would be billed twice.
+    const auto same = std::find_if(opened.begin(), opened.end(),
+                                   [&](const auto& o) { return o.first == reader.identity(); });
+    if (same != opened.end()) {
+      std::fprintf(stderr, "tallysum: %s: %s is the same log as %s: read once\n",
+                   request.command.c_str(), path.c_str(), same->second.c_str());
+      continue;
+    }
+    opened.emplace_back(reader.identity(), path);
     source.logs.push_back(std::move(reader));
   }
   return true;

@@ -88,9 +88,7 @@ int writeEInvoice(batch::FormatRun& run, billing::EInvoiceKind kind) {
     for (size_t i = 0; i < problems.size(); ++i) run.failure += (i > 0 ? "; " : "") + problems[i];
     return batch::kFormatFailure;
   }
-  std::string text;
-  billing::writeEInvoice(text, invoice, kind);
-  if (const int error = run.out.append(text)) return error;
+  if (const int error = billing::writeEInvoice(run.out, invoice, kind)) return error;
   return run.out.flush();
 }
 int writeXrechnung(batch::FormatRun& run) {
@@ -201,9 +199,11 @@ const char* invoiceUsageText() {
          "tallysum invoice bills one customer's entries of a period: those of the use\n"
          "whose log-on day lies from --from to --to, in the order of their log-on, each\n"
          "with its date, name, comment, time worked, time billed, rate and amount; then\n"
-         "the subtotal, the tax and the total, the sender's and the customer's lines of\n"
-         "the rates file, the number and today's date, and the SHA-256 of the listed\n"
-         "records, by which a later change to exactly those entries can be found.\n"
+         "the net total, the VAT and the gross total, the sender's and the customer's\n"
+         "lines of the rates file, the number and today's date, the payment details\n"
+         "(due date and terms, bank, VAT identifiers, the customer's reference) and the\n"
+         "SHA-256 of the listed records, by which a later change to exactly those\n"
+         "entries can be found.\n"
          "\n"
          "  --use USE                the customer's use, the whole field (BUD is not\n"
          "                           BUDGET), in any case\n"

@@ -5,22 +5,9 @@
 #include "platform/dos.h"
 #include "platform/report_file.h"
 #include "platform/suite_table.h"
+#include "platform/text_parts.h"
 
 namespace tallysum {
-
-namespace {
-
-std::string baseName(const std::string& hostPath) {
-  return hostPath.substr(hostPath.rfind('/') + 1);
-}
-
-std::string directoryOf(const std::string& hostPath) {
-  const size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-}  // namespace
 
 std::string targetRefusal(const std::string& hostPath, const logs::RecordSource& source) {
   platform::FileIdentity target;
@@ -30,7 +17,8 @@ std::string targetRefusal(const std::string& hostPath, const logs::RecordSource&
     // Also in another case: the suite looks names up without regard to it.
     const std::string& read = log.hostPath();
     if ((exists && log.identity() == target) ||
-        platform::namesFileIn(hostPath, directoryOf(read), baseName(read)))
+        platform::namesFileIn(hostPath, std::string(platform::directoryName(read)),
+                              std::string(platform::baseName(read))))
       return "is the log being read";
   }
   struct stat st;
@@ -38,7 +26,7 @@ std::string targetRefusal(const std::string& hostPath, const logs::RecordSource&
   const std::string suite = platform::suiteHostDirectory();
   for (const platform::SuiteFile& file : platform::kSuiteFiles)
     if (platform::namesFileIn(hostPath, suite, file.name)) return "is one of TALLIX's own files";
-  if (platform::isWorkFileName(baseName(hostPath))) return "is one of TALLIX's own files";
+  if (platform::isWorkFileName(platform::baseName(hostPath))) return "is one of TALLIX's own files";
   return {};
 }
 
@@ -46,7 +34,7 @@ std::string fifoWithoutReader(const std::string& hostPath, int dosError) {
   struct stat st;
   if (dosError == platform::dosError::kDriveNotReady && ::stat(hostPath.c_str(), &st) == 0 &&
       S_ISFIFO(st.st_mode))
-    return "nobody reads FIFO " + baseName(hostPath);
+    return "nobody reads FIFO " + std::string(platform::baseName(hostPath));
   return {};
 }
 
