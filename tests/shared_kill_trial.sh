@@ -33,7 +33,8 @@ for u in $(seq -w 1 "$users"); do
   names+=("${group}u$u")
 done
 mkdir "$suite"
-cp "$build/headless/log-in" "$build/headless/log-off" "$build/bin/tallycfg" "$suite/"
+cp "$build/headless/log-in" "$build/headless/log-off" "$build/bin/tallycfg" "$build/bin/tallylog" \
+  "$suite/"
 "$suite/tallycfg" "$suite/logs.cnf" --name Ann --use Work >/dev/null
 "$suite/tallycfg" --share "$group" "$suite" >/dev/null
 open=$suite/shared/open
@@ -113,4 +114,7 @@ od -An -v -tu1 -w73 "$ledger" | awk -v users="$users" -v rounds="$rounds" -v tai
     printf "expected %d, lost %d, doubled %d, closed by another user %d, torn tail %d bytes\n",
       users * rounds, lost, doubled, wrong + 0, tail
   }'
+appends=$(grep -c ' append ' "$suite/shared/logs.aud" || true)
+verified=$("$suite/tallylog" verify 2>&1 | head -n 1) || true
+echo "journal: $appends append lines; tallylog verify: $verified"
 echo "records $records; runs killed by SIGKILL $kills, ended otherwise (waiting for the lock past its keys) $others; open entries holding another user's entry $wrongOpen; ${seconds}s"
