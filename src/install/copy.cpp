@@ -14,6 +14,7 @@
 #include "platform/file_copy.h"
 #include "platform/host_names.h"
 #include "platform/screen.h"
+#include "platform/suite_table.h"
 
 namespace install {
 
@@ -22,7 +23,7 @@ namespace {
 using platform::write;
 using platform::writeLn;
 
-constexpr const char* kConfigFile = "LOGS.CNF";
+constexpr const char* kConfigFile = platform::suiteFileName(platform::SuiteRole::configuration);
 
 // The text on the screen, and on standard error with the host's names.
 void fail(InstallState& s, std::string shown, std::string onHost) {

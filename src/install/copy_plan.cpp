@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/host_names.h"
 #include "platform/suite_table.h"
 
@@ -11,8 +12,6 @@ namespace install {
 namespace {
 
 using Kind = platform::DirectoryEntry::Kind;
-
-constexpr const char* kConfigFile = "LOGS.CNF";
 
 bool shownInWindow(const platform::DirectoryEntry& e) {
   return e.error != 0 || e.kind == Kind::file || e.kind == Kind::linkToDirectory ||
@@ -43,7 +42,8 @@ void planTarget(PlannedFile& file, const std::vector<platform::DirectoryEntry>& 
     if (!replaceable(d) || platform::shownName(d.hostName) != dosName) continue;
     // The configuration keeps the destination's spelling; so does a file
     // that another source file will replace under its own name.
-    if (dosName == kConfigFile) {
+    if (dosName ==
+        platform::shownName(platform::suiteFileName(platform::SuiteRole::configuration))) {
       file.target = d.hostName;
       file.replacedSizes.push_back(d.size);
       return;

@@ -3,6 +3,7 @@
 #include "logoff/logoff.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/program.h"
 #include "platform/screen.h"
 #include "screens/clock_line.h"
@@ -53,7 +54,8 @@ screens::Leave readOpenRecord(LogOffState& state) {
     if (read == screens::OpenRecordRead::ok) break;
     if (read != screens::OpenRecordRead::notOpened)
       return screens::openRecordEnding(read, state.openFile, error);
-    screens::PromptLines lines = screens::fileNotFoundLines("LOGS.TMP");
+    screens::PromptLines lines = screens::fileNotFoundLines(
+        platform::shownName(platform::suiteFileName(platform::SuiteRole::openEntry)));
     if (screens::askDriveAndPath(lines) == screens::PromptOutcome::leave)
       return screens::quitEnding();
     screens::normalColors();
@@ -73,9 +75,9 @@ screens::Leave writeStampedRecord(LogOffState& state) {
   // An older run's note must not outlive a kill before this one's.
   screens::eraseStampNote();
   if (const int error = screens::writeOpenRecord(state.openRecord, &state.openFile))
-    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
+    screens::logFileFailed(platform::SuiteRole::openEntry, error);
   if (const int error = screens::permanentLogRecords(state.recordsBefore))
-    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error);
+    screens::logFileFailed(platform::SuiteRole::ledger, error);
   screens::writeStampNote(state.recordsBefore);
   screens::unlockLogFiles();
   return {};
@@ -146,12 +148,12 @@ void appendToPermanentLog(const LogOffState& state) {
   platform::LedgerRefusal refusal = platform::LedgerRefusal::none;
   if (const int error = screens::appendToPermanentLog(state.openRecord, state.recordsBefore,
                                                       alreadyThere, refusal))
-    screens::logFileFailed(platform::SuiteRole::ledger, "LOGS.PRM", error, refusal);
+    screens::logFileFailed(platform::SuiteRole::ledger, error, refusal);
 }
 
 void eraseOpenRecord() {
   if (const int error = screens::eraseOpenRecord())
-    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
+    screens::logFileFailed(platform::SuiteRole::openEntry, error);
 }
 
 }  // namespace logoff

@@ -191,7 +191,7 @@ Next writeOpenRecord(screens::OpenRecordFile& written) {
   }
   stampOpenRecord(st);
   if (const int error = screens::writeOpenRecord(st.openRecordOut, &written))
-    screens::logFileFailed(platform::SuiteRole::openEntry, "LOGS.TMP", error);
+    screens::logFileFailed(platform::SuiteRole::openEntry, error);
   screens::unlockLogFiles();
   return Next::goOn();
 }

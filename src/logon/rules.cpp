@@ -5,6 +5,7 @@
 
 #include "logon/flow_internal.h"
 #include "platform/host_names.h"
+#include "platform/suite_table.h"
 #include "records/scramble.h"
 #include "screens/clock_line.h"
 
@@ -22,7 +23,7 @@ std::string withConfigExtension(std::string_view name, std::string_view extensio
 }
 
 std::string configFileNameFromArguments(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return "logs.cnf";
+  if (arguments.empty()) return platform::suiteFileName(platform::SuiteRole::configuration);
   // A host name: the program's names are DOS text.
   return withConfigExtension(platform::dosTextOfHostName(arguments.front()), ".cnf");
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/suite_table.h"
 #include "records/config_record.h"
 #include "records/log_record.h"
 
@@ -12,7 +13,8 @@ namespace logon {
 using Entry = records::CountedString<8>;
 
 struct LogOnState {
-  std::string configFileName = "logs.cnf";  // at most 79 characters
+  std::string configFileName =
+      platform::suiteFileName(platform::SuiteRole::configuration);  // at most 79 characters
   std::array<Entry, records::kListEntries> nameList, useList;
   int nameCount = 0, useCount = 0;
   int namesRight = 8, usesRight = 8;  // right edge columns of the boxes: 9 x count + 8

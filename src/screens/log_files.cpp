@@ -6,6 +6,7 @@
 #include "logs/journal_writer.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/ledger_file.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
@@ -40,7 +41,7 @@ int closeAfter(platform::DosFile& file, int error) {
 }
 
 void lockFailed(int error) {
-  logFileFailed(platform::SuiteRole::lock, "LOGS.LCK", error);
+  logFileFailed(platform::SuiteRole::lock, error);
 }
 
 }  // namespace
@@ -195,9 +196,9 @@ std::string logFileProblem(platform::SuiteRole role, int error, platform::Ledger
   return {};
 }
 
-void logFileFailed(platform::SuiteRole role, const char* label, int error,
-                   platform::LedgerRefusal refusal) {
-  platform::fatalError(error, label, logFileProblem(role, error, refusal));
+void logFileFailed(platform::SuiteRole role, int error, platform::LedgerRefusal refusal) {
+  platform::fatalError(error, platform::shownName(platform::suiteFileName(role)),
+                       logFileProblem(role, error, refusal));
 }
 
 platform::Ending readErrorEnding() {

@@ -39,11 +39,12 @@ enum class OpenRecordRead { ok, notOpened, readError, damaged, refused };
 // The host path of a log file now (in a shared suite the data directory's,
 // the open entry the user's own; else the name in the current directory).
 std::string logFileHost(platform::SuiteRole role);
-// A failed operation on a log file as the one-line fatal message: for a
+// A failed operation on a log file as the one-line fatal message, the file
+// named as the suite's table names it (in the DOS upper case): for a
 // refused ledger why and what to do, for a file refused for its mode whose
 // it is, its mode and the chmod that mends it. Ends the program through
 // platform::fatalError.
-void logFileFailed(platform::SuiteRole role, const char* label, int error,
+void logFileFailed(platform::SuiteRole role, int error,
                    platform::LedgerRefusal refusal = platform::LedgerRefusal::none);
 OpenRecordRead readOpenRecord(OpenRecordFile& file, int& dosError);
 // Written beside it, synced and renamed over it; written (when given) says
