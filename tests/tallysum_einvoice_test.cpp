@@ -339,6 +339,36 @@ TEST_F(EInvoiceTest, TheXmlAndThePrintedBillAgree) {
     EXPECT_NE(xml.find(amount), std::string::npos) << amount;
 }
 
+// One customer's two uses on one bill, under the first one's fields: every
+// entry of both, each line named by its own use, the VAT on the sum.
+TEST_F(EInvoiceTest, TwoUsesOfOneCustomerOnOneBill) {
+  const std::vector<std::string> both = {"--use", "SCHOOL", "--number", "2026-050"};
+  RunResult r = invoice("BUDGET", exampleRates(), "text", "both.txt", both);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string text = file("both.txt");
+  // 949.55 of BUDGET and 102.00 of SCHOOL: 1051.55, VAT 199.79, 1251.34.
+  for (const char* part :
+       {"Use: BUDGET, SCHOOL   Period:", "Net total EUR 1,051.55\n", "VAT 19% EUR   199.79\n",
+        "Gross total due EUR 1,251.34\n", "Your reference: 04011000-12345-67\n", "5 entries."})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  r = invoice("BUDGET", exampleRates(), "csv", "both.csv", both);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(file("both.csv").find("2026-050,2026-11-13,SCHOOL,Carol,Kurs,"), std::string::npos)
+      << file("both.csv");
+  r = invoice("BUDGET", exampleRates(), "xrechnung", "both.xml", both);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string xml = file("both.xml");
+  EXPECT_NE(xml.find("<ram:Name>Computer use SCHOOL, Carol, 2026-11-13</ram:Name>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<ram:GrandTotalAmount>1251.34</ram:GrandTotalAmount>"), std::string::npos);
+  if (!checker().empty()) expectAccepted("both.xml", true);
+  // The digest of the same selection is the bill's.
+  r = tallysum({"invoice", "--use", "BUDGET", "--use", "SCHOOL", "--from", "2026-11-01", "--to",
+                "2026-11-30", "--digest"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(text.find(r.output), std::string::npos) << r.output;
+}
+
 // The worked example of tallix(5) is the example file, line for line.
 TEST_F(EInvoiceTest, TheManualShowsTheExampleFile) {
   std::string manual = harness::readText(fs::path(TALLIX_SOURCE_DIR) / "doc" / "tallix.5");

@@ -276,7 +276,7 @@ TEST_F(InvoiceTest, BadInputWritesNoInvoice) {
        "tallysum: invoice: no rate prices Ann's entry of 2026-11-03 09:00:00 (a rate line for "
        "its use and name, its use, its name or * *)\n"},
       {november({"invoice", "--rates"}), 2,
-       "tallysum: invoice: --use USE is needed, once: the customer's use\n"},
+       "tallysum: invoice: --use USE is needed: the customer's use\n"},
       {{"invoice", "--use", "BUDGET", "--rates", "--from", "2026-11-01"},
        2,
        "tallysum: invoice: --from DATE and --to DATE are needed: the period\n"},

@@ -194,7 +194,9 @@ std::vector<std::string> eInvoiceProblems(const Invoice& invoice, EInvoiceKind k
     need(!s.phone.empty(), "seller phone");
   }
   const Party& b = invoice.buyer;
-  const std::string use = "customer " + invoice.use;
+  std::string use = "customer ";
+  reports::appendCp437AsUtf8(use, reinterpret_cast<const uint8_t*>(invoice.use.data()),
+                             invoice.use.size());
   need(!b.name.empty(), use + " name");
   need(!b.country.empty(), use + " country");
   need(!b.email.empty(), use + " email: the customer's electronic address");
@@ -268,9 +270,12 @@ int writeEInvoice(reports::ReportChannel& channel, const Invoice& invoice, EInvo
   close(out, 1, "rsm:ExchangedDocument");
 
   open(out, 1, "rsm:SupplyChainTradeTransaction");
-  std::string use, name, comment;
-  reports::appendCp437AsUtf8(use, reinterpret_cast<const uint8_t*>(invoice.use.data()),
-                             invoice.use.size());
+  std::vector<std::string> uses;  // as UTF-8
+  for (const std::string& u : invoice.uses)
+    reports::appendCp437AsUtf8(uses.emplace_back(), reinterpret_cast<const uint8_t*>(u.data()),
+                               u.size());
+  if (uses.empty()) uses.push_back(invoice.use);
+  std::string name, comment;
   for (size_t i = 0; i < invoice.entries.size(); ++i) {
     const InvoiceEntry& e = invoice.entries[i];
     name.clear();
@@ -291,7 +296,9 @@ int writeEInvoice(reports::ReportChannel& channel, const Invoice& invoice, EInvo
     }
     close(out, 3, "ram:AssociatedDocumentLineDocument");
     open(out, 3, "ram:SpecifiedTradeProduct");
-    element(out, 4, "ram:Name", "Computer use " + use + ", " + name + ", " + dayText(logOn));
+    element(out, 4, "ram:Name",
+            "Computer use " + uses[e.use < uses.size() ? e.use : 0] + ", " + name + ", " +
+                dayText(logOn));
     close(out, 3, "ram:SpecifiedTradeProduct");
     open(out, 3, "ram:SpecifiedLineTradeAgreement");
     open(out, 4, "ram:NetPriceProductTradePrice");

@@ -14,6 +14,7 @@ Invoice complete() {
   inv.currency = "EUR";
   inv.decimals = 2;
   inv.use = "BUDGET";
+  inv.uses = {"BUDGET"};
   inv.from = 20261101;
   inv.to = 20261130;
   inv.payDays = 30;

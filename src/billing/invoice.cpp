@@ -45,10 +45,12 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   e.setName(name);
   e.setComment(record.comment());
   e.sequence = static_cast<uint32_t>(invoice.entries.size());
-  if (invoice.entries.empty()) {
-    std::string use(record.use());
-    while (!use.empty() && use.back() == ' ') use.pop_back();
-    invoice.use = use;
+  const FieldKey use = useKeyOf(record);
+  while (e.use + 1u < c.selection->uses.size() && !(c.selection->uses[e.use] == use)) ++e.use;
+  if (invoice.uses[e.use].empty()) {
+    std::string_view logged = record.use();
+    while (!logged.empty() && logged.back() == ' ') logged.remove_suffix(1);
+    invoice.uses[e.use] = std::string(logged);
   }
   // A log-off before the log-on bills nothing and is named; an entry
   // without real stamps is one of no time.
@@ -159,6 +161,13 @@ void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_
   }
 }
 
+std::string usesText(const Invoice& invoice) {
+  std::string text;
+  for (const std::string& use : invoice.uses)
+    if (!use.empty()) text += (text.empty() ? "" : ", ") + use;
+  return text.empty() ? invoice.use : text;
+}
+
 std::string entriesText(size_t count) {
   return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
@@ -191,7 +200,9 @@ void InvoiceEntry::setComment(std::string_view cp437) {
 }
 
 bool invoiceSelects(const InvoiceSelection& selection, logs::RecordView record) {
-  if (!(useKeyOf(record) == selection.use)) return false;
+  if (std::find(selection.uses.begin(), selection.uses.end(), useKeyOf(record)) ==
+      selection.uses.end())
+    return false;
   const logs::RecordDates dates = logs::recordDates(record);
   if (dates.on < selection.from || dates.on > selection.to) return false;
   if (selection.names.empty()) return true;
@@ -279,15 +290,17 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
   digest::Sha256Stream digest;
   invoice.from = selection.from;
   invoice.to = selection.to;
+  invoice.uses.assign(selection.uses.size(), {});
   if (rates != nullptr) {
     invoice.currency = rates->currency;
     invoice.decimals = rates->decimals;
     invoice.sender = rates->from;
-    if (const CustomerAddress* a = addressOf(*rates, selection.use)) invoice.customer = a->lines;
+    if (const CustomerAddress* a = addressOf(*rates, selection.uses[0]))
+      invoice.customer = a->lines;
     invoice.hasTax = rates->hasTax;
     invoice.taxBasisPoints = rates->taxBasisPoints;
     invoice.seller = rates->seller;
-    if (const Party* p = customerOf(*rates, selection.use)) invoice.buyer = *p;
+    if (const Party* p = customerOf(*rates, selection.uses[0])) invoice.buyer = *p;
     // The head of a rates file with the fields alone.
     if (invoice.sender.empty()) invoice.sender = postalLines(invoice.seller);
     if (invoice.customer.empty()) invoice.customer = postalLines(invoice.buyer);
@@ -319,13 +332,20 @@ int collectInvoice(const logs::Selection& settings, logs::RecordSource& source,
   }
   if (invoice.entries.empty()) {
     std::string use;
-    reports::appendCp437AsUtf8(use, reinterpret_cast<const uint8_t*>(&selection.use.word),
-                               selection.use.length);
+    for (const FieldKey& key : selection.uses) {
+      if (!use.empty()) use += ", ";
+      reports::appendCp437AsUtf8(use, reinterpret_cast<const uint8_t*>(&key.word), key.length);
+    }
     failure = "no entries of " + use + (selection.names.empty() ? "" : " by those names") +
               " with a log-on from " + dateText(selection.from) + " to " + dateText(selection.to) +
               "; no invoice written";
     return kInvoiceFailure;
   }
+  // The customer's use as its entries log it, or as it was asked for.
+  const FieldKey& first = selection.uses[0];
+  invoice.use = !invoice.uses[0].empty()
+                    ? invoice.uses[0]
+                    : std::string(reinterpret_cast<const char*>(&first.word), first.length);
   // By log-on, ties in ledger order: in place, the entries being many.
   std::sort(invoice.entries.begin(), invoice.entries.end(),
             [](const InvoiceEntry& a, const InvoiceEntry& b) {
@@ -367,7 +387,7 @@ int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool u
   padLeft(line, date, 80 - columnsOf(line));
   endLine(text, line);
   line = "Use: ";
-  putCp437(line, invoice.use, utf8);
+  putCp437(line, usesText(invoice), utf8);
   line += "   Period: " + dateText(invoice.from) + " to " + dateText(invoice.to);
   endLine(text, line);
   text += '\n';
@@ -450,7 +470,8 @@ int writeInvoiceCsv(reports::ReportChannel& channel, const Invoice& invoice) {
   for (const InvoiceEntry& e : invoice.entries) {
     reports::CsvRow row(out);
     row.field(invoice.number).field(dayText(e.logOn()));
-    row.cp437Field(reinterpret_cast<const uint8_t*>(invoice.use.data()), invoice.use.size());
+    const std::string& use = e.use < invoice.uses.size() ? invoice.uses[e.use] : invoice.use;
+    row.cp437Field(reinterpret_cast<const uint8_t*>(use.data()), use.size());
     row.cp437Field(reinterpret_cast<const uint8_t*>(e.name().data()), e.name().size());
     row.cp437Field(reinterpret_cast<const uint8_t*>(e.comment().data()), e.comment().size());
     row.figure(reports::formatHms(e.worked)).figure(reports::formatHms(e.billed));

@@ -18,7 +18,7 @@
 namespace billing {
 
 struct InvoiceSelection {
-  FieldKey use;
+  std::vector<FieldKey> uses;   // one customer's, its first the one its fields are under
   std::vector<FieldKey> names;  // none: every name
   int32_t from = 0, to = 0;     // YYYYMMDD, of the log-on day
 };
@@ -32,6 +32,7 @@ struct InvoiceEntry {
   int32_t year = 0;  // of the log-on, as logged
   uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
   uint8_t nameLength = 0, commentLength = 0;
+  uint8_t use = 0;                                // its place in the selection's uses
   char nameBytes[8] = {}, commentBytes[40] = {};  // code page 437, as logged
   uint32_t sequence = 0;                          // its place in the ledger
 
@@ -43,13 +44,14 @@ struct InvoiceEntry {
   void setComment(std::string_view cp437);
 };
 struct Invoice {
-  std::string number;        // as given, UTF-8
-  std::string date;          // 2026-12-20, the suite's clock
-  int32_t issued = 0;        // the same as YYYYMMDD
-  int32_t due = 0;           // YYYYMMDD; 0 without days to pay in
-  std::string use;           // code page 437, as the first entry logs it
-  int32_t from = 0, to = 0;  // YYYYMMDD
-  std::string currency;      // UTF-8
+  std::string number;             // as given, UTF-8
+  std::string date;               // 2026-12-20, the suite's clock
+  int32_t issued = 0;             // the same as YYYYMMDD
+  int32_t due = 0;                // YYYYMMDD; 0 without days to pay in
+  std::string use;                // code page 437: the customer's use, as its first entry logs it
+  std::vector<std::string> uses;  // each use of the selection so; empty for one without entries
+  int32_t from = 0, to = 0;       // YYYYMMDD
+  std::string currency;           // UTF-8
   int decimals = 2;
   std::vector<std::string> sender, customer;  // UTF-8
   Party seller, buyer;                        // of the rates file
@@ -87,6 +89,8 @@ std::vector<std::string> postalLines(const Party& party);
 // A comment (code page 437) in lines of at most width characters, cut at
 // blanks where it has them.
 void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_t width);
+// The uses billed, as logged (code page 437): "BUDGET, PRINT".
+std::string usesText(const Invoice& invoice);
 // "1 entry", "7 entries"
 std::string entriesText(size_t count);
 // The totals' names: "Net total", "VAT 19%", "Gross total due".

@@ -131,7 +131,7 @@ struct Typesetter {
     if (!invoice.number.empty()) facts.push_back("Number: " + invoice.number);
     facts.push_back("Date: " + invoice.date);
     facts.push_back("Period: " + dateText(invoice.from) + " to " + dateText(invoice.to));
-    facts.push_back("Use: " + utf8Of(invoice.use));
+    facts.push_back("Use: " + utf8Of(usesText(invoice)));
     if (invoice.due != 0) facts.push_back("Due: " + dateText(invoice.due));
     if (!invoice.buyer.reference.empty())
       facts.push_back("Your reference: " + invoice.buyer.reference);

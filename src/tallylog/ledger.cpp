@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "logs/journal_writer.h"
 #include "tallylog/tallylog.h"
@@ -192,37 +194,51 @@ int writeEdited(const platform::LedgerFile& old, const Edit& edit, platform::Led
     oldHashed += n;
   };
   if (checkpoint == 0) addOld(nullptr, 0);
-  const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
-  // Records [from, to) of the old file: hashed as read (into the old hash
-  // alone while the two ledgers are one), copied by the kernel.
-  auto copyRun = [&](long long from, long long to, bool both) -> int {
-    if (to <= from) return 0;
+  long long next = edit.index + (edit.remove ? 1 : 0);
+  // The new ledger written by the kernel while the hashes are taken: the
+  // runs before and after the edit copied, the inserted record between.
+  int copyError = 0;
+  std::thread copier([&] {
+    copyError = rewrite.copyFrom(old, 0, edit.index * kRecordBytes);
+    if (!copyError && edit.insert)
+      copyError = rewrite.write(edit.insert->data(), edit.insert->size());
+    if (!copyError && whole > next)
+      copyError = rewrite.copyFrom(old, next * kRecordBytes, (whole - next) * kRecordBytes);
+  });
+  // Records [from, to) of the old file into a hash, read in blocks of one's own.
+  const auto hashRun = [&](long long from, long long to,
+                           const std::function<void(const uint8_t*, long long)>& add) -> int {
+    const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockRecords * kRecordBytes]);
     for (long long at = from; at < to;) {
       const long long n = std::min(to - at, kBlockRecords);
       if (const int error =
               old.readAt(at * kRecordBytes, block.get(), static_cast<size_t>(n * kRecordBytes)))
         return error;
-      addOld(block.get(), n);
-      if (both) newHash.add(block.get(), n);
+      add(block.get(), n);
       at += n;
     }
-    return rewrite.copyFrom(old, from * kRecordBytes, (to - from) * kRecordBytes);
+    return 0;
   };
-  if (const int error = copyRun(0, edit.index, false)) return error;
-  newHash.copyFrom(oldHash);
-  long long next = edit.index;
-  if (edit.remove) {
-    records::LogRecordBytes removed{};
-    if (const int error = old.readAt(next * kRecordBytes, removed.data(), removed.size()))
-      return error;
-    addOld(removed.data(), 1);
-    ++next;
+  // The two ledgers are one up to the edit: hashed once, then each goes on
+  // in a thread of its own, so that the records after it cost one pass.
+  int error = hashRun(0, edit.index, addOld);
+  int newError = 0;
+  if (!error) {
+    newHash.copyFrom(oldHash);
+    std::thread second([&] {
+      if (edit.insert) newHash.add(edit.insert->data(), 1);
+      newError = hashRun(next, whole, [&](const uint8_t* b, long long n) { newHash.add(b, n); });
+    });
+    if (edit.remove) {
+      records::LogRecordBytes removed{};
+      error = old.readAt(edit.index * kRecordBytes, removed.data(), removed.size());
+      if (!error) addOld(removed.data(), 1);
+    }
+    if (!error) error = hashRun(next, whole, addOld);
+    second.join();
   }
-  if (edit.insert) {
-    if (const int error = rewrite.write(edit.insert->data(), edit.insert->size())) return error;
-    newHash.add(edit.insert->data(), 1);
-  }
-  if (const int error = copyRun(next, whole, true)) return error;
+  copier.join();
+  if (error || newError || copyError) return error ? error : newError ? newError : copyError;
   before = oldHash.finish().state;
   after = newHash.finish().state;
   return 0;

@@ -1,5 +1,6 @@
 #include "tallysum/invoice_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -145,8 +146,7 @@ int runInvoiceCommand(int argc, char** argv) {
   const auto bad = [](const std::string& what) {
     return batch::fail(batch::kBadArguments, "invoice: " + what);
   };
-  if (s.searchUses[0].empty() || !s.searchUses[1].empty())
-    return bad("--use USE is needed, once: the customer's use");
+  if (s.searchUses[0].empty()) return bad("--use USE is needed: the customer's use");
   if (!s.searchComment.empty() || request.optionGiven)
     return bad("an invoice selects by --use and --name alone");
   if (!request.fromGiven || !request.toGiven)
@@ -154,8 +154,15 @@ int runInvoiceCommand(int argc, char** argv) {
 
   Prepared prepared;
   billing::InvoiceSelection& selection = prepared.selection;
-  if (!billing::fieldKeyOf(s.searchUses[0], selection.use) || selection.use.length == 0)
-    return bad("--use '" + s.searchUses[0] + "' is no use of up to 8 characters");
+  // Several uses of one customer on one bill, under the first one's fields.
+  for (const std::string& use : s.searchUses) {
+    if (use.empty()) continue;
+    billing::FieldKey key;
+    if (!billing::fieldKeyOf(use, key) || key.length == 0)
+      return bad("--use '" + use + "' is no use of up to 8 characters");
+    if (std::find(selection.uses.begin(), selection.uses.end(), key) == selection.uses.end())
+      selection.uses.push_back(key);
+  }
   for (const std::string& name : s.searchNames) {
     if (name.empty()) continue;
     billing::FieldKey key;
@@ -206,7 +213,9 @@ const char* invoiceUsageText() {
          "entries can be found.\n"
          "\n"
          "  --use USE                the customer's use, the whole field (BUD is not\n"
-         "                           BUDGET), in any case\n"
+         "                           BUDGET), in any case; up to three times for one\n"
+         "                           customer's uses on one bill, under the fields of\n"
+         "                           the first\n"
          "  --name NAME              only these names, whole fields, up to three times\n"
          "  --from DATE, --to DATE   the period, both needed\n"
          "  --rates                  price by the suite directory's rates file LOGS.RAT\n"
