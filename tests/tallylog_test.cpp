@@ -280,4 +280,35 @@ TEST_F(Tallylog, ADamagedRecordIsShownAsItIsAndChangedOnlyWhole) {
   EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM"))[1].logOn.month, 12);
 }
 
+// LOG-OFF's append is journaled with its user where the ledger has a
+// journal, and only there.
+TEST_F(Tallylog, LogOffsAppendIsJournaledWhereTheLedgerHasAJournal) {
+  const records::LogRecord open = makeRecord("Eve", "Games", "", 20, 12, 2026, 9, 0, 0);
+  harness::Options off;
+  off.clock = kClock;
+  suite.write("LOGS.TMP", harness::bytesOf(open));
+  ASSERT_EQ(suite.run("log-off", "", off).exitCode, 0);
+  EXPECT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 4u);
+  EXPECT_FALSE(fs::exists(suite.dir / "LOGS.AUD") || fs::exists(suite.dir / "logs.aud"))
+      << "a suite without a journal appends as it always has";
+
+  ASSERT_EQ(run({"seal"}).exitCode, 0);
+  suite.write("LOGS.TMP", harness::bytesOf(open));
+  ASSERT_EQ(suite.run("log-off", "", off).exitCode, 0);
+  ASSERT_EQ(harness::readLog(suite.read("LOGS.PRM")).size(), 5u);
+  harness::RunResult r = run({"journal"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("#3 2026-12-20 18:00 root append entry 5 (log-off)"), std::string::npos)
+      << r.output;
+  r = run({"verify"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("entry 5 appended by root at 2026-12-20 18:00:00 (log-off)"),
+            std::string::npos)
+      << r.output;
+  // A correction goes on over an attested append, and the seal taken
+  // before it still verifies.
+  EXPECT_EQ(run({"amend", "5", "--comment", "late"}).exitCode, 0);
+  EXPECT_EQ(run({"verify"}).exitCode, 0);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "logs/journal_writer.h"
 
+#include <algorithm>
+
 #include "platform/dos.h"
 
 namespace logs {
@@ -9,6 +11,23 @@ namespace {
 // Enough of the end to hold the last entry: a seal of a large ledger goes
 // on for many continuation lines.
 constexpr long long kTailStart = 4096;
+
+// The whole records of the ledger, counted and hashed.
+int ledgerState(const platform::LedgerFile& ledger, LedgerState& state) {
+  constexpr long long kRecord = static_cast<long long>(records::kLogRecordSize);
+  constexpr long long kBlock = 14364 * kRecord;  // about 1 MiB
+  const long long whole = ledger.exists() ? ledger.size() / kRecord : 0;
+  digest::Sha256Stream hash;
+  std::string block(static_cast<size_t>(kBlock), '\0');
+  for (long long at = 0; at < whole * kRecord;) {
+    const long long n = std::min(kBlock, whole * kRecord - at);
+    if (const int error = ledger.readAt(at, block.data(), static_cast<size_t>(n))) return error;
+    hash.add(block.data(), static_cast<size_t>(n));
+    at += n;
+  }
+  state = {whole, hash.finish()};
+  return 0;
+}
 
 }  // namespace
 
@@ -134,6 +153,15 @@ int journalAppend(const std::string& ledgerHostPath, long long entry,
   platform::LedgerRefusal refusal;
   if (const int error = ledger.open(ledgerHostPath, false, refusal)) return error;
   if (const int error = writer.settleLastAppend(ledger)) return error;
+  if (writer.journal().entries.empty() && !writer.journal().brokenLine) {
+    // A journal just started (a suite made shared) begins with the ledger
+    // as it is: the one append that reads the ledger whole.
+    JournalEntry start;
+    start.kind = EntryKind::start;
+    start.file = ledger.identity();
+    if (const int error = ledgerState(ledger, start.after)) return error;
+    if (const int error = writer.append(start)) return error;
+  }
   JournalEntry e;
   e.kind = EntryKind::append;
   e.entry = entry;

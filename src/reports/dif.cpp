@@ -451,7 +451,6 @@ struct alignas(64) DifCount {
 };
 
 struct DifRows {
-  const Encoding& encoding;
   ReportChannel& out;
   uint64_t written = 0;
 };
@@ -490,7 +489,7 @@ int writeDifReport(const logs::Selection& settings, logs::RecordSource& source, 
   }
 
   if (const int error = writeDifHeader(out, tuples)) return error;
-  DifRows rows{e, out};
+  DifRows rows{out};
   logs::BlockSink writing;
   writing.shared = &e;
   writing.format = [](const void* shared, char* at, logs::RecordView r, int64_t seconds) {

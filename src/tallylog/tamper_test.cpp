@@ -377,6 +377,21 @@ TEST_F(TallylogTamper, AnAppendLineWhoseRecordNeverCameIsJournaledAsNotMade) {
   EXPECT_EQ(run({"amend", "4", "--comment", "mended"}).code, 0) << output;
 }
 
+TEST_F(TallylogTamper, AnEmptyJournalStartsWithTheLedgerAtTheFirstAppend) {
+  // A suite just made shared: the journal is there, with nothing in it.
+  std::ofstream(base + "/LOGS.AUD");
+  const std::string dan = record("DAN     ", 5);
+  records::LogRecordBytes bytes{};
+  std::copy(dan.begin(), dan.end(), bytes.begin());
+  ASSERT_EQ(logs::journalAppend(ledger, 4, bytes), 0);
+  std::ofstream(ledger, std::ios::binary | std::ios::app) << dan;
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[0].kind, logs::EntryKind::start);
+  EXPECT_EQ(entries()[0].after.records, 3);
+  EXPECT_EQ(run({"verify"}).code, 0) << output;
+  EXPECT_NE(output.find("entry 4 appended by root"), std::string::npos) << output;
+}
+
 TEST_F(TallylogTamper, ALedgerWithoutAJournalGetsNoneFromAnAppend) {
   records::LogRecordBytes bytes{};
   ASSERT_EQ(logs::journalAppend(ledger, 4, bytes), 0);
