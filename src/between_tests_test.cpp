@@ -12,7 +12,6 @@
 #include "screens/frames.h"
 #include "screens/log_files.h"
 #include "screens/mouse.h"
-#include "tallysum/settings.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ class FreshState : public testing::EmptyTestEventListener {
     screens::unlockLogFiles();  // a lock a test left held
     logon::logOn() = logon::LogOnState{};
     logon::loadProgress() = logon::LoadProgress{};
-    tallysum::totalsSettings() = tallysum::TotalsSettings{};
   }
 };
 

@@ -81,6 +81,17 @@ TEST(CopyPlan, EveryFileUnderItsExactNameAndNoTwoInOneTarget) {
   }
 }
 
+// A shared suite's data directory (the open entries, the lock, the ledger)
+// is the data of a suite in use: never copied, the destination's kept.
+TEST(CopyPlan, ASharedSuitesDataDirectoryIsNeitherCopiedNorReplaced) {
+  const std::vector<platform::DirectoryEntry> source = {file("log-in"),
+                                                        {"shared", Kind::directory, 0, 0}};
+  const std::vector<platform::DirectoryEntry> destination = {{"shared", Kind::directory, 0, 0},
+                                                             file("log-in")};
+  EXPECT_EQ(lines(planCopy(source, destination, false)),
+            std::vector<std::string>{"copy LOG-IN -> log-in"});
+}
+
 TEST(CopyPlan, AFileThatGivesWayToTwoIsRemovedOnceAndCountedOnce) {
   const long long kB = 4096;
   const std::vector<platform::DirectoryEntry> source = {file("NOTES", 10), file("notes", 20),

@@ -194,10 +194,13 @@ unsigned ownFileMode() {
   return 0666 & ~currentUmask();
 }
 
-std::string openEntryRefusal(const DosFile& file, const std::string& hostPath) {
+std::string openEntryRefusal(const DosFile& file, const std::string& host) {
+  // Named from the suite's directory: the message has one row of the screen.
+  const std::string suite = detail::suiteDirectory() + "/";
+  const std::string hostPath = host.starts_with(suite) ? host.substr(suite.size()) : host;
   struct stat st;
   if (file.fd < 0) {
-    if (::lstat(hostPath.c_str(), &st) != 0) return {};
+    if (::lstat(host.c_str(), &st) != 0) return {};
     if (S_ISLNK(st.st_mode)) return hostPath + " is a symbolic link: nothing was changed";
     if (!S_ISREG(st.st_mode)) return hostPath + " is not a plain file: nothing was changed";
     return {};

@@ -325,7 +325,7 @@ TEST_F(TallylogTamper, AnAddAppendsOneRecordAndItsLine) {
   const std::string after = readFile(ledger);
   EXPECT_EQ(after.substr(0, before.size()), before) << "the records before it untouched";
   EXPECT_EQ(after.size(), before.size() + 73);
-  const logs::JournalEntry& line = entries().back();
+  const logs::JournalEntry line = entries().back();
   EXPECT_TRUE(line.isAppend());
   EXPECT_EQ(line.entry, 4);
   EXPECT_EQ(journal().substr(journal().rfind('\n', journal().size() - 2) + 1).find("before="),

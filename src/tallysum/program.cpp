@@ -54,16 +54,14 @@ std::string dateDisplay(int32_t date) {
   return digits.substr(digits.size() - 2) + " " + screens::monthName(month) + " " + year;
 }
 
-void showDateRange() {
-  const TotalsSettings& s = totalsSettings();
+void showDateRange(const TotalsSettings& s) {
   label(1, 25, "START: ");
   value(dateDisplay(s.startDate));
   label(22, 25, "STOP: ");
   value(dateDisplay(s.stopDate));
 }
 
-void showStatusPanel() {
-  const TotalsSettings& s = totalsSettings();
+void showStatusPanel(const TotalsSettings& s) {
   platform::window(1, 1, 80, 25);
   slotsRow(21, "Search Name: ", s.searchNames);
   slotsRow(22, "Search  Use: ", s.searchUses);
@@ -71,7 +69,7 @@ void showStatusPanel() {
   value(s.searchComment);
   label(60, 23, "Output Type: ");
   value(reports::outputTypeName(s.outputType));
-  showDateRange();
+  showDateRange(s);
   label(43, 25, std::string(33, ' '));
   label(43, 25, "OPTION: ");
   value(logs::optionLabel(s.searchOption));
@@ -79,13 +77,12 @@ void showStatusPanel() {
   platform::window(1, 1, 80, 22);
 }
 
-void redrawScreen() {
+void redrawScreen(const TotalsSettings& settings) {
   screens::clearFullScreen();
-  showStatusPanel();
+  showStatusPanel(settings);
 }
 
-void resetSearchSlots() {
-  TotalsSettings& s = totalsSettings();
+void resetSearchSlots(TotalsSettings& s) {
   s.searchNames[1] = s.searchNames[2] = std::string(logs::kFreeSlot);
   s.searchUses[1] = s.searchUses[2] = std::string(logs::kFreeSlot);
   s.outputType = reports::OutputType::shortReport;
@@ -93,22 +90,22 @@ void resetSearchSlots() {
   screens::initMouse();
 }
 
-void initTotalsSettings() {
+void initTotalsSettings(TotalsSettings& settings) {
   screens::startDisplay(screens::Program::tallySum);
   platform::window(1, 1, 80, 25);
   platform::clrScr();
   // The option labels are a table; the stop date is the end of the
   // current year.
-  totalsSettings() = defaultSettings(platform::readClock().year);
-  showStatusPanel();
+  settings = defaultSettings(platform::readClock().year);
+  showStatusPanel(settings);
   screens::normalColors();
 }
 
-void startTotals() {
-  resetSearchSlots();
+void startTotals(TotalsSettings& settings) {
+  resetSearchSlots(settings);
   // Ctrl-Break needs no switching off: Ctrl-C is an ordinary key here.
   screens::enterProgramDirectory();
-  initTotalsSettings();
+  initTotalsSettings(settings);
 }
 
 platform::Ending quitTotalsProgram() {
@@ -116,9 +113,10 @@ platform::Ending quitTotalsProgram() {
 }
 
 platform::Ending runTallySum() {
-  startTotals();
+  TotalsSettings settings;
+  startTotals(settings);
   // Ctrl-Break leaves the redrawn screen and the directory as they are.
-  if (!menu::runMainMenu()) return {0, platform::ScreenLeft::asDrawn, {}};
+  if (!menu::runMainMenu(settings)) return {0, platform::ScreenLeft::asDrawn, {}};
   return quitTotalsProgram();
 }
 

@@ -5,19 +5,21 @@
 #include <string>
 
 #include "platform/program.h"
+#include "tallysum/settings.h"
 
 namespace tallysum {
 
 // Start-up in its order: resetSearchSlots (and the mouse), the program
 // directory, initTotalsSettings (display, defaults, the status panel).
-void startTotals();
-void resetSearchSlots();
-void initTotalsSettings();
+// The run's settings are built by runTallySum and handed to every step.
+void startTotals(TotalsSettings& settings);
+void resetSearchSlots(TotalsSettings& settings);
+void initTotalsSettings(TotalsSettings& settings);
 // The settings on rows 21 to 25; leaves the window at rows 1 to 22.
-void showStatusPanel();
-void showDateRange();
+void showStatusPanel(const TotalsSettings& settings);
+void showDateRange(const TotalsSettings& settings);
 // Full-screen window, cleared, the status panel.
-void redrawScreen();
+void redrawScreen(const TotalsSettings& settings);
 // Back to the start directory, the screen cleared: the ending, exit code 0.
 platform::Ending quitTotalsProgram();
 // The whole run; its ending goes to platform::endProgram.

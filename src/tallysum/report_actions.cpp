@@ -37,6 +37,7 @@ struct ScreenReport {
   ReportTo target = ReportTo::file;
   int linesSincePause = 0;
   bool noMorePauses = false;
+  const TotalsSettings* settings = nullptr;  // on the panel after a pause
 };
 
 // The page pause of a screen report: "@" lets the rest run through.
@@ -51,7 +52,7 @@ int pauseReportPage(ScreenReport& r) {
   } else if (key == 0) {
     (void)platform::readKey();
   }
-  if (!r.noMorePauses) redrawScreen();
+  if (!r.noMorePauses) redrawScreen(*r.settings);
   r.linesSincePause = 0;
   return 0;
 }
@@ -99,13 +100,13 @@ struct Outcome {
 
 // The scan of an open log to an open channel, up to the TOTAL line. The
 // line (if any) stays on the redrawn screen while the scan runs.
-Outcome runTotals(logs::RecordSource& source, reports::ReportChannel& channel, ReportTo target,
-                  std::string_view line = {}) {
-  const TotalsSettings& s = totalsSettings();
+Outcome runTotals(const TotalsSettings& s, logs::RecordSource& source,
+                  reports::ReportChannel& channel, ReportTo target, std::string_view line = {}) {
   ScreenReport report;
   report.writer = {&channel, s.outputType, target == ReportTo::printer, 0};
   report.target = target;
-  redrawScreen();
+  report.settings = &s;
+  redrawScreen(s);
   const int lineRow = platform::whereY();
   if (!line.empty()) platform::writeLn(line);
   // Seen while the scan runs, not only at its end.
@@ -140,8 +141,8 @@ void showFileWritten(uint64_t entries, const std::string& name, int row) {
   platform::gotoXY(x, y);
 }
 
-void waitAtTheEnd() {
-  if (totalsSettings().outputType == reports::OutputType::dif) return;
+void waitAtTheEnd(const TotalsSettings& settings) {
+  if (settings.outputType == reports::OutputType::dif) return;
   platform::write("Press any key to continue ");
   screens::waitForKeyOrClick();
 }
@@ -160,57 +161,61 @@ std::string errorText(int dosError) {
 
 // The host file of a typed name; false (with the frame shown) when it may
 // not be written.
-bool writableTarget(const std::string& name, const logs::RecordSource& source, std::string& host) {
+bool writableTarget(const TotalsSettings& settings, const std::string& name,
+                    const logs::RecordSource& source, std::string& host) {
   if (const int error = platform::hostPathOfDosName(name, host)) {
-    showFileError(name, errorText(error));
+    showFileError(settings, name, errorText(error));
     return false;
   }
   if (const std::string refusal = targetRefusal(host, source); !refusal.empty()) {
-    showFileError(name, refusal);
+    showFileError(settings, name, refusal);
     return false;
   }
   return true;
 }
 
 // A report to a file or a device typed as a file name.
-void reportToNamedFile(const std::string& name) {
+void reportToNamedFile(const TotalsSettings& settings, const std::string& name) {
   logs::RecordSource source;
-  if (!openLogFile(source)) return;
+  if (!openLogFile(settings, source)) return;
   if (platform::isDeviceName(name)) {
     platform::DosFile device;
     if (const int error = platform::createFile(device, name))
-      return showFileError(name, errorText(error));
+      return showFileError(settings, name, errorText(error));
     reports::ReportChannel channel(reports::writeToDosFile, &device);
     const Outcome out =
-        runTotals(source, channel, ReportTo::file, "Writing information to " + name);
+        runTotals(settings, source, channel, ReportTo::file, "Writing information to " + name);
     endOnReadError(out, nullptr);
     const int closed = platform::closeFile(device);
-    if (out.error || closed) return showFileError(name, errorText(out.error ? out.error : closed));
+    if (out.error || closed)
+      return showFileError(settings, name, errorText(out.error ? out.error : closed));
     showFileWritten(out.entries, name, out.lineRow);
-    return waitAtTheEnd();
+    return waitAtTheEnd(settings);
   }
   std::string host;
-  if (!writableTarget(name, source, host)) return;
+  if (!writableTarget(settings, name, source, host)) return;
   platform::OutputFile file;
   if (const int error = file.createHost(host)) {
     const std::string fifo = fifoWithoutReader(host, error);
-    return showFileError(name, fifo.empty() ? errorText(error) : fifo);
+    return showFileError(settings, name, fifo.empty() ? errorText(error) : fifo);
   }
   reports::ReportChannel channel(reports::writeToOutputFile, &file);
-  const Outcome out = runTotals(source, channel, ReportTo::file, "Writing information to " + name);
+  const Outcome out =
+      runTotals(settings, source, channel, ReportTo::file, "Writing information to " + name);
   endOnReadError(out, &file);
   const int error = out.error ? out.error : file.commit();
   if (error) {
     file.discard();
-    return showFileError(name, errorText(error));
+    return showFileError(settings, name, errorText(error));
   }
   showFileWritten(out.entries, platform::expandPath(name), out.lineRow);
-  waitAtTheEnd();
+  waitAtTheEnd(settings);
 }
 
 }  // namespace
 
-void showFileError(const std::string& name, const std::string& problem) {
+void showFileError(const TotalsSettings& settings, const std::string& name,
+                   const std::string& problem) {
   screens::openFrame(20, 10, 60, 15, screens::FrameStyle::single);
   screens::playAlarm();
   screens::highlightColors();
@@ -221,11 +226,10 @@ void showFileError(const std::string& name, const std::string& problem) {
   platform::writeLn();
   platform::write("Press any key to continue");
   screens::waitForKeyOrClick();
-  redrawScreen();
+  redrawScreen(settings);
 }
 
-bool openLogFile(logs::RecordSource& source) {
-  const TotalsSettings& s = totalsSettings();
+bool openLogFile(const TotalsSettings& s, logs::RecordSource& source) {
   source.logs.clear();
   for (;;) {
     platform::RecordReader log;
@@ -237,7 +241,7 @@ bool openLogFile(logs::RecordSource& source) {
     if (screens::askDriveAndPath(screens::fileNotFoundLines(s.logFileName)) ==
         screens::PromptOutcome::exit)
       return false;
-    if (screens::askNewPath()) redrawScreen();
+    if (screens::askNewPath()) redrawScreen(s);
   }
 }
 
@@ -257,67 +261,67 @@ std::string askOutputFileName() {
   return name;
 }
 
-void reportToScreen() {
+void reportToScreen(TotalsSettings& settings) {
   logs::RecordSource source;
-  if (!openLogFile(source)) return;
+  if (!openLogFile(settings, source)) return;
   platform::DosFile console;
   (void)platform::openFile(console, "CON", platform::OpenMode::readWrite);
   // Each piece goes on at once, so that a page is whole at its pause.
   reports::ReportChannel channel(reports::writeToDosFile, &console, 0);
-  const Outcome out = runTotals(source, channel, ReportTo::screen);
+  const Outcome out = runTotals(settings, source, channel, ReportTo::screen);
   endOnReadError(out, nullptr);
   (void)platform::closeFile(console);
-  waitAtTheEnd();
+  waitAtTheEnd(settings);
 }
 
-void reportToPrinter() {
+void reportToPrinter(TotalsSettings& settings) {
   // A job the spooler refused brings the printer dialog back.
   bool again = true;
   while (again && screens::awaitPrinter()) {
     again = false;
     logs::RecordSource source;
-    if (openLogFile(source)) {
+    if (openLogFile(settings, source)) {
       platform::DosFile printer;
       if (const int error = platform::createFile(printer, "Lpt1")) {
-        showFileError("LPT1", errorText(error));
+        showFileError(settings, "LPT1", errorText(error));
       } else {
         reports::ReportChannel channel(reports::writeToDosFile, &printer);
-        const Outcome out = runTotals(source, channel, ReportTo::printer);
+        const Outcome out = runTotals(settings, source, channel, ReportTo::printer);
         endOnReadError(out, nullptr);
         const int closed = platform::closeFile(printer);
         if (!out.error && closed == platform::dosError::kPrinterRefused) {
           again = true;
         } else if (out.error || closed) {
-          showFileError("LPT1", errorText(out.error ? out.error : closed));
+          showFileError(settings, "LPT1", errorText(out.error ? out.error : closed));
         } else {
-          waitAtTheEnd();
+          waitAtTheEnd(settings);
         }
       }
     }
   }
 }
 
-void reportToFile() {
+void reportToFile(TotalsSettings& settings) {
   const std::string name = askOutputFileName();
-  if (name.empty()) return redrawScreen();
-  reportToNamedFile(name);
+  if (name.empty()) return redrawScreen(settings);
+  reportToNamedFile(settings, name);
 }
 
-void chooseShort() {
-  totalsSettings().outputType = reports::OutputType::shortReport;
+void chooseShort(TotalsSettings& settings) {
+  settings.outputType = reports::OutputType::shortReport;
 }
-void chooseLong() {
-  totalsSettings().outputType = reports::OutputType::longReport;
+void chooseLong(TotalsSettings& settings) {
+  settings.outputType = reports::OutputType::longReport;
 }
 
 namespace {
 
 // The temporary file read back into the DIF file, which is written beside
 // its name and put in place when whole.
-int convertTempToDifFile(const std::string& tempHost, uint64_t difRecords,
-                         const std::string& difHost) {
+int convertTempToDifFile(const TotalsSettings& settings, const std::string& tempHost,
+                         uint64_t difRecords, const std::string& difHost) {
   screens::clearFullScreen();
-  showStatusPanel();
+  showStatusPanel(settings);
   platform::gotoXY(1, 1);
   platform::write("Converting to DIF Format now");
   platform::showScreen();
@@ -332,31 +336,33 @@ int convertTempToDifFile(const std::string& tempHost, uint64_t difRecords,
   return error;
 }
 
-void difExportTo(const reports::DifNames& names) {
+void difExportTo(const TotalsSettings& settings, const reports::DifNames& names) {
   logs::RecordSource source;
-  if (!openLogFile(source)) return;
+  if (!openLogFile(settings, source)) return;
   if (platform::isDeviceName(names.temp) || platform::isDeviceName(names.dif))
-    return showFileError(names.dif, "is a device, not a file");
+    return showFileError(settings, names.dif, "is a device, not a file");
   std::string tempHost, difHost;
-  if (!writableTarget(names.temp, source, tempHost) || !writableTarget(names.dif, source, difHost))
+  if (!writableTarget(settings, names.temp, source, tempHost) ||
+      !writableTarget(settings, names.dif, source, difHost))
     return;
   // Made new, never over a file of the user's, and gone however the export
   // ends: a signal, a failed read or write, or the end of the conversion.
   platform::OutputFile temp;
   if (const int error = temp.createTemporary(tempHost))
-    return showFileError(names.temp, error == platform::dosError::kFileExists
-                                         ? "is there already: choose another name"
-                                         : errorText(error));
+    return showFileError(settings, names.temp,
+                         error == platform::dosError::kFileExists
+                             ? "is there already: choose another name"
+                             : errorText(error));
   reports::ReportChannel channel(reports::writeToOutputFile, &temp);
   const Outcome out =
-      runTotals(source, channel, ReportTo::file, "Writing information to " + names.temp);
+      runTotals(settings, source, channel, ReportTo::file, "Writing information to " + names.temp);
   endOnReadError(out, &temp);
   int error = out.error;
-  if (error == 0) error = convertTempToDifFile(tempHost, out.difRecords, difHost);
+  if (error == 0) error = convertTempToDifFile(settings, tempHost, out.difRecords, difHost);
   temp.discard();
   if (error) {
     const std::string fifo = fifoWithoutReader(difHost, error);
-    return showFileError(names.dif, fifo.empty() ? errorText(error) : fifo);
+    return showFileError(settings, names.dif, fifo.empty() ? errorText(error) : fifo);
   }
   // On the row of "Converting to DIF Format now", with a wait to read it.
   platform::gotoXY(1, 2);
@@ -367,14 +373,13 @@ void difExportTo(const reports::DifNames& names) {
 
 }  // namespace
 
-void exportDif() {
-  TotalsSettings& s = totalsSettings();
+void exportDif(TotalsSettings& s) {
   s.outputType = reports::OutputType::dif;
   const std::string name = askOutputFileName();
   if (name.empty()) {
-    redrawScreen();
+    redrawScreen(s);
   } else {
-    difExportTo(reports::difNames(name));
+    difExportTo(s, reports::difNames(name));
   }
   // A DIF export never stays selected.
   s.outputType = reports::OutputType::shortReport;

@@ -6,23 +6,25 @@
 #include <string>
 
 #include "logs/scan.h"
+#include "tallysum/settings.h"
 
 namespace tallysum {
 
-void reportToScreen();
-void reportToPrinter();
-void reportToFile();
-void exportDif();
-void chooseShort();
-void chooseLong();
+void reportToScreen(TotalsSettings& settings);
+void reportToPrinter(TotalsSettings& settings);
+void reportToFile(TotalsSettings& settings);
+void exportDif(TotalsSettings& settings);
+void chooseShort(TotalsSettings& settings);
+void chooseLong(TotalsSettings& settings);
 
 // The log named by logFileName, with the file-not-found and new-path
 // prompts until it opens; false when the person answered "EXIT".
-bool openLogFile(logs::RecordSource& source);
+bool openLogFile(const TotalsSettings& settings, logs::RecordSource& source);
 // The typed file name; empty when nothing was typed.
 std::string askOutputFileName();
 // The error of a report or DIF file in a frame, until a key; then the
 // screen is redrawn.
-void showFileError(const std::string& name, const std::string& problem);
+void showFileError(const TotalsSettings& settings, const std::string& name,
+                   const std::string& problem);
 
 }  // namespace tallysum

@@ -48,7 +48,7 @@ class ReportActions : public platform::test_support::TempDirectoryTest {
       names.insert(e.path().filename().string());
     return names;
   }
-  test_action::Run run(const std::string& keys, const std::function<void()>& action,
+  test_action::Run run(const std::string& keys, const std::function<void(TotalsSettings&)>& action,
                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
     test_action::Run r = test_action::runAction(base, keys, action, env);
     EXPECT_TRUE(r.find("done") != nullptr) << "the action did not end where the keys did";
@@ -159,13 +159,14 @@ TEST_F(ReportActions, TwoDifExportsCountTheirOwnRowsAndLeaveNoTemporaryFile) {
             entry("BOB", 6),
             {"NOTIME", "U", "", 7, 3, 2026, 9, 0, 0, 7, 3, 2026, 8, 0, 0}});
   const test_action::Run r =
-      run(kIdle + "REPORT.TXT\n" + kIdle + "x" + kIdle + "SECOND\n" + kIdle + "x", [] {
-        exportDif();
-        EXPECT_EQ(totalsSettings().outputType, reports::OutputType::shortReport);
-        totalsSettings().searchNames[0] = "bob";
-        totalsSettings().searchOption = 1;
-        exportDif();
-      });
+      run(kIdle + "REPORT.TXT\n" + kIdle + "x" + kIdle + "SECOND\n" + kIdle + "x",
+          [](TotalsSettings& settings) {
+            exportDif(settings);
+            EXPECT_EQ(settings.outputType, reports::OutputType::shortReport);
+            settings.searchNames[0] = "bob";
+            settings.searchOption = 1;
+            exportDif(settings);
+          });
   EXPECT_NE(read("REPORT.DIF").find("TUPLES\r\n0,2\r\n"), std::string::npos);
   EXPECT_EQ(read("REPORT.DIF").find("NOTIME"), std::string::npos);
   EXPECT_NE(read("SECOND.DIF").find("TUPLES\r\n0,1\r\n"), std::string::npos);
@@ -237,10 +238,10 @@ TEST_F(ReportActions, AFileThatCannotBeCreatedIsAnErrorInAFrame) {
 }
 
 TEST_F(ReportActions, TheStatusPanel) {
-  const test_action::Run r = run("{snap panel}", [] {
-    totalsSettings().searchNames[0] = "A name longer than eight";
-    totalsSettings().searchOption = 12;
-    redrawScreen();
+  const test_action::Run r = run("{snap panel}", [](TotalsSettings& settings) {
+    settings.searchNames[0] = "A name longer than eight";
+    settings.searchOption = 12;
+    redrawScreen(settings);
   });
   const test_action::Screen* p = r.find("panel");
   ASSERT_NE(p, nullptr);
@@ -279,7 +280,7 @@ TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
       {"{F10}", screens::PromptOutcome::driveChosen, false},
   };
   for (const Case& c : kCases) {
-    const test_action::Run r = run(c.keys + "{snap after}", [&] {
+    const test_action::Run r = run(c.keys + "{snap after}", [&](TotalsSettings&) {
       EXPECT_EQ(screens::askDriveAndPath(screens::fileNotFoundLines("LOGS.PRM")), c.outcome)
           << c.keys;
     });
@@ -287,7 +288,8 @@ TEST_F(ReportActions, TheDrivePromptGivesItsOutcomeBack) {
     ASSERT_NE(after, nullptr) << c.keys;
     EXPECT_EQ(after->contains("LOGS.PRM File Not found."), !c.cleared) << c.keys << after->dump();
   }
-  const test_action::Run path = run("\n{snap kept}", [] { EXPECT_FALSE(screens::askNewPath()); });
+  const test_action::Run path =
+      run("\n{snap kept}", [](TotalsSettings&) { EXPECT_FALSE(screens::askNewPath()); });
   ASSERT_NE(path.find("kept"), nullptr);
   EXPECT_TRUE(path.find("kept")->contains("Enter new Path -- Return to keep the same"));  // wraps
 }

@@ -14,9 +14,4 @@ TotalsSettings defaultSettings(int currentYear) {
   return s;
 }
 
-TotalsSettings& totalsSettings() {
-  static TotalsSettings settings;
-  return settings;
-}
-
 }  // namespace tallysum

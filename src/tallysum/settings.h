@@ -22,8 +22,4 @@ struct TotalsSettings : logs::Selection {
 // The start values, with the stop date 31 December of the given year.
 TotalsSettings defaultSettings(int currentYear);
 
-// The one settings record of the interactive program; the batch command
-// line and the tests make their own.
-TotalsSettings& totalsSettings();
-
 }  // namespace tallysum

@@ -80,7 +80,7 @@ inline std::vector<Screen> parseScreens(const std::string& log) {
 // last as long as the action reads: when they run out the headless terminal
 // ends the process.
 inline Run runAction(const std::filesystem::path& root, const std::string& keys,
-                     const std::function<void()>& action,
+                     const std::function<void(TotalsSettings&)>& action,
                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
   using platform::test_support::ScopedSetting;
   const std::filesystem::path work = root / ".action";
@@ -102,8 +102,8 @@ inline Run runAction(const std::filesystem::path& root, const std::string& keys,
   EXPECT_EQ(platform::changeDirectory("C:\\LOGS"), 0);
   platform::screen().videoMode = 3;
   screens::startDisplay(screens::Program::tallySum);
-  totalsSettings() = defaultSettings(2026);
-  action();
+  TotalsSettings totals = defaultSettings(2026);
+  action(totals);
   (void)platform::keyPressed();  // takes the last snapshot
   std::ifstream log(work / "screens", std::ios::binary);
   std::ostringstream text;

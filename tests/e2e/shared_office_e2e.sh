@@ -114,14 +114,28 @@ who=$("$suite/tallysum" who)
 grep -q "^$ann  *Ann  *Budget  *2026-12-20 09:00:00" <<<"$who" || fail "tallysum who: $who"
 grep -q "^$bob  *Bob  *Budget  *2026-12-20 00:30:00" <<<"$who" || fail "tallysum who: $who"
 
+# ready WHO: the pane's shell takes keys again (keys typed while a program
+# ends are dropped with its input).
+ready() {
+  local mark="ready-$RANDOM" i
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    keys "echo $mark" Enter
+    wait_until 1 sh -c "tmux -S '$TMUX_SOCKET' capture-pane -p -t '${PANE:-e2e}' | grep -qx '$mark'" &&
+      return 0
+  done
+  fail "$1's shell takes no keys"
+}
+
 # Each log-off closes its own entry and no one else's.
 keys "TALLIX_CLOCK='2026-12-20 10:15:00' $suite/log-off" Enter
 wait_for "OFF:  Dec 20,2026  10:15:00"
+ready Ann
 [ ! -e "$open/$ann.tmp" ] || fail "Ann's entry is still open"
 [ "$(hex "$open/$bob.tmp")" != "" ] || fail "Ann's log-off closed Bob's entry"
 [ "$(stat -c %s "$suite/shared/logs.prm")" = 73 ] || fail "Ann's log-off appended not one entry"
 PANE=bob keys "TALLIX_CLOCK='2026-12-20 11:00:00' $suite/log-off" Enter
 PANE=bob wait_for "OFF:  Dec 20,2026  11:00:00"
+PANE=bob ready Bob
 [ ! -e "$open/$bob.tmp" ] || fail "Bob's entry is still open"
 ledger=$("$suite/tallysum" report --format csv)
 grep -q "Ann,Budget,.*2026-12-20,09:00:00,2026-12-20,10:15:00" <<<"$ledger" ||
@@ -132,6 +146,22 @@ grep -q "Bob.*00:30:00.*11:00:00" <<<"$ledger" || fail "Bob's entry in the ledge
 journal=$("$suite/tallylog" journal)
 grep -q "$ann .*append" <<<"$journal" || fail "no append of Ann's in the journal: $journal"
 grep -q "$bob .*append" <<<"$journal" || fail "no append of Bob's in the journal: $journal"
+
+# A link or a FIFO that Bob puts under Ann's open-entry name while she has
+# none: her LOG-IN refuses it and changes nothing, outside the suite least.
+printf 'kept\n' >"$ROOT/outside"
+chmod 666 "$ROOT/outside"
+for plant in "ln -s '$ROOT/outside' '$open/$ann.tmp'" "mkfifo -m 666 '$open/$ann.tmp'"; do
+  asBob "$plant" || fail "Bob could not plant: $plant"
+  keys "TALLIX_CLOCK='2026-12-21 09:00:00' $suite/log-in; echo refused-\$?" Enter
+  wait_for "refused-1"
+  shows "nothing was changed" || fail "no refusal of $plant"
+  shows "shared/open/$ann.tmp is" || fail "the refusal does not name the file"
+  [ "$(cat "$ROOT/outside")" = kept ] || fail "written outside the suite through $plant"
+  asBob "rm -f '$open/$ann.tmp'" || fail "Bob could not remove his own file"
+  keys clear Enter
+  ready "$plant"
+done
 
 # Someone outside the group: told so, nothing written.
 before=$(find "$suite" -printf '%p %s %T@\n' | sort)

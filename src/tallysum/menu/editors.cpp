@@ -144,32 +144,32 @@ int32_t joinDate(const DateParts& parts) {
   return date;
 }
 
-void addSearchName() {
-  addToSlots(totalsSettings().searchNames, kNameTexts);
+void addSearchName(TotalsSettings& settings) {
+  addToSlots(settings.searchNames, kNameTexts);
 }
-void addSearchUse() {
-  addToSlots(totalsSettings().searchUses, kUseTexts);
+void addSearchUse(TotalsSettings& settings) {
+  addToSlots(settings.searchUses, kUseTexts);
 }
-void deleteSearchName() {
-  deleteFromSlots(totalsSettings().searchNames, kNameTexts);
+void deleteSearchName(TotalsSettings& settings) {
+  deleteFromSlots(settings.searchNames, kNameTexts);
 }
-void deleteSearchUse() {
-  deleteFromSlots(totalsSettings().searchUses, kUseTexts);
+void deleteSearchUse(TotalsSettings& settings) {
+  deleteFromSlots(settings.searchUses, kUseTexts);
 }
 
-void enterSearchComment() {
+void enterSearchComment(TotalsSettings& settings) {
   openEditorFrame();
   platform::writeLn("Enter the comment to search for");
   const std::string line = platform::readLine(kLineLength);
-  if (!line.empty()) totalsSettings().searchComment = line.substr(0, kCommentLength);
+  if (!line.empty()) settings.searchComment = line.substr(0, kCommentLength);
   screens::clearFullScreen();
 }
 
-void clearSearchComment() {
-  totalsSettings().searchComment.clear();
+void clearSearchComment(TotalsSettings& settings) {
+  settings.searchComment.clear();
 }
 
-void pickSearchOption() {
+void pickSearchOption(TotalsSettings& settings) {
   struct Choice {
     int x, y;
     std::string_view text;
@@ -197,20 +197,20 @@ void pickSearchOption() {
   if (!line.empty()) {
     const std::optional<long long> value = readWholeNumber(line);
     if (value && *value >= 0 && *value < logs::kOptionCount)
-      totalsSettings().searchOption = static_cast<int16_t>(*value);
+      settings.searchOption = static_cast<int16_t>(*value);
   }
   screens::clearFullScreen();
 }
 
-void setStartYearMonth(int code, int firstYear) {
-  setYearMonth(totalsSettings().startDate, code, firstYear, 601, 631);
+void setStartYearMonth(TotalsSettings& settings, int code, int firstYear) {
+  setYearMonth(settings.startDate, code, firstYear, 601, 631);
 }
-void setStopYearMonth(int code, int firstYear) {
-  setYearMonth(totalsSettings().stopDate, code, firstYear, 616, 646);
+void setStopYearMonth(TotalsSettings& settings, int code, int firstYear) {
+  setYearMonth(settings.stopDate, code, firstYear, 616, 646);
 }
 
-void editSearchDays() {
-  TotalsSettings& s = totalsSettings();
+void editSearchDays(TotalsSettings& settings) {
+  TotalsSettings& s = settings;
   DateParts start = splitDate(s.startDate), stop = splitDate(s.stopDate);
   screens::openFrame(15, 9, 55, 16, screens::FrameStyle::single);
   platform::writeLn("Start day : " + start.day);

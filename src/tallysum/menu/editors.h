@@ -7,20 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "tallysum/settings.h"
+
 namespace tallysum::menu {
 
-void addSearchName();
-void deleteSearchName();
-void addSearchUse();
-void deleteSearchUse();
-void enterSearchComment();
-void clearSearchComment();
-void pickSearchOption();
+void addSearchName(TotalsSettings& settings);
+void deleteSearchName(TotalsSettings& settings);
+void addSearchUse(TotalsSettings& settings);
+void deleteSearchUse(TotalsSettings& settings);
+void enterSearchComment(TotalsSettings& settings);
+void clearSearchComment(TotalsSettings& settings);
+void pickSearchOption(TotalsSettings& settings);
 // The year and month items of the date menu by their selection codes; the
 // year items start at firstYear (the menus' MenuSystem::firstYear).
-void setStartYearMonth(int code, int firstYear);
-void setStopYearMonth(int code, int firstYear);
-void editSearchDays();
+void setStartYearMonth(TotalsSettings& settings, int code, int firstYear);
+void setStopYearMonth(TotalsSettings& settings, int code, int firstYear);
+void editSearchDays(TotalsSettings& settings);
 
 // A typed number read whole: leading blanks skipped, an optional sign and
 // digits, nothing after them. Anything else reads as 0; a number too large

@@ -7,6 +7,6 @@
 namespace tallysum::menu {
 
 using tallysum::redrawScreen;
-using tallysum::totalsSettings;
+using tallysum::TotalsSettings;
 
 }  // namespace tallysum::menu

@@ -319,7 +319,7 @@ void showHelpPages(HelpSet set) {
   screens::clearFullScreen();
 }
 
-void showTitleScreen() {
+void showTitleScreen(const TotalsSettings& settings) {
   screens::drawBorder(14, 10, 65, 20);
   platform::textColor(13);
   for (const auto& [text, row] :
@@ -328,7 +328,7 @@ void showTitleScreen() {
     platform::write(text);
   }
   screens::waitForKeyOrClick();
-  redrawScreen();
+  redrawScreen(settings);
 }
 
 }  // namespace tallysum::menu

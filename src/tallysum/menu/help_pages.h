@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tallysum/settings.h"
+
 namespace tallysum::menu {
 
 enum class HelpSet {
@@ -36,7 +38,7 @@ HelpFrame helpFrame(HelpSet set);
 std::vector<HelpPage> helpPages(HelpSet set);
 
 void showHelpPages(HelpSet set);
-void showTitleScreen();
+void showTitleScreen(const TotalsSettings& settings);
 
 // The rows of the INFORMATION table for the suite in directory (DOS form,
 // with a final backslash): each file with its size, or "none" when absent.

@@ -34,7 +34,8 @@ void pauseListing() {
 // several rows of the narrow window, and no row may scroll out of it before
 // the person has seen it.
 struct ListingPage {
-  int unseenFrom = 1;  // the window row where what is not yet seen begins
+  const TotalsSettings& settings;  // on the status panel under a later page
+  int unseenFrom = 1;              // the window row where what is not yet seen begins
 
   static int width() { return platform::screen().winX2 - platform::screen().winX1 + 1; }
   static int height() { return platform::screen().winY2 - platform::screen().winY1 + 1; }
@@ -57,7 +58,7 @@ struct ListingPage {
   // The pause of a full window; the listing goes on above the status panel.
   void next() {
     pauseListing();
-    redrawScreen();
+    redrawScreen(settings);
     platform::window(1, 1, platform::kScreenColumns, kPanelRow - 1);
     unseenFrom = platform::whereY();
   }
@@ -65,12 +66,11 @@ struct ListingPage {
 
 }  // namespace
 
-void useDefaultLogFile() {
-  totalsSettings().logFileName = "Logs.prm";
+void useDefaultLogFile(TotalsSettings& settings) {
+  settings.logFileName = "Logs.prm";
 }
 
-void chooseLogFile() {
-  TotalsSettings& s = totalsSettings();
+void chooseLogFile(TotalsSettings& s) {
   screens::openFrame(15, 10, 55, 15, screens::FrameStyle::single);
   platform::writeLn("Current File Name: " + s.logFileName);
   platform::writeLn();
@@ -85,17 +85,17 @@ void chooseLogFile() {
 }
 
 // The menu redraws the screen next, whatever the person chose.
-void changeDrive() {
+void changeDrive(TotalsSettings&) {
   (void)screens::askValidDrive();
 }
-void changePath() {
+void changePath(TotalsSettings&) {
   (void)screens::askNewPath();
 }
 
-void listLogFiles(char drive) {
+void listLogFiles(const TotalsSettings& settings, char drive) {
   dropWaitingKey();
   screens::openFrame(10, 10, 25, 23, screens::FrameStyle::single);
-  ListingPage page;
+  ListingPage page{settings};
   page.write(std::string("Drive ") + drive + ":");
   platform::FileSearch search;
   platform::FoundFile found;

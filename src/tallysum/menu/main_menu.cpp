@@ -16,10 +16,10 @@ namespace tallysum::menu {
 
 namespace {
 
-void showIndex(int code) {
+void showIndex(int code, const TotalsSettings& settings) {
   writeIndex(code);
   platform::delayMs(1000);
-  redrawScreen();
+  redrawScreen(settings);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ bool confirmExit() {
   return std::toupper(key) == 'Y';
 }
 
-void performChoice(const MenuSystem& menus, MenuPosition& at) {
+void performChoice(const MenuSystem& menus, MenuPosition& at, TotalsSettings& settings) {
   const int code = selectionCode(at.level, at.column, at.item);
   if (at.column == 0 && at.item == 0) {  // ESC, on any level
     at.leaving = true;
@@ -48,10 +48,10 @@ void performChoice(const MenuSystem& menus, MenuPosition& at) {
   }
   const MenuLevel& level = *menus.levels[static_cast<size_t>(at.level)];
   const MenuRow* row = level.entryRow[static_cast<size_t>(at.column)][static_cast<size_t>(at.item)];
-  if (row == nullptr) return showIndex(code);
+  if (row == nullptr) return showIndex(code, settings);
   switch (row->act) {
     case Act::none:
-      return showIndex(code);
+      return showIndex(code, settings);
     case Act::goTo:
       at.level = row->a;
       at.column = static_cast<int16_t>(row->b);
@@ -60,22 +60,22 @@ void performChoice(const MenuSystem& menus, MenuPosition& at) {
     case Act::help:
       return showHelpPages(static_cast<HelpSet>(row->a));
     case Act::title:
-      return showTitleScreen();
+      return showTitleScreen(settings);
     case Act::leave:
       at.leaving = confirmExit();
       return;
     case Act::run:
-      return row->fn();
+      return row->fn(settings);
     case Act::startDate:
-      return setStartYearMonth(code, menus.firstYear);
+      return setStartYearMonth(settings, code, menus.firstYear);
     case Act::stopDate:
-      return setStopYearMonth(code, menus.firstYear);
+      return setStopYearMonth(settings, code, menus.firstYear);
     case Act::listDrive:
-      return listLogFiles(row->a != 0 ? static_cast<char>(row->a) : totalsSettings().listDrive);
+      return listLogFiles(settings, row->a != 0 ? static_cast<char>(row->a) : settings.listDrive);
   }
 }
 
-bool runMainMenu() {
+bool runMainMenu(TotalsSettings& settings) {
   MenuSystem menus;
   loadMenuText(menus, platform::readClock().year);
   showCursor();
@@ -83,9 +83,10 @@ bool runMainMenu() {
   buildMenuLevels(menus);
   MenuPosition at;
   while (!at.leaving) {
-    if (!selectFromMenu(menus, *menus.levels[static_cast<size_t>(at.level)], at.column, at.item))
+    if (!selectFromMenu(menus, *menus.levels[static_cast<size_t>(at.level)], at.column, at.item,
+                        settings))
       return false;
-    performChoice(menus, at);
+    performChoice(menus, at, settings);
   }
   return true;
 }

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "tallysum/menu/menu_table.h"
+#include "tallysum/settings.h"
 
 namespace tallysum::menu {
 
 // Builds the menus and runs them until the user leaves: false when Ctrl-Break
 // ended them, and with them the program.
-[[nodiscard]] bool runMainMenu();
+[[nodiscard]] bool runMainMenu(TotalsSettings& settings);
 // "Exit  to DOS?": true only for Y.
 bool confirmExit();
 
@@ -23,6 +24,6 @@ struct MenuPosition {
 // (shown for a second, then the screen is redrawn).
 void writeIndex(int code);
 // The action of the item at the position (column 0 and item 0: ESC).
-void performChoice(const MenuSystem& menus, MenuPosition& at);
+void performChoice(const MenuSystem& menus, MenuPosition& at, TotalsSettings& settings);
 
 }  // namespace tallysum::menu

@@ -27,7 +27,8 @@ TEST(MainMenu, EscOnEveryLevelLeavesWithoutAQuestion) {
   const MenuSystem m = builtMenus();
   for (int level = 1; level <= 6; ++level) {
     MenuPosition at{level, 0, 0, false};
-    performChoice(m, at);
+    TotalsSettings s;
+    performChoice(m, at, s);
     EXPECT_TRUE(at.leaving) << level;
     EXPECT_EQ(at.level, level);
   }
@@ -45,7 +46,8 @@ TEST(MainMenu, MovesSetLevelColumnAndItemOne) {
   };
   for (const Case& c : cases) {
     MenuPosition at = c.from;
-    performChoice(m, at);
+    TotalsSettings s;
+    performChoice(m, at, s);
     EXPECT_EQ(at.level, c.level);
     EXPECT_EQ(at.column, c.column);
     EXPECT_EQ(at.item, 1);
@@ -55,20 +57,19 @@ TEST(MainMenu, MovesSetLevelColumnAndItemOne) {
 
 TEST(MainMenu, ChoicesWithoutAMoveKeepThePosition) {
   const MenuSystem m = builtMenus();
-  TotalsSettings& s = totalsSettings();
-  s = defaultSettings(2026);
+  TotalsSettings s = defaultSettings(2026);
   MenuPosition at{1, 4, 5, false};  // Long Output
-  performChoice(m, at);
+  performChoice(m, at, s);
   EXPECT_EQ(s.outputType, reports::OutputType::longReport);
   EXPECT_EQ(at.level, 1);
   EXPECT_EQ(at.column, 4);
   EXPECT_EQ(at.item, 5);
   at = {5, 2, 2, false};  // Pick Comment, Delete
-  performChoice(m, at);
+  performChoice(m, at, s);
   EXPECT_EQ(s.searchComment, "");
   at = {2, 0, 1, false};  // Default File
   s.logFileName = "OTHER.PRM";
-  performChoice(m, at);
+  performChoice(m, at, s);
   EXPECT_EQ(s.logFileName, "Logs.prm");
 }
 
@@ -80,7 +81,8 @@ TEST(MainMenu, ACodeWithoutAnActionShowsItsIndex) {
   // Level 4's items have no action: the position stays, nobody leaves.
   const MenuSystem m = builtMenus();
   MenuPosition at{4, 0, 3, false};
-  performChoice(m, at);
+  TotalsSettings s;
+  performChoice(m, at, s);
   EXPECT_EQ(at.level, 4);
   EXPECT_EQ(at.item, 3);
   EXPECT_FALSE(at.leaving);

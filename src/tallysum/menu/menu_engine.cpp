@@ -46,6 +46,7 @@ constexpr HotKey kHotKeys[] = {
 struct Engine {
   const MenuSystem& menus;
   const MenuLevel& level;
+  const TotalsSettings& settings;  // shown under the menus
   int column, item;
   int seenColumn = 0, seenRow = 0;  // the cell under the pointer last seen; 0: not known
 
@@ -53,7 +54,7 @@ struct Engine {
   int items(int k) const { return level.itemCount[k]; }
 
   void drawMenuBar() const {
-    redrawScreen();
+    redrawScreen(settings);
     writeAt(1, 1, 2, std::string(platform::kScreenColumns, ' '));
     for (int k = 0; k <= level.lastColumn; ++k) writeAt(kSlotWidth * k + 2, 1, 2, entry(k, 0));
   }
@@ -208,7 +209,7 @@ struct Engine {
       }
       if (extended && key == 0) {  // Ctrl-Break, as the BIOS reports it
         showCursor();
-        redrawScreen();
+        redrawScreen(settings);
         broken = true;
         return;
       }
@@ -253,10 +254,11 @@ void showCursor() {
   platform::writeLn();
 }
 
-bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
-                    int16_t& item) {
+bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column, int16_t& item,
+                    const TotalsSettings& settings) {
   hideCursor();
-  Engine e{menus, level, std::clamp<int>(column, 0, std::max<int>(level.lastColumn, 0)), item};
+  Engine e{menus, level, settings, std::clamp<int>(column, 0, std::max<int>(level.lastColumn, 0)),
+           item};
   e.item = std::clamp(e.item, 1, std::max(1, e.items(e.column)));
   // Where the pointer is now is no motion, and a click made while no menu
   // was shown chooses nothing.

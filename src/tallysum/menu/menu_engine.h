@@ -12,7 +12,7 @@ namespace tallysum::menu {
 // column 0 and item 0 mean ESC. False after Ctrl-Break, which ends the
 // program at once (the screen redrawn, exit code 0).
 [[nodiscard]] bool selectFromMenu(const MenuSystem& menus, const MenuLevel& level, int16_t& column,
-                                  int16_t& item);
+                                  int16_t& item, const TotalsSettings& settings);
 
 // Styles of writeAt: 0 lists and erasing, 1 the highlighted item, 2 the bar.
 void writeAt(int x, int y, int style, std::string_view text);

@@ -20,7 +20,7 @@ constexpr MenuRow header(std::string_view text) {
 constexpr MenuRow item(std::string_view text, Act act = Act::none, int a = 0, int b = 0) {
   return {text, act, a, b};
 }
-constexpr MenuRow call(std::string_view text, void (*fn)()) {
+constexpr MenuRow call(std::string_view text, void (*fn)(TotalsSettings&)) {
   return {text, Act::run, 0, 0, fn};
 }
 constexpr MenuRow help(std::string_view text, HelpSet set) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tallysum/settings.h"
+
 namespace tallysum::menu {
 
 // What choosing an item does (the dispatcher performs it).
@@ -28,7 +30,7 @@ struct MenuRow {
   std::string_view text;  // "*" a level marker, " " an item, anything else a header
   Act act = Act::none;
   int a = 0, b = 0;
-  void (*fn)() = nullptr;
+  void (*fn)(TotalsSettings&) = nullptr;
   // An item whose text is a year: the current year minus yearsBack.
   int yearsBack = -1;
 };

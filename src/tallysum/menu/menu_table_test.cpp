@@ -167,7 +167,8 @@ TEST(MenuTable, TheItemsWhereTheyStandAndWhatChoosingThemDoes) {
     }
     if (c.act == Act::goTo) {
       MenuPosition at{c.level, static_cast<int16_t>(c.column), static_cast<int16_t>(c.item)};
-      performChoice(m, at);
+      TotalsSettings settings;
+      performChoice(m, at, settings);
       EXPECT_EQ(at.level, c.a);
       EXPECT_EQ(at.column, c.b);
       EXPECT_EQ(at.item, 1) << "the highlight on the first item there";
@@ -179,8 +180,7 @@ TEST(MenuTable, TheItemsWhereTheyStandAndWhatChoosingThemDoes) {
 // The year and month items set the start or stop date and leave its day.
 TEST(MenuTable, AYearOrMonthItemSetsThatPartOfItsDate) {
   const MenuSystem m = built(2026);
-  TotalsSettings& settings = totalsSettings();
-  const TotalsSettings kept = settings;
+  TotalsSettings settings;
   struct Case {
     int column, item;
     int32_t start, stop;  // YYYYMMDD after the choice
@@ -198,12 +198,11 @@ TEST(MenuTable, AYearOrMonthItemSetsThatPartOfItsDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", item " << c.item);
     MenuPosition at{6, static_cast<int16_t>(c.column), static_cast<int16_t>(c.item)};
-    performChoice(m, at);
+    performChoice(m, at, settings);
     EXPECT_EQ(settings.startDate, c.start);
     EXPECT_EQ(settings.stopDate, c.stop);
     EXPECT_EQ(at.level, 6) << "the menu stays";
   }
-  settings = kept;
 }
 
 TEST(MenuTable, EveryCodeIsUniqueAndEveryRunItemHasItsRoutine) {
