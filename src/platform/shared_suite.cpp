@@ -160,14 +160,6 @@ std::string suiteFileHostPath(SuiteRole role) {
       case SuiteRole::lock:
       case SuiteRole::journal:
         return entryIn(suite.data, suiteFileName(role));
-      case SuiteRole::rates: {
-        // The owner's choice: in the data directory the members may change
-        // them, beside the programs only the owner.
-        const std::string shared = entryIn(suite.data, suiteFileName(role));
-        struct stat st;
-        if (::lstat(shared.c_str(), &st) == 0) return shared;
-        break;
-      }
       default:
         break;
     }
