@@ -2,7 +2,6 @@
 // every program-wide state record is as at a program's start.
 #include <gtest/gtest.h>
 
-#include "install/window_stack.h"
 #include "logon/flow_internal.h"
 #include "logon/state.h"
 #include "platform/dos_internal.h"
@@ -17,7 +16,6 @@ namespace {
 
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
-    install::closeAllWindows();  // while the screen they cover is still there
     platform::terminal::resetForTests();
     platform::detail::resetConsoleForTests();
     platform::detail::resetDosStateForTests();

@@ -163,7 +163,7 @@ bool configPresent(const InstallState& state) {
 }
 
 Stop askKeepConfig(InstallState& state) {
-  openForm(windows::kUpgrade);
+  openForm(state.windows, windows::kUpgrade);
   writeLn("A LOGS.CNF file aleady exists");
   writeLn();
   writeLn("Do you want to SAVE your copy of LOGS.CNF?");
@@ -172,8 +172,8 @@ Stop askKeepConfig(InstallState& state) {
   writeLn("A/a or ESC to ABORT INSTALL");
   write("Any other key to continue ");
   const uint8_t key = platform::readAnswerKey();
-  closeWindow();
-  if (key == 'A' || key == 'a' || isLeave(key)) return abortInstall();
+  closeWindow(state.windows);
+  if (key == 'A' || key == 'a' || isLeave(key)) return abortInstall(state.windows);
   state.keepConfig = key == 'Y' || key == 'y';
   return {};
 }
@@ -199,12 +199,12 @@ Stop copyFiles(InstallState& s) {
   if (platform::directoryFree(s.destinationPath) <
       spaceNeeded(plan, platform::directoryBlockSize(s.destinationPath)))
     fail(s, "  Not enough space on destination drive.");
-  openForm(windows::kCopy);
+  openForm(s.windows, windows::kCopy);
   std::vector<std::string> written;
   for (const PlannedFile& file : plan) copyOne(s, file, written);
   // The finished window stands until the copy window closes.
   (void)platform::keyPressed();
-  closeWindow();
+  closeWindow(s.windows);
   // A key pressed during the copy must not answer what comes now unread.
   while (platform::keyPressed()) (void)platform::readAnswerKey();
   if (s.installFailed) {

@@ -28,10 +28,10 @@ bool isYes(uint8_t key) {
 }
 
 Stop askDestination(InstallState& s) {
-  openForm(windows::kPathEntry);
+  openForm(s.windows, windows::kPathEntry);
   write("Enter a Drive and Path ");
   std::string typed;
-  if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall();
+  if (!platform::readLineOrLeave(kTypedPathLength, typed)) return abortInstall(s.windows);
   s.destinationGiven = platform::trimmed(typed);
   s.destinationPath = normalisePath(typed);
   platform::FileSearch search;
@@ -41,7 +41,7 @@ Stop askDestination(InstallState& s) {
     if (int error = platform::changeDirectory(s.destinationPath))
       return failInstall(s, " Unable to find the directory", error);
   }
-  closeWindow();
+  closeWindow(s.windows);
   return {};
 }
 
@@ -60,18 +60,18 @@ void showPath(const InstallState& s) {
 }
 
 // A mistyped path that names a file: said, then asked again.
-bool destinationIsAFile(const InstallState& s) {
+bool destinationIsAFile(InstallState& s) {
   platform::FileSearch search;
   platform::FoundFile found;
   if (platform::findFirst(s.destinationPath, true, search, found) != 0 || found.directory ||
       s.destinationPath.size() <= 3)
     return false;
-  openForm(windows::kNotADirectory, s.destinationPath);
+  openForm(s.windows, windows::kNotADirectory, s.destinationPath);
   writeLn("That is a file, not a directory.");
   writeLn("Enter the path of a directory.");
   write("Press any key to continue ");
   (void)platform::readAnswerKey();
-  closeWindow();
+  closeWindow(s.windows);
   return true;
 }
 
@@ -84,23 +84,23 @@ Stop ensureDestination(InstallState& s, bool& confirmed) {
   const int error = platform::findFirst(s.destinationPath, true, search, found);
   const bool root = s.destinationPath.size() <= 3;
   if (error == platform::dosError::kPathNotFound || error == platform::dosError::kInvalidDrive) {
-    openForm(windows::kParentMissing, s.destinationPath);
+    openForm(s.windows, windows::kParentMissing, s.destinationPath);
     writeLn("You can not create a new drive at this point ");
     writeLn("Or you can not create a double directory");
     write("Press any key to continute");
     (void)platform::readAnswerKey();
-    return abortInstall(1);
+    return abortInstall(s.windows, 1);
   }
   if ((error == platform::dosError::kFileNotFound || error == platform::dosError::kNoMoreFiles) &&
       !root) {
-    openForm(windows::kCreateQuestion, s.destinationPath);
+    openForm(s.windows, windows::kCreateQuestion, s.destinationPath);
     write("Do you want ");
     write(s.destinationPath);
     writeLn(" Created? ");
     write("Y/y or N/n ");
     const uint8_t key = platform::readAnswerKey();
-    closeWindow();
-    if (!isYes(key)) return abortInstall();
+    closeWindow(s.windows);
+    if (!isYes(key)) return abortInstall(s.windows);
     if (int made = platform::makeDirectory(s.destinationGiven))
       return failInstall(s, " Unable to create the directory", made);
     confirmed = true;
@@ -114,17 +114,17 @@ Stop ensureDestination(InstallState& s, bool& confirmed) {
 Stop confirmDestination(InstallState& s) {
   for (;;) {
     if (Stop stop = askDestination(s)) return stop;
-    openForm(windows::kConfirmation);
+    openForm(s.windows, windows::kConfirmation);
     writeLn("ESC - to exit");
     showPath(s);
     write("Is this correct? Y/N ");
     const uint8_t key = platform::readAnswerKey();
-    if (isLeave(key)) return abortInstall();
+    if (isLeave(key)) return abortInstall(s.windows);
     bool confirmed = false;
     if (isYes(key)) {
       if (Stop stop = ensureDestination(s, confirmed)) return stop;
     }
-    closeWindow();
+    closeWindow(s.windows);
     if (confirmed) return {};
   }
 }
@@ -147,44 +147,44 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 Stop getDestination(InstallState& s) {
   const auto& arguments = platform::programArguments();
   if (arguments.empty()) {
-    openForm(windows::kMissingDestination);
+    openForm(s.windows, windows::kMissingDestination);
     writeLn("You did not enter a drive or path.");
     writeLn("Install does not know where to install");
     writeLn("the program files.");
     writeLn("For example C:\\LOGS");
     if (Stop stop = askDestination(s)) return stop;
-    closeWindow();
+    closeWindow(s.windows);
   } else {
     // The argument is a host name, the screen's and the typed path DOS text.
     const std::string given = platform::dosTextOfHostName(arguments[0]);
     s.destinationGiven = platform::trimmed(given);
     s.destinationPath = normalisePath(given);
   }
-  openForm(windows::kConfirmation);
+  openForm(s.windows, windows::kConfirmation);
   writeLn("ESC to Exit");
   writeLn("Original path " + s.sourceDirectory);
   showPath(s);
   write("Is this correct? Y/N ");
   const uint8_t key = platform::readAnswerKey();
-  if (isLeave(key)) return abortInstall();
+  if (isLeave(key)) return abortInstall(s.windows);
   bool confirmed = false;
   if (isYes(key)) {
     if (Stop stop = ensureDestination(s, confirmed)) return stop;
   }
-  closeWindow();
+  closeWindow(s.windows);
   if (!confirmed) {
     if (Stop stop = confirmDestination(s)) return stop;
   }
   // Copying a file onto itself destroys it: the same directory under
   // another name (a drive, case, a symbolic link) is refused too.
   if (platform::sameEntry(s.destinationPath, s.sourceDirectory)) {
-    openForm(windows::kSameDirectory);
+    openForm(s.windows, windows::kSameDirectory);
     writeLn("DRIVE/PATH: " + s.destinationPath);
     writeLn("is the directory INSTALL was started from.");
     writeLn("The files can not be copied onto themselves.");
     write("Press any key to continue ");
     (void)platform::readAnswerKey();
-    return abortInstall(1);
+    return abortInstall(s.windows, 1);
   }
   return {};
 }

@@ -29,15 +29,15 @@ void showInstallTitle(InstallState& s) {
   platform::write(" TALLIX: Ver 2.0 Installation Program");
   platform::clrEol();
   platform::gotoXY(1, platform::kScreenRows);
-  closeAllWindows();
+  closeAllWindows(s.windows);
   s.sourceDirectory = programDirectoryOf(platform::programFilePath());
   s.configExists = false;
   s.keepConfig = false;
 }
 
 // The person's shell goes on below the message, not after it.
-platform::Ending endOnTitleRow(std::string_view message, int exitCode) {
-  closeAllWindows();
+platform::Ending endOnTitleRow(WindowStack& windows, std::string_view message, int exitCode) {
+  closeAllWindows(windows);
   platform::write(message);
   platform::clrEol();
   platform::gotoXY(1, 2);
@@ -46,20 +46,20 @@ platform::Ending endOnTitleRow(std::string_view message, int exitCode) {
 
 }  // namespace
 
-void openForm(const WindowForm& form, std::string_view titlePrefix) {
-  openInstallWindow(form.x, form.y, form.width, form.height, form.colour,
+void openForm(WindowStack& windows, const WindowForm& form, std::string_view titlePrefix) {
+  openInstallWindow(windows, form.x, form.y, form.width, form.height, form.colour,
                     std::string(titlePrefix) + form.title);
 }
 
-platform::Ending abortInstall(int exitCode) {
-  return endOnTitleRow("Install aborted", exitCode);
+platform::Ending abortInstall(WindowStack& windows, int exitCode) {
+  return endOnTitleRow(windows, "Install aborted", exitCode);
 }
 
 platform::Ending failInstall(InstallState& state, std::string_view what, int dosError) {
-  while (windowCount() > 1) closeWindow();
+  while (windowCount(state.windows) > 1) closeWindow(state.windows);
   const std::string text = std::string(what) + ": " + platform::dosErrorText(dosError) + ".";
   showErrorSummary(state, {{text, platform::hostNameOfDosText(text)}});
-  return abortInstall(1);
+  return abortInstall(state.windows, 1);
 }
 
 platform::Ending runInstall(InstallState& s) {
@@ -67,14 +67,14 @@ platform::Ending runInstall(InstallState& s) {
   platform::clrScr();
   showInstallTitle(s);
   platform::window(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  openForm(windows::kMain);
+  openForm(s.windows, windows::kMain);
   if (Stop stop = getDestination(s)) return *stop;
   s.configExists = configPresent(s);
   if (s.configExists) {
     if (Stop stop = askKeepConfig(s)) return *stop;
   }
   if (Stop stop = copyFiles(s)) return *stop;
-  closeAllWindows();
+  closeAllWindows(s.windows);
   platform::textAttr(s.startAttr);
   platform::clrScr();
   // A script sees a failed install by its exit code.

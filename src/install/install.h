@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "install/window_stack.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -31,6 +32,7 @@ struct InstallState {
   bool showProgress = true;  // how far a long copy is; off only to measure what it costs
   std::vector<InstallError> installErrors;  // the summary's texts, one a line
   std::vector<InstallError> reported;       // every line a summary showed, for the end
+  WindowStack windows;
   uint8_t startAttr = 7;
 };
 
@@ -54,7 +56,7 @@ inline constexpr WindowForm kErrorSummary = {10, 10, 55, 10, 12, "INSTALL ERROR"
 }  // namespace windows
 // A window of the table; the parent-missing and create windows put the path
 // before their title.
-void openForm(const WindowForm& form, std::string_view titlePrefix = {});
+void openForm(WindowStack& windows, const WindowForm& form, std::string_view titlePrefix = {});
 
 // ESC, and Ctrl-C with it, leaves at every question and at the path prompt.
 inline bool isLeave(uint8_t key) {
@@ -81,7 +83,7 @@ bool configPresent(const InstallState& state);  // LOGS.CNF in the destination
 
 // Every window closed, "Install aborted" on the title row: the ending with
 // exit code 0 (the person's choice) or 1 (the install could not be made).
-platform::Ending abortInstall(int exitCode = 0);
+platform::Ending abortInstall(WindowStack& windows, int exitCode = 0);
 // The error summary over the main window (what failed and the DOS error's
 // meaning), one key, then the abort with exit code 1: for a directory that
 // cannot be created or used.

@@ -22,7 +22,7 @@ void writeSummaryToStandardError(const InstallState& state) {
 void showErrorSummary(InstallState& state, const std::vector<InstallError>& errors) {
   state.reported.insert(state.reported.end(), errors.begin(), errors.end());
   platform::clrScr();
-  openForm(windows::kErrorSummary);
+  openForm(state.windows, windows::kErrorSummary);
   const platform::Screen& screen = platform::screen();
   const size_t width = static_cast<size_t>(screen.winX2 - screen.winX1 + 1);
   const int height = screen.winY2 - screen.winY1 + 1;
@@ -45,7 +45,7 @@ void showErrorSummary(InstallState& state, const std::vector<InstallError>& erro
     platform::write("Press any key to continue ");
     (void)platform::readAnswerKey();
   }
-  closeWindow();
+  closeWindow(state.windows);
 }
 
 }  // namespace install

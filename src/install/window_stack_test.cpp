@@ -54,7 +54,7 @@ bool operator==(const ScreenCells& a, const ScreenCells& b) {
 class WindowStack : public ::testing::Test {
  protected:
   void SetUp() override {
-    closeAllWindows();
+    closeAllWindows(windows);
     platform::setVideoMode(3);
     // Every row shows its own letter, so that what a window covers and gives
     // back can be told apart.
@@ -62,11 +62,12 @@ class WindowStack : public ::testing::Test {
       for (int x = 1; x <= platform::kScreenColumns; ++x)
         platform::putCell(x, y, static_cast<uint8_t>('a' + y - 1), static_cast<uint8_t>(y));
   }
-  void TearDown() override { closeAllWindows(); }
+  void TearDown() override { closeAllWindows(windows); }
+  install::WindowStack windows;
 };
 
 TEST_F(WindowStack, TitleCentredInTheTopEdgeOrCutToTheWidth) {
-  openInstallWindow(20, 12, 45, 4, 4, "Enter Drive/Path");
+  openInstallWindow(windows, 20, 12, 45, 4, 4, "Enter Drive/Path");
   // 16 characters in a window 45 wide: from column 15 of the top edge.
   EXPECT_EQ(rowText(12, 20, 45), topEdge(45, "Enter Drive/Path", kDoubleFrame));
   EXPECT_EQ(rowText(12, 34, 16), "Enter Drive/Path");
@@ -85,18 +86,18 @@ TEST_F(WindowStack, TitleCentredInTheTopEdgeOrCutToTheWidth) {
   EXPECT_EQ(rowAttrs(13, 21, 43), std::string(43, '\x07'));
 
   const std::string longTitle = "A title far longer than this narrow window is";
-  openInstallWindow(1, 1, 20, 3, 2, longTitle);
+  openInstallWindow(windows, 1, 1, 20, 3, 2, longTitle);
   EXPECT_EQ(rowText(1, 1, 20), "\xC9" + longTitle.substr(0, 18) + "\xBB");
 }
 
 TEST_F(WindowStack, OnlyTheTopWindowIsActiveAndClosingGivesBackTheScreenExactly) {
   const ScreenCells before = allCells();
-  openInstallWindow(1, 3, 80, 20, 1, "TALLIX: Ver 2.0 INSTALL");
+  openInstallWindow(windows, 1, 3, 80, 20, 1, "TALLIX: Ver 2.0 INSTALL");
   platform::gotoXY(7, 4);
   platform::textAttr(0x1E);
   const ScreenCells underSecond = allCells();
-  openInstallWindow(5, 5, 35, 8, 6, "Install Path");
-  EXPECT_EQ(windowCount(), 2);
+  openInstallWindow(windows, 5, 5, 35, 8, 6, "Install Path");
+  EXPECT_EQ(windowCount(windows), 2);
   // The window below: single lines, its title in the frame attribute.
   EXPECT_EQ(rowText(3), topEdge(80, "TALLIX: Ver 2.0 INSTALL", kSingleFrame));
   EXPECT_EQ(rowAttrs(3, 1, 80), std::string(80, '\x17'));
@@ -105,8 +106,8 @@ TEST_F(WindowStack, OnlyTheTopWindowIsActiveAndClosingGivesBackTheScreenExactly)
   EXPECT_EQ(rowText(5, 5, 35), topEdge(35, "Install Path", kDoubleFrame));
   platform::write("covered");
 
-  closeWindow();
-  EXPECT_EQ(windowCount(), 1);
+  closeWindow(windows);
+  EXPECT_EQ(windowCount(windows), 1);
   EXPECT_EQ(rowText(3), topEdge(80, "TALLIX: Ver 2.0 INSTALL", kDoubleFrame));
   EXPECT_EQ(rowAttrs(3, 29, 23), std::string(23, '\x71'));
   EXPECT_TRUE(allCells() == underSecond);
@@ -120,12 +121,12 @@ TEST_F(WindowStack, OnlyTheTopWindowIsActiveAndClosingGivesBackTheScreenExactly)
   EXPECT_EQ(platform::whereY(), 4);
   EXPECT_EQ(platform::textAttr(), 0x1E);
 
-  closeWindow();
-  EXPECT_EQ(windowCount(), 0);
+  closeWindow(windows);
+  EXPECT_EQ(windowCount(windows), 0);
   EXPECT_TRUE(allCells() == before);
   EXPECT_EQ(screen().winX1, 1);
   EXPECT_EQ(screen().winY2, 25);
-  closeWindow();  // none open: nothing happens
+  closeWindow(windows);  // none open: nothing happens
   EXPECT_TRUE(allCells() == before);
 }
 
@@ -140,11 +141,11 @@ TEST_F(WindowStack, ColourNumbersGiveTheTitleAndFrameAttributes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " colour " << c.colour);
     platform::setVideoMode(c.mode);
-    openInstallWindow(10, 10, 20, 5, c.colour, "Tt");
+    openInstallWindow(windows, 10, 10, 20, 5, c.colour, "Tt");
     EXPECT_EQ(platform::getCell(10, 10).attr, c.frame);
     EXPECT_EQ(rowAttrs(10, 19, 2), std::string(2, static_cast<char>(c.title)));
     EXPECT_EQ(platform::getCell(29, 14).attr, c.frame);
-    closeWindow();
+    closeWindow(windows);
   }
 }
 
