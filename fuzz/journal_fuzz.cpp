@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "logs/journal.h"
@@ -24,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(logs::formatEntry(reread.entries[0]) == again);
   }
   (void)logs::brokenLink(text, journal);
-  (void)logs::madeChanges(journal);
+  const std::vector<bool> made = logs::madeChanges(journal);
+  FUZZ_CHECK(made.size() == journal.entries.size());
+  const long long last = logs::lastStateIndex(journal, made);
+  FUZZ_CHECK(last < static_cast<long long>(journal.entries.size()));
+  const logs::Continuity c = logs::checkContinuity(journal, made);
+  FUZZ_CHECK(c.brokenAt <= journal.entries.size());
+  for (const size_t i : c.grown) FUZZ_CHECK(i < journal.entries.size());
   return 0;
 }
