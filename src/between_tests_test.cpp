@@ -2,8 +2,6 @@
 // every program-wide state record is as at a program's start.
 #include <gtest/gtest.h>
 
-#include "logon/flow_internal.h"
-#include "logon/state.h"
 #include "platform/dos_internal.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -25,8 +23,6 @@ class FreshState : public testing::EmptyTestEventListener {
     screens::directories() = screens::Directories{};
     screens::mouse() = screens::MouseState{};
     screens::unlockLogFiles();  // a lock a test left held
-    logon::logOn() = logon::LogOnState{};
-    logon::loadProgress() = logon::LoadProgress{};
   }
 };
 

@@ -51,11 +51,11 @@ void showComment(const std::string& text) {
 
 }  // namespace
 
-Next editComment(PickFlags& flags) {
+Next editComment(LogOnState& st, PickFlags& flags) {
   flags.mouseSettle = false;
   flags.acceptPending = false;
   flags.noDesktop = false;
-  LogOnState& s = logOn();
+  LogOnState& s = st;
   std::string working = s.commentText.substr(0, kCommentLength);
   platform::window(2, 14, 44, 15);
   platform::write("Comments: (40 Chars) (Use RETURN/Arrows)");
@@ -68,7 +68,7 @@ Next editComment(PickFlags& flags) {
         flags.acceptPending = true;
         flags.noDesktop = k.code == key::kAltF10;
         s.commentText = working;
-        if (Next next = acceptEntry(flags.acceptPending, flags.noDesktop); !next.goesOn())
+        if (Next next = acceptEntry(st, flags.acceptPending, flags.noDesktop); !next.goesOn())
           return next;
       } else if (k.code == key::kAltL) {
         flags.loadFilePending = true;

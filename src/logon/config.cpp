@@ -64,8 +64,7 @@ Next retryOrExit() {
   return Next::goOn();
 }
 
-Next showOpenError(int code) {
-  LogOnState& st = logOn();
+Next showOpenError(LogOnState& st, int code) {
   // A directory, a pipe or a device of that name is no missing file.
   const std::string kind = code == platform::dosError::kAccessDenied
                                ? platform::entryKindOf(platform::hostDirectoryOf(st.configFileName))
@@ -78,8 +77,8 @@ Next showOpenError(int code) {
   platform::writeLn();
   screens::PromptLines lines = screens::fileNotFoundLines(st.configFileName);
   if (!kind.empty()) lines[0] = st.configFileName + " is " + kind + ".";
-  if (Next next = askDriveAndPath(lines); !next.goesOn()) return next;
-  if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
+  if (Next next = askDriveAndPath(st, lines); !next.goesOn()) return next;
+  if (Next next = waitForDiskSpace(st); !next.goesOn()) return next;
   checkClockAndShow();
   return Next::goOn();
 }
@@ -105,14 +104,13 @@ void takeRecord(LogOnState& st, const records::ConfigRecord& record) {
 
 }  // namespace
 
-Next loadConfiguration() {
-  LogOnState& st = logOn();
-  LoadProgress& progress = loadProgress();
+Next loadConfiguration(LogOnState& st) {
+  LoadProgress& progress = st.progress;
   progress.configLoaded = false;
   for (;;) {
     platform::DosFile file;
     if (const int error = platform::openFile(file, st.configFileName, platform::OpenMode::read)) {
-      if (Next next = showOpenError(error); !next.goesOn()) return next;
+      if (Next next = showOpenError(st, error); !next.goesOn()) return next;
       continue;
     }
     resetLists(st);
@@ -127,7 +125,7 @@ Next loadConfiguration() {
     const int loadsBefore = progress.loadsCompleted;
     if (record.passwordField.chars[0] == 'Y') {
       st.passwordField = record.passwordField;
-      if (Next next = askPassword(); !next.goesOn()) return next;
+      if (Next next = askPassword(st); !next.goesOn()) return next;
     }
     // A switch of file in the password prompt has loaded the other file.
     if (progress.loadsCompleted == loadsBefore) takeRecord(st, record);

@@ -51,13 +51,13 @@ void stampOpenRecord(LogOnState& st) {
 }  // namespace
 
 platform::Ending runLogIn() {
+  LogOnState st;
   // Exit code 5 tells the calling batch file to run LOGS1.BAT; a file error
   // 5 must not.
   platform::reserveExitCode(kDesktopExitCode);
   screens::initMouse();
   screens::enterProgramDirectory();
   screens::startDisplay(screens::Program::logIn);
-  LogOnState& st = logOn();
   st.commentText.clear();
   screens::normalColors();
   st.nameCount = 0;
@@ -71,8 +71,8 @@ platform::Ending runLogIn() {
   checkClockAndShow();
   // One configuration file after another: each one loaded from a prompt
   // shows its pick screen, until the run ends.
-  Next next = checkStillLoggedOn();
-  while (next.kind != Next::Kind::leave) next = pickSequence();
+  Next next = checkStillLoggedOn(st);
+  while (next.kind != Next::Kind::leave) next = pickSequence(st);
   return next.ending;
 }
 
@@ -87,17 +87,16 @@ void showLogOnTitle() {
   screens::normalColors();
 }
 
-Next pickSequence() {
-  LogOnState& st = logOn();
+Next pickSequence(LogOnState& st) {
   checkClockAndShow();
   st.selectedName = 1;
   st.selectedUse = 1;
-  drawPickScreen();
+  drawPickScreen(st);
   drawKeyLegend();
-  return runPickLoop();
+  return runPickLoop(st);
 }
 
-Next askDriveAndPath(const screens::PromptLines& lines) {
+Next askDriveAndPath(LogOnState& st, const screens::PromptLines& lines) {
   screens::PromptOutcome outcome = screens::askDriveAndPath(lines);
   for (;;) {
     switch (outcome) {
@@ -106,8 +105,8 @@ Next askDriveAndPath(const screens::PromptLines& lines) {
       case screens::PromptOutcome::changeFile: {
         const int drive = platform::currentDrive();
         drawKeyLegend();
-        if (Next next = askNewConfigFile(); !next.goesOn()) return next;
-        if (loadProgress().configLoaded) return Next::pickAgain();
+        if (Next next = askNewConfigFile(st); !next.goesOn()) return next;
+        if (st.progress.configLoaded) return Next::pickAgain();
         // Without a configuration there is no pick screen to show: the
         // prompt goes on and its caller tries its file again.
         outcome = screens::resumeDriveAndPath(drive);
@@ -121,26 +120,26 @@ Next askDriveAndPath(const screens::PromptLines& lines) {
   }
 }
 
-Next waitForDiskSpace() {
+Next waitForDiskSpace(LogOnState& st) {
   while (!screens::diskHasRoom()) {
     screens::showDiskFullAlarm();
-    if (Next next = askDriveAndPath(screens::diskFullLines()); !next.goesOn()) return next;
+    if (Next next = askDriveAndPath(st, screens::diskFullLines()); !next.goesOn()) return next;
   }
   return Next::goOn();
 }
 
-Next acceptEntry(bool /*acceptedInComment*/, bool noDesktop) {
-  if (!checkOtherEntries()) return Next::goOn();
+Next acceptEntry(LogOnState& st, bool /*acceptedInComment*/, bool noDesktop) {
+  if (!checkOtherEntries(st)) return Next::goOn();
   screens::OpenRecordFile written;
-  if (Next next = writeOpenRecord(written); !next.goesOn()) return next;
-  if (!noDesktop && logOn().desktopCommands.chars[0] == 'Y')
-    return Next::leave(writeDesktopBatch(written));
-  showLoggedOn();
+  if (Next next = writeOpenRecord(st, written); !next.goesOn()) return next;
+  if (!noDesktop && st.desktopCommands.chars[0] == 'Y')
+    return Next::leave(writeDesktopBatch(st, written));
+  showLoggedOn(st);
   return Next::leave({0, platform::ScreenLeft::asDrawn, screens::directories().startDirectory});
 }
 
-void showLoggedOn() {
-  const records::LogRecord& r = logOn().openRecordOut;
+void showLoggedOn(LogOnState& st) {
+  const records::LogRecord& r = st.openRecordOut;
   auto shown = [](std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     return text;
@@ -173,12 +172,11 @@ namespace {
 
 }  // namespace
 
-Next writeOpenRecord(screens::OpenRecordFile& written) {
-  LogOnState& st = logOn();
+Next writeOpenRecord(LogOnState& st, screens::OpenRecordFile& written) {
   // Another terminal may have logged on since the check: its entry is not
   // replaced but offered to LOG-OFF, as at start-up.
   for (;;) {
-    if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
+    if (Next next = waitForDiskSpace(st); !next.goesOn()) return next;
     if (screens::Leave left = screens::lockLogFiles()) return Next::leave(*left);
     screens::OpenRecordFile existing;
     int readError = 0;
@@ -196,8 +194,7 @@ Next writeOpenRecord(screens::OpenRecordFile& written) {
   return Next::goOn();
 }
 
-platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written) {
-  const LogOnState& st = logOn();
+platform::Ending writeDesktopBatch(LogOnState& st, const screens::OpenRecordFile& written) {
   // The suite's own file: a link planted under its name is replaced.
   platform::OutputFile file;
   // In a shared suite the member's own, beside the member's open entry.
@@ -212,7 +209,7 @@ platform::Ending writeDesktopBatch(const screens::OpenRecordFile& written) {
     file.discard();
     withdrawAndFail(written, error);
   }
-  showLoggedOn();
+  showLoggedOn(st);
   return {kDesktopExitCode, platform::ScreenLeft::asDrawn, screens::directories().startDirectory};
 }
 

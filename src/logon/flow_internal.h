@@ -11,14 +11,6 @@
 
 namespace logon {
 
-// Where the configuration stands: a pick screen needs a loaded one, and a
-// load nested in the password prompt must not be overwritten by the outer.
-struct LoadProgress {
-  int loadsCompleted = 0;
-  bool configLoaded = false;
-};
-LoadProgress& loadProgress();
-
 enum class LogOnClockProblem { earlyYearWarning = 1, zeroHourWarning = 2, unknownProblem = 3 };
 void showLogOnClockError(LogOnClockProblem kind);
 

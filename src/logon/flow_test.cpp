@@ -45,16 +45,17 @@ class LogInFlowTest : public ::testing::Test {
   platform::test_directory::TempSuiteDirectory suite;
   const ScopedSetting clock{"TALLIX_CLOCK", "1989-12-09 10:20:33"};
   const ScopedSetting disk{"TALLIX_DISK_FREE", nullptr};
+  LogOnState st;
 };
 
 TEST_F(LogInFlowTest, AFileLoadedAtThePromptShowsThePickScreenAgain) {
   const ScriptedKeys keys("{AltL}OTHER\n");
-  const Next next = loadConfiguration();
+  const Next next = loadConfiguration(st);
   EXPECT_EQ(next.kind, Next::Kind::pickAgain);
-  EXPECT_EQ(logOn().configFileName, "OTHER.CNF");
-  EXPECT_EQ(logOn().nameCount, 2);
-  EXPECT_EQ(logOn().nameList[0].str(), "ZED     ");
-  EXPECT_TRUE(loadProgress().configLoaded);
+  EXPECT_EQ(st.configFileName, "OTHER.CNF");
+  EXPECT_EQ(st.nameCount, 2);
+  EXPECT_EQ(st.nameList[0].str(), "ZED     ");
+  EXPECT_TRUE(st.progress.configLoaded);
 }
 
 // "X" leaves LOG-IN with its own ending; ALT-L and no name goes on with the
@@ -62,23 +63,23 @@ TEST_F(LogInFlowTest, AFileLoadedAtThePromptShowsThePickScreenAgain) {
 TEST_F(LogInFlowTest, TheLeaveAtThePromptIsAnEnding) {
   for (const char* script : {"x", "{AltL}\n\nx"}) {
     SCOPED_TRACE(script);
-    loadProgress() = LoadProgress{};
+    st.progress = LoadProgress{};
     const ScriptedKeys keys(script);
-    const Next next = loadConfiguration();
+    const Next next = loadConfiguration(st);
     ASSERT_EQ(next.kind, Next::Kind::leave);
     EXPECT_EQ(next.ending.exitCode, 0);
     EXPECT_EQ(next.ending.screen, platform::ScreenLeft::cleared);
     EXPECT_EQ(next.ending.returnTo, suite.dos() + "\\");
-    EXPECT_FALSE(loadProgress().configLoaded);
+    EXPECT_FALSE(st.progress.configLoaded);
   }
 }
 
 TEST_F(LogInFlowTest, ALoadableFileGoesOn) {
   suite.write("LOGS.CNF", configWith({"ANN     "}));
-  const Next next = loadConfiguration();
+  const Next next = loadConfiguration(st);
   EXPECT_TRUE(next.goesOn());
-  EXPECT_EQ(logOn().nameCount, 1);
-  EXPECT_EQ(loadProgress().loadsCompleted, 1);
+  EXPECT_EQ(st.nameCount, 1);
+  EXPECT_EQ(st.progress.loadsCompleted, 1);
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ constexpr int kFileNameInput = 79;
 constexpr platform::Tone kWrongPasswordTune[] = {{920, 25}, {750, 50}, {350, 100}, {1450, 24},
                                                  {2250, 5}, {450, 50}, {2430, 22}};
 
-void drawPasswordPrompt() {
+void drawPasswordPrompt(LogOnState& st) {
   screens::openFrame(10, 10, 45, 13, screens::FrameStyle::single);
   platform::write("Current File ");
   screens::highlightColors();
-  platform::write(logOn().configFileName);
+  platform::write(st.configFileName);
   platform::writeLn();
   screens::normalColors();
   platform::write("Use ");
@@ -39,7 +39,7 @@ enum class PasswordEntry { typed, switchedFile, switchDeclined };
 
 // Reads up to eight characters, showing only a "*" for each key. What
 // comes of a switch of file other than going on is in next.
-PasswordEntry readPassword(std::string& typed, Next& next) {
+PasswordEntry readPassword(LogOnState& st, std::string& typed, Next& next) {
   typed.clear();
   for (;;) {
     const uint8_t key = platform::readKey();
@@ -47,9 +47,9 @@ PasswordEntry readPassword(std::string& typed, Next& next) {
       const uint8_t code = platform::readKey();
       platform::clrScr();
       if (code == platform::key::kAltL) {
-        next = askNewConfigFile();
-        return loadProgress().configLoaded ? PasswordEntry::switchedFile
-                                           : PasswordEntry::switchDeclined;
+        next = askNewConfigFile(st);
+        return st.progress.configLoaded ? PasswordEntry::switchedFile
+                                        : PasswordEntry::switchDeclined;
       }
       // Any other extended key ends the entry with a password of blanks.
       typed.assign(kPasswordLength, ' ');
@@ -65,18 +65,18 @@ PasswordEntry readPassword(std::string& typed, Next& next) {
 
 }  // namespace
 
-Next askPassword() {
+Next askPassword(LogOnState& st) {
   for (;;) {
-    drawPasswordPrompt();
+    drawPasswordPrompt(st);
     std::string typed;
     Next next;
-    const PasswordEntry entry = readPassword(typed, next);
+    const PasswordEntry entry = readPassword(st, typed, next);
     if (!next.goesOn()) return next;
     if (entry == PasswordEntry::switchedFile) return Next::goOn();
     // An empty file name at the switch loads nothing: the locked file still
     // asks for its password.
     if (entry == PasswordEntry::switchDeclined) continue;
-    if (passwordMatches(typed, logOn().passwordField)) break;
+    if (passwordMatches(typed, st.passwordField)) break;
     playWrongPasswordTune();
   }
   platform::window(9, 9, 46, 14);
@@ -88,8 +88,7 @@ void playWrongPasswordTune() {
   platform::playTones(kWrongPasswordTune);
 }
 
-Next askNewConfigFile() {
-  LogOnState& st = logOn();
+Next askNewConfigFile(LogOnState& st) {
   screens::openFrame(18, 10, 58, 16, screens::FrameStyle::double_);
   platform::writeLn("You have selected to load a new file.");
   platform::writeLn("Please enter the file name with the path if it is different");
@@ -97,10 +96,10 @@ Next askNewConfigFile() {
   platform::write("File Name: ");
   const std::string name = platform::readLine(kFileNameInput);
   if (name.empty()) {
-    if (loadProgress().configLoaded) {
+    if (st.progress.configLoaded) {
       st.selectedName = 1;
       st.selectedUse = 1;
-      redrawPickScreen();
+      redrawPickScreen(st);
     } else {
       // No pick screen to go back to yet: the caller's prompt comes again.
       platform::window(17, 9, 59, 17);
@@ -114,8 +113,8 @@ Next askNewConfigFile() {
   st.selectedName = 1;
   st.nameCount = 0;
   st.useCount = 0;
-  if (Next next = loadConfiguration(); !next.goesOn()) return next;
-  redrawPickScreen();
+  if (Next next = loadConfiguration(st); !next.goesOn()) return next;
+  redrawPickScreen(st);
   return Next::goOn();
 }
 

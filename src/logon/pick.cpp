@@ -36,8 +36,8 @@ struct ListView {
   std::string_view label;
 };
 
-ListView listView(PickList which) {
-  LogOnState& s = logOn();
+ListView listView(LogOnState& st, PickList which) {
+  LogOnState& s = st;
   if (which == PickList::names)
     return {&s.nameList, s.nameCount, &s.selectedName, std::min(s.namesRight, kWidestBoxRight),
             kNameRow,    "<- Names"};
@@ -82,12 +82,12 @@ void writeLabel(const ListView& v) {
   platform::write(v.label);
 }
 
-void drawCommentBox(bool withText) {
+void drawCommentBox(LogOnState& st, bool withText) {
   screens::openFrame(2, 14, 44, 15, screens::FrameStyle::single);
   platform::write("Comments (Press RETURN to Accept)");
   if (withText) {
     platform::gotoXY(1, 2);
-    platform::write(logOn().commentText);
+    platform::write(st.commentText);
   }
 }
 
@@ -98,8 +98,8 @@ void wholeScreen() {
 
 // Both boxes and their labels; the name box is left as the window with the
 // cursor behind its selected entry.
-void drawListsAndLabels() {
-  const ListView uses = listView(PickList::uses), names = listView(PickList::names);
+void drawListsAndLabels(LogOnState& st) {
+  const ListView uses = listView(st, PickList::uses), names = listView(st, PickList::names);
   drawListBox(uses);
   drawListBox(names);
   wholeScreen();
@@ -110,8 +110,8 @@ void drawListsAndLabels() {
   screens::normalColors();
 }
 
-void enterListBox(PickList list) {
-  const ListView v = listView(list);
+void enterListBox(LogOnState& st, PickList list) {
+  const ListView v = listView(st, list);
   platform::window(2, v.row, v.right, v.row);
   platform::gotoXY(hasEntry(v, *v.selected) ? entryColumn(*v.selected) : 1, 1);
 }
@@ -126,17 +126,17 @@ void legendText(int x, int y, std::string_view key, std::string_view meaning) {
 
 }  // namespace
 
-void drawPickScreen() {
-  drawCommentBox(false);
-  drawListsAndLabels();
+void drawPickScreen(LogOnState& st) {
+  drawCommentBox(st, false);
+  drawListsAndLabels(st);
 }
 
-void redrawPickScreen() {
+void redrawPickScreen(LogOnState& st) {
   screens::normalColors();
   platform::window(1, 7, screens::display().screenColumns, 18);
   platform::clrScr();
-  drawCommentBox(true);
-  drawListsAndLabels();
+  drawCommentBox(st, true);
+  drawListsAndLabels(st);
 }
 
 void drawKeyLegend() {
@@ -154,8 +154,8 @@ void drawKeyLegend() {
   screens::normalColors();
 }
 
-void movePickSelection(PickList list, PickDirection direction) {
-  const ListView v = listView(list);
+void movePickSelection(LogOnState& st, PickList list, PickDirection direction) {
+  const ListView v = listView(st, list);
   if (v.count < 1) return;
   int& selected = *v.selected;
   platform::window(2, v.row, v.right, v.row);
@@ -200,8 +200,8 @@ void dropWaitingKeys(int upTo) {
   for (int i = 0; i < upTo && platform::keyPressed(); ++i) readPickKey();
 }
 
-void enterField(PickField field) {
-  enterListBox(field == PickField::useField ? PickList::uses : PickList::names);
+void enterField(LogOnState& st, PickField field) {
+  enterListBox(st, field == PickField::useField ? PickList::uses : PickList::names);
 }
 
 // The entry of a list under a character cell of the screen; 0 when none.
@@ -220,8 +220,8 @@ struct PointedEntry {
   int index = 0;  // 0: none
 };
 
-void highlightEntry(PickList list, int index) {
-  const ListView v = listView(list);
+void highlightEntry(LogOnState& st, PickList list, int index) {
+  const ListView v = listView(st, list);
   platform::window(2, v.row, v.right, v.row);
   screens::normalColors();
   if (hasEntry(v, *v.selected)) writeEntry(v, *v.selected);
@@ -234,7 +234,8 @@ void highlightEntry(PickList list, int index) {
 // A click on a name or a use highlights it and moves to its list; a second
 // click on the same entry is Return there. Motion, and a click anywhere
 // else, do nothing.
-bool mouseInput(PickFlags& flags, PickField& field, PickKey& result, PointedEntry& last) {
+bool mouseInput(LogOnState& st, PickFlags& flags, PickField& field, PickKey& result,
+                PointedEntry& last) {
   screens::MouseState& m = screens::mouse();
   if (!m.mousePresent) return false;
   if (flags.mouseSettle) {
@@ -244,17 +245,17 @@ bool mouseInput(PickFlags& flags, PickField& field, PickKey& result, PointedEntr
   const screens::MouseRead r = screens::readMouse();
   if (!r.pressed || !r.known) return false;
   for (const PickList list : {PickList::names, PickList::uses}) {
-    const int i = entryAt(listView(list), r.column(), r.row());
+    const int i = entryAt(listView(st, list), r.column(), r.row());
     if (i == 0) continue;
     field = list == PickList::uses ? PickField::useField : PickField::nameField;
-    if (last.index == i && last.list == list && *listView(list).selected == i) {
+    if (last.index == i && last.list == list && *listView(st, list).selected == i) {
       last.index = 0;
       result = kReturnKey;
       return true;
     }
-    highlightEntry(list, i);
+    highlightEntry(st, list, i);
     last = {list, i};
-    enterField(field);
+    enterField(st, field);
     return false;
   }
   last.index = 0;
@@ -267,8 +268,8 @@ bool containsOther(const Entry& entry) {
 
 // An "Other1" that is not the last entry of its list stops the accept
 // without a prompt; repeating a pending accept then would never end.
-bool acceptStopsWithoutPrompt() {
-  const LogOnState& s = logOn();
+bool acceptStopsWithoutPrompt(LogOnState& st) {
+  const LogOnState& s = st;
   const bool name =
       containsOther(s.nameList[std::clamp(s.selectedName, 1, records::kListEntries) - 1]);
   const bool use =
@@ -279,12 +280,12 @@ bool acceptStopsWithoutPrompt() {
   return !asksName && !asksUse;
 }
 
-PickKey nextInput(PickFlags& flags, PickField& field, PointedEntry& lastClicked) {
+PickKey nextInput(LogOnState& st, PickFlags& flags, PickField& field, PointedEntry& lastClicked) {
   for (;;) {
-    if (flags.acceptPending && acceptStopsWithoutPrompt()) flags.acceptPending = false;
+    if (flags.acceptPending && acceptStopsWithoutPrompt(st)) flags.acceptPending = false;
     if (flags.acceptPending) return kF10Key;
     PickKey result;
-    if (mouseInput(flags, field, result, lastClicked)) return result;
+    if (mouseInput(st, flags, field, result, lastClicked)) return result;
     if (flags.loadFilePending) return kAltLKey;
     if (platform::keyPressed()) {
       result = readPickKey();
@@ -295,55 +296,55 @@ PickKey nextInput(PickFlags& flags, PickField& field, PointedEntry& lastClicked)
   }
 }
 
-Next runCommentField(PickFlags& flags) {
+Next runCommentField(LogOnState& st, PickFlags& flags) {
   platform::window(2, 18, 45, 19);
-  if (Next next = editComment(flags); !next.goesOn()) return next;
+  if (Next next = editComment(st, flags); !next.goesOn()) return next;
   dropWaitingKeys(1);
   return Next::goOn();
 }
 
 }  // namespace
 
-Next runPickLoop() {
+Next runPickLoop(LogOnState& st) {
   PickFlags flags;
   PickField field = PickField::nameField;
   PointedEntry lastClicked;
-  enterField(field);
+  enterField(st, field);
   for (;;) {
-    const PickKey k = nextInput(flags, field, lastClicked);
+    const PickKey k = nextInput(st, flags, field, lastClicked);
     if (k == kAltLKey) {
-      if (Next next = askNewConfigFile(); !next.goesOn()) return next;
+      if (Next next = askNewConfigFile(st); !next.goesOn()) return next;
       flags.loadFilePending = false;
     }
     const PickList list = field == PickField::useField ? PickList::uses : PickList::names;
     if (k == kLeftKey || k == kRightKey) {
-      movePickSelection(list, k == kLeftKey ? PickDirection::previous : PickDirection::next);
+      movePickSelection(st, list, k == kLeftKey ? PickDirection::previous : PickDirection::next);
       continue;
     }
     if (k == kDownKey || k == kReturnKey) {
       if (field == PickField::nameField) {
         field = PickField::useField;
       } else {
-        if (Next next = runCommentField(flags); !next.goesOn()) return next;
+        if (Next next = runCommentField(st, flags); !next.goesOn()) return next;
         field = PickField::nameField;
       }
     } else if (k == kUpKey) {
       if (field == PickField::nameField) {
-        if (Next next = runCommentField(flags); !next.goesOn()) return next;
+        if (Next next = runCommentField(st, flags); !next.goesOn()) return next;
       }
       field = PickField::nameField;
     } else if (k == kF10Key || k == kAltF10Key) {
       if (k == kAltF10Key) flags.noDesktop = true;
       field = PickField::nameField;
-      enterField(field);
-      if (Next next = acceptEntry(flags.acceptPending, flags.noDesktop); !next.goesOn())
+      enterField(st, field);
+      if (Next next = acceptEntry(st, flags.acceptPending, flags.noDesktop); !next.goesOn())
         return next;
     } else if (k == kEscapeKey) {
       return Next::leave(screens::quitEnding());
     } else {
       field = PickField::nameField;
     }
-    enterField(field);
+    enterField(st, field);
   }
 }
 

@@ -15,19 +15,19 @@ struct PickFlags {
   bool mouseSettle = false;
 };
 
-void drawPickScreen();
-void redrawPickScreen();
+void drawPickScreen(LogOnState& st);
+void redrawPickScreen(LogOnState& st);
 void drawKeyLegend();
 // Gives pickAgain or leave.
-Next runPickLoop();
+Next runPickLoop(LogOnState& st);
 enum class PickList { names, uses };
 enum class PickDirection { previous, next };
-void movePickSelection(PickList list, PickDirection direction);
+void movePickSelection(LogOnState& st, PickList list, PickDirection direction);
 
 // True when the accept may go on; false after the typed-entry prompts.
-bool checkOtherEntries();
-void askTypedName();
-void askTypedUse();
-Next editComment(PickFlags& flags);
+bool checkOtherEntries(LogOnState& st);
+void askTypedName(LogOnState& st);
+void askTypedUse(LogOnState& st);
+Next editComment(LogOnState& st, PickFlags& flags);
 
 }  // namespace logon

@@ -1,5 +1,4 @@
-// LOG-IN's program-wide state: its copy of the configuration and the entry
-// being built.
+// LOG-IN's state: its copy of the configuration and the entry being built.
 #pragma once
 #include <array>
 #include <string>
@@ -12,6 +11,14 @@ namespace logon {
 
 using Entry = records::CountedString<8>;
 
+// Where the configuration stands: a pick screen needs a loaded one, and a
+// load nested in the password prompt must not be overwritten by the outer.
+struct LoadProgress {
+  int loadsCompleted = 0;
+  bool configLoaded = false;
+};
+
+// What a run of LOG-IN knows, built by runLogIn and handed to each step.
 struct LogOnState {
   std::string configFileName =
       platform::suiteFileName(platform::SuiteRole::configuration);  // at most 79 characters
@@ -23,7 +30,7 @@ struct LogOnState {
   int selectedName = 1, selectedUse = 1;
   std::string commentText;  // at most 40 characters
   records::LogRecord openRecordOut;
+  LoadProgress progress;
 };
-LogOnState& logOn();
 
 }  // namespace logon

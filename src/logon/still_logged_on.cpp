@@ -97,11 +97,11 @@ Next offerLogOff(const records::LogRecord& record) {
   return Next::goOn();
 }
 
-Next checkStillLoggedOn() {
+Next checkStillLoggedOn(LogOnState& st) {
   // An entry is never replaced while it is open: after LOG-OFF has run, the
   // check starts again, and asks again if LOG-OFF left the entry open.
   for (;;) {
-    if (Next next = waitForDiskSpace(); !next.goesOn()) return next;
+    if (Next next = waitForDiskSpace(st); !next.goesOn()) return next;
     screens::OpenRecordFile pending;
     int error = 0;
     // Held only for the read: never across a key or LOG-OFF's run.
@@ -113,10 +113,10 @@ Next checkStillLoggedOn() {
     // nothing.
     if (read != screens::OpenRecordRead::ok)
       return Next::leave(screens::openRecordEnding(read, pending, error));
-    if (Next next = loadConfiguration(); !next.goesOn()) return next;
+    if (Next next = loadConfiguration(st); !next.goesOn()) return next;
     if (Next next = offerLogOff(pending.record); !next.goesOn()) return next;
   }
-  return loadConfiguration();
+  return loadConfiguration(st);
 }
 
 }  // namespace logon

@@ -28,7 +28,7 @@ struct PromptTexts {
 
 // Asks until a text is confirmed or none is given; the confirmed text, padded
 // to 8, replaces the entry for the rest of the run (the file keeps Other1).
-void askTypedEntry(const PromptTexts& texts, Entry& entry) {
+void askTypedEntry(LogOnState& st, const PromptTexts& texts, Entry& entry) {
   for (;;) {
     screens::openFrame(18, 10, 58, 16, screens::FrameStyle::double_);
     platform::writeLn(texts.selected);
@@ -47,30 +47,30 @@ void askTypedEntry(const PromptTexts& texts, Entry& entry) {
       break;
     }
   }
-  redrawPickScreen();
+  redrawPickScreen(st);
 }
 
 }  // namespace
 
-bool checkOtherEntries() {
-  LogOnState& s = logOn();
+bool checkOtherEntries(LogOnState& st) {
+  LogOnState& s = st;
   const Entry& name = s.nameList[std::clamp(s.selectedName, 1, records::kListEntries) - 1];
   const Entry& use = s.useList[std::clamp(s.selectedUse, 1, records::kListEntries) - 1];
   if (!holdsPlaceholder(name) && !holdsPlaceholder(use)) return true;
-  if (s.selectedName == s.nameCount && holdsPlaceholder(name)) askTypedName();
-  if (s.selectedUse == s.useCount && holdsPlaceholder(use)) askTypedUse();
+  if (s.selectedName == s.nameCount && holdsPlaceholder(name)) askTypedName(st);
+  if (s.selectedUse == s.useCount && holdsPlaceholder(use)) askTypedUse(st);
   return false;
 }
 
-void askTypedName() {
-  LogOnState& s = logOn();
-  askTypedEntry({"You selected OTHER1 for the name", "Please enter a name", "Name: "},
+void askTypedName(LogOnState& st) {
+  LogOnState& s = st;
+  askTypedEntry(st, {"You selected OTHER1 for the name", "Please enter a name", "Name: "},
                 s.nameList[s.selectedName - 1]);
 }
 
-void askTypedUse() {
-  LogOnState& s = logOn();
-  askTypedEntry({"You selected OTHER1 for the use", "Please enter a use", "Use: "},
+void askTypedUse(LogOnState& st) {
+  LogOnState& s = st;
+  askTypedEntry(st, {"You selected OTHER1 for the use", "Please enter a use", "Use: "},
                 s.useList[s.selectedUse - 1]);
 }
 
