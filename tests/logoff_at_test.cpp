@@ -110,6 +110,19 @@ TEST_F(LogOffAt, ATimeBeforeTheLogOnOrAfterNowIsRefusedBeforeTheScreen) {
   }
 }
 
+TEST_F(LogOffAt, AMistypedOptionClosesNothing) {
+  const std::vector<std::string> cases[] = {{"--a", "17:00"}, {"--time=17:00"}, {"P", "--print"}};
+  for (const std::vector<std::string>& args : cases) {
+    const RunResult r = run("", args);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    const std::string& mistyped = args.back() == "17:00" ? args.front() : args.back();
+    EXPECT_EQ(r.output, "log-off: unknown option " + mistyped + " (see log-off --help)\n");
+    EXPECT_TRUE(r.screens.empty()) << "the screen never opened";
+    EXPECT_EQ(suite.read("LOGS.TMP"), harness::bytesOf(ann));
+    EXPECT_FALSE(suite.exists("logs.prm"));
+  }
+}
+
 TEST_F(LogOffAt, AnEntryStampedAlreadyKeepsItsStamp) {
   const LogRecord stamped = stampedOff(ann, 19, 12, 2026, 18, 0, 0);
   suite.write("LOGS.TMP", harness::bytesOf(stamped));

@@ -45,13 +45,10 @@ int main(int argc, char** argv) {
   if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
     return platform::endEarly(*answer);
   // One destination at most; an option is a mistyped argument.
+  if (const auto bad = platform::unknownOption(argc, argv, kInfo, {}, true))
+    return platform::endEarly(*bad);
   int paths = 0;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "install: unknown option %s (see install --help)\n", argv[i]);
-      return 2;
-    }
     if (++paths > 1) {
       std::fprintf(stderr, "install: one destination at most (see install --help)\n");
       return 2;

@@ -51,6 +51,10 @@ int badArgument(const std::string& message) {
 int main(int argc, char** argv) {
   if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
     return platform::endEarly(*answer);
+  // A mistyped option would otherwise close the entry now, the wrong time
+  // on a bill.
+  if (const auto bad = platform::unknownOption(argc, argv, kInfo, {"--at"}, false))
+    return platform::endEarly(*bad);
   std::vector<char*> arguments;
   std::string error;
   logoff::LogOffState state;

@@ -38,6 +38,9 @@ See log-in(1) and tallix(5).
 int main(int argc, char** argv) {
   if (const auto answer = platform::helpOrVersion(argc, argv, kInfo))
     return platform::endEarly(*answer);
+  // Not a configuration named "--x.cnf".
+  if (const auto bad = platform::unknownOption(argc, argv, kInfo, {}, false))
+    return platform::endEarly(*bad);
   if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
   return platform::endProgram(logon::runLogIn());
 }

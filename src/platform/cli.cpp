@@ -27,6 +27,25 @@ std::optional<Outcome> helpOrVersion(int argc, char** argv, const CommandInfo& i
   return std::nullopt;
 }
 
+std::optional<Outcome> unknownOption(int argc, char** argv, const CommandInfo& info,
+                                     std::initializer_list<std::string_view> known,
+                                     bool singleDash) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const bool option = word.starts_with("--") || (singleDash && word.size() > 1 && word[0] == '-');
+    if (!option) continue;
+    const std::string_view name = word.substr(0, word.find('='));
+    bool isKnown = false;
+    for (const std::string_view k : known) isKnown = isKnown || name == k;
+    if (isKnown) continue;
+    return Outcome{2,
+                   std::string(info.name) + ": unknown option " + std::string(word) + " (see " +
+                       info.name + " --help)\n",
+                   false};
+  }
+  return std::nullopt;
+}
+
 bool commandLineToCp437(std::string_view word, std::string& cp437, std::string* bad) {
   cp437.clear();
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));

@@ -35,6 +35,15 @@ for program in "$@"; do
     fail "$program --version printed \"$(head -c 200 "$out/stdout")\", not \"$program $version\""
   [ ! -s "$out/stderr" ] || fail "$program --version wrote to standard error"
 
+  # A mistyped option is refused before anything is done, also by the
+  # screen programs, which would otherwise take it for a file name or
+  # close the open entry.
+  code=0; run --no-such-option || code=$?
+  [ "$code" = 2 ] || fail "$program --no-such-option: exit code $code, not 2"
+  [ -s "$out/stdout" ] && fail "$program --no-such-option wrote to standard output"
+  [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q "^$program: .*--no-such-option" "$out/stderr" ||
+    fail "$program --no-such-option: not one line naming it: $(head -c 200 "$out/stderr")"
+
   # The libraries of printing, hashing and PDF pages are loaded when a run
   # needs them: linked, they would load (with all they bring) at every start.
   heavy=$(ldd "$bin/$program" | grep -oE 'lib(cups|crypto|pangocairo|cairo)[^ ]*' || true)
