@@ -55,9 +55,11 @@ std::string openLogProblem(const Paths& paths) {
 }
 
 std::string refusalText(const std::string& name, platform::LedgerRefusal refusal, int error) {
+  if (refusal == platform::LedgerRefusal::link || refusal == platform::LedgerRefusal::hardLinks)
+    return name + ": " + platform::ledgerRefusalText(refusal) +
+           ": the suite's files are never written through a link";
   if (refusal != platform::LedgerRefusal::none)
-    return name + ": " + platform::ledgerRefusalText(refusal) + ": the suite's files are never " +
-           "written through one";
+    return name + ": " + platform::ledgerRefusalText(refusal);
   return name + ": " + dosText(error);
 }
 
