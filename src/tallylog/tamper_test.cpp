@@ -421,6 +421,19 @@ TEST_F(TallylogTamper, ForceTakesRealStampsOnly) {
   EXPECT_NE(output.find("(damaged:"), std::string::npos) << output;
 }
 
+TEST_F(TallylogTamper, TheJournalIsTheLedgersNameWithAUD) {
+  ledger = base + "/noext";
+  ASSERT_EQ(run({"add", "--name", "Dan", "--use", "Games", "--on", "2026-12-19 09:00:00", "--off",
+                 "2026-12-19 10:00:00"})
+                .code,
+            0)
+      << output;
+  EXPECT_TRUE(fs::exists(base + "/noext.AUD"));
+  EXPECT_FALSE(fs::exists(base + "/noext.aud"));
+  EXPECT_EQ(logs::journalNameOf("logs.prm"), "logs.aud");
+  EXPECT_EQ(logs::journalNameOf("LOGS.PRM"), "LOGS.AUD");
+}
+
 TEST_F(TallylogTamper, RefusalsExitOneAndBadArgumentsTwo) {
   ASSERT_EQ(run({"amend", "1", "--comment", "x"}).code, 0);
   EXPECT_EQ(run({"amend", "1", "--comment", "x"}).code, 1) << "nothing to change is a refusal";
