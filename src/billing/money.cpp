@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text_parts.h"
+
 namespace billing {
 
 namespace {
@@ -104,11 +106,9 @@ bool parseMoney(std::string_view text, int decimals, int64_t limit, int64_t& min
   if (whole.empty() || whole.size() > 12) return false;
   if (point != std::string_view::npos && (part.empty() || part.size() > size_t(decimals)))
     return false;
-  int64_t value = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
+  const std::optional<long long> wholeValue = platform::parseDecimal(whole);
+  if (!wholeValue) return false;
+  int64_t value = *wholeValue;
   for (int i = 0; i < decimals; ++i) {
     int digit = 0;
     if (size_t(i) < part.size()) {

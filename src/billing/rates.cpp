@@ -10,6 +10,7 @@
 #include "platform/file_copy.h"
 #include "platform/record_reader.h"
 #include "platform/report_file.h"
+#include "platform/text_parts.h"
 #include "records/stamp_text.h"
 #include "reports/csv.h"
 
@@ -105,13 +106,10 @@ bool validIban(const std::string& iban) {
 }
 
 bool smallNumber(const std::string& text, int least, int most, int& value) {
-  if (text.empty() || text.size() > 4) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return value >= least && value <= most;
+  if (text.size() > 4) return false;
+  const std::optional<long long> read = platform::parseDecimal(text, least, most);
+  if (read) value = static_cast<int>(*read);
+  return read.has_value();
 }
 
 std::string joined(const std::vector<std::string>& words, size_t from) {

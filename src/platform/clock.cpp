@@ -31,6 +31,8 @@ namespace {
 
 constexpr long long kDay = 86400;
 
+// Process-wide: the suite's clock is the one clock of the process, as DOS's
+// was, and a correction that could not be kept holds for the whole run.
 struct ClockState {
   bool unsaved = false;  // the last correction could not be written
   long long unsavedOffset = 0;

@@ -10,7 +10,9 @@
 namespace platform {
 
 namespace {
-std::deque<uint8_t> gWaiting;  // bytes of keys already taken from the terminal
+// Process-wide, as the one keyboard is: bytes of keys already taken from the
+// terminal.
+std::deque<uint8_t> gWaiting;
 constexpr int kPollMs = 10;
 
 // The character before the cursor, also when the line wrapped onto the row

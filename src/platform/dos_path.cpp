@@ -27,6 +27,8 @@ struct Drive {
   std::vector<std::string> current;  // names below the root, the host's spelling as DOS text
 };
 
+// Process-wide: the drives and their current directories are the process's,
+// as the host's current directory is.
 struct DriveState {
   bool started = false;
   Drive drives[kDriveCount];

@@ -13,8 +13,8 @@ namespace platform {
 
 namespace {
 
-// 0: not known yet; 1: UTF-8 (also for C and POSIX); 2: the C library's
-// multibyte conversion of the locale.
+// Process-wide, as the locale is. 0: not known yet; 1: UTF-8 (also for C and POSIX); 2: the C
+// library's multibyte conversion of the locale.
 int gEncoding = 0;
 
 bool utf8Host() {

@@ -25,6 +25,7 @@ namespace {
 constexpr int kReady = 144, kOffLine = 0, kPaperOut = 32;
 constexpr int kIdle = 3, kProcessing = 4, kStopped = 5;  // printer-state
 
+// Process-wide: the one printer port and the spooler behind it.
 struct PrinterState {
   std::string statusSetting;  // the TALLIX_PRINTER_STATUS the index belongs to
   size_t statusIndex = 0;

@@ -16,6 +16,8 @@
 namespace platform {
 
 namespace {
+// Process-wide: the process's own arguments, and whether its screen is open
+// for the ends that put the terminal back.
 std::vector<std::string> gArguments;
 bool gStarted = false;
 int gReservedExitCode = -1;

@@ -9,6 +9,7 @@
 namespace platform {
 
 namespace {
+// Process-wide: the one screen of the terminal.
 Screen gScreen;
 
 void touch() {

@@ -58,6 +58,7 @@ bool memberOf(unsigned gid) {
   return false;
 }
 
+// Process-wide: what was said on standard error once per run.
 struct Notes {
   std::vector<std::string> given, kept;
   bool keeping = false;

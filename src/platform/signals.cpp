@@ -25,6 +25,7 @@ namespace platform {
 
 namespace {
 
+// Process-wide, as signals are: what the handlers set and read.
 // SIGPIPE only where no screen is open: the screen programs ignore it.
 constexpr int kEndSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
 volatile sig_atomic_t gStopSignal = 0;

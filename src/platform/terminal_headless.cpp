@@ -38,6 +38,7 @@ struct Token {
   int rawLength = 0;  // bytes of standard input it took
 };
 
+// Process-wide: the one script, read from standard input.
 Token gLookahead;
 std::deque<uint8_t> gKeyBytes;
 MouseReading gMouse;

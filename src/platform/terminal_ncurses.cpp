@@ -43,6 +43,7 @@ constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kPcToSgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Process-wide: the one terminal and what it was found to offer.
 bool gActive = false;
 TextEncoding gEncoding = TextEncoding::utf8;
 bool gColour = false;

@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/program.h"
 #include "platform/screen.h"
+#include "platform/text_parts.h"
 #include "screens/clock_line.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
@@ -50,7 +51,8 @@ std::string dateDisplay(int32_t date) {
   const std::string digits = std::to_string(date);
   if (digits.size() < 8) return digits;
   const std::string year = digits.substr(0, digits.size() - 4);
-  const int month = std::stoi(digits.substr(digits.size() - 4, 2));
+  const int month =
+      static_cast<int>(platform::parseDecimal(digits.substr(digits.size() - 4, 2)).value_or(0));
   return digits.substr(digits.size() - 2) + " " + screens::monthName(month) + " " + year;
 }
 

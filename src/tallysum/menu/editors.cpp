@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "platform/text_parts.h"
 #include "screens/frames.h"
 #include "screens/mouse.h"
 #include "tallysum/menu/engine_api.h"
@@ -114,19 +115,11 @@ std::optional<long long> readWholeNumber(std::string_view text) {
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const size_t digits = i;
-  long long value = 0;
-  bool tooLarge = false;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > kLargest) {
-      tooLarge = true;
-      value = kLargest;
-    }
-  }
-  if (i == digits || i != text.size()) return 0;
-  if (tooLarge) return std::nullopt;
-  return negative ? -value : value;
+  const std::string_view digits = text.substr(i);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  const std::optional<long long> value = platform::parseDecimal(digits, 0, kLargest);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
 }
 
 DateParts splitDate(int32_t date) {
