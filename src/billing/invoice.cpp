@@ -168,10 +168,6 @@ std::string usesText(const Invoice& invoice) {
   return text.empty() ? invoice.use : text;
 }
 
-std::string entriesText(size_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
-
 std::string netLabel(const Invoice&) {
   return "Net total";
 }
@@ -455,7 +451,7 @@ int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool u
   const std::vector<std::string> payment = paymentLines(invoice);
   for (const std::string& p : payment) wrapWords(text, p, 0, 80);
   if (!payment.empty()) text += '\n';
-  line = entriesText(invoice.entries.size()) + ". SHA-256 of their records:";
+  line = reports::entriesText(invoice.entries.size()) + ". SHA-256 of their records:";
   endLine(text, line);
   line = invoice.digest;
   endLine(text, line);

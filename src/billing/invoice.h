@@ -92,7 +92,6 @@ void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_
 // The uses billed, as logged (code page 437): "BUDGET, PRINT".
 std::string usesText(const Invoice& invoice);
 // "1 entry", "7 entries"
-std::string entriesText(size_t count);
 // The totals' names: "Net total", "VAT 19%", "Gross total due".
 std::string netLabel(const Invoice& invoice);
 std::string taxLabel(const Invoice& invoice);

@@ -6,6 +6,7 @@
 #include "billing/summary.h"
 #include "platform/pdf.h"
 #include "reports/csv.h"
+#include "reports/figures.h"
 
 namespace billing {
 
@@ -213,7 +214,7 @@ struct Typesetter {
     }
     y += 18;
     y += put(kMargin, y, kRight - kMargin,
-             "SHA-256 of the " + entriesText(invoice.entries.size()) +
+             "SHA-256 of the " + reports::entriesText(invoice.entries.size()) +
                  " listed, their records in the order of the log:",
              kSmall);
     put(kMargin, y + 2, kRight - kMargin, invoice.digest, kDigest);

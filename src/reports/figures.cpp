@@ -50,6 +50,10 @@ std::string formatShare(int64_t part, int64_t all) {
   return text;
 }
 
+std::string entriesText(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
 void appendCp437ForTerminal(std::string& out, std::string_view cp437, bool utf8) {
   if (utf8) {
     appendCp437AsUtf8(out, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());

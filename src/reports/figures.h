@@ -16,6 +16,9 @@ char* putHours(char* at, int64_t seconds, int decimals);
 // part of all in per cent with 4 decimals, the TOTAL line's share.
 std::string formatShare(int64_t part, int64_t all);
 
+// "1 entry", "2 entries".
+std::string entriesText(uint64_t count);
+
 // Per-locale conversion of code page 437 text for a terminal.
 void appendCp437ForTerminal(std::string& out, std::string_view cp437, bool utf8);
 

@@ -123,7 +123,7 @@ Outcome readEntry(const Paths& paths, const std::string& command, long long numb
   if (!mustExist) return done();
   if (number > entry.whole)
     return badArguments(command, "no entry " + std::to_string(number) + ": " + paths.ledgerName +
-                                     " holds " + std::to_string(entry.whole) + " entries");
+                                     " holds " + reports::entriesText(entry.whole));
   if (const int error =
           ledger.readAt((number - 1) * kRecordBytes, entry.bytes.data(), entry.bytes.size()))
     return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));

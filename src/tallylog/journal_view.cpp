@@ -67,7 +67,7 @@ std::string describe(const logs::JournalEntry& e) {
   const std::string entry = " entry " + std::to_string(e.entry);
   switch (e.kind) {
     case logs::EntryKind::start:
-      return "journal started: " + std::to_string(e.after.records) + " entries";
+      return "journal started: " + reports::entriesText(e.after.records);
     case logs::EntryKind::amend:
       return "amend" + entry + ": " + amendedFields(*e.oldRecord, *e.newRecord);
     case logs::EntryKind::add:

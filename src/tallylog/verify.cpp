@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/figures.h"
 #include "tallylog/tallylog.h"
 
 namespace tallylog {
@@ -39,7 +40,7 @@ std::string changeText(size_t number, const logs::JournalEntry& e) {
                   logs::entryKindWord(e.kind);
   if (e.kind == logs::EntryKind::undo) t += " of #" + std::to_string(e.target);
   if (e.kind == logs::EntryKind::seal || e.kind == logs::EntryKind::start)
-    return t + " (" + std::to_string(e.after.records) + " entries)";
+    return t + " (" + reports::entriesText(e.after.records) + ")";
   return t + " entry " + std::to_string(e.entry);
 }
 
@@ -166,8 +167,8 @@ struct Verifier {
       report += " differ\n";
     }
     if (report.empty())
-      report = paths.ledgerName + " differs from " + sealName + " (" + std::to_string(count) +
-               " entries)\n";
+      report = paths.ledgerName + " differs from " + sealName + " (" + reports::entriesText(count) +
+               ")\n";
     return 0;
   }
   long long lastSealAtOrBefore(long long index) const {
@@ -225,7 +226,7 @@ Outcome verifySeal(const Verifier& v, long long sealRecords, const std::string& 
     }
   }
   shown += paths.ledgerName + " holds what the seal of " + dayOf(sealed) + " sealed (" +
-           std::to_string(sealRecords) + " entries)\n";
+           reports::entriesText(sealRecords) + ")\n";
   if (!journaledSeal)
     shown += "this seal is not journaled in " + aud + " as a seal: it is the state of #" +
              std::to_string(r + 1) + " (" + whenOf(sealed) + ")\n";
@@ -369,7 +370,7 @@ Outcome runVerify(const Options& o, Output& out) {
     const logs::JournalEntry& e = journal.entries[last];
     if (e.kind == logs::EntryKind::seal)
       shown += paths.ledgerName + " holds what the seal of " + dayOf(e) + " sealed (" +
-               std::to_string(e.after.records) + " entries)\n";
+               reports::entriesText(e.after.records) + ")\n";
     else
       shown += paths.ledgerName + " is as the journal's last state left it (#" +
                std::to_string(last + 1) + ", " + whenOf(e) + ")\n";

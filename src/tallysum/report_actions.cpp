@@ -10,6 +10,7 @@
 #include "platform/report_file.h"
 #include "platform/screen.h"
 #include "reports/dif.h"
+#include "reports/figures.h"
 #include "reports/report.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
@@ -136,8 +137,7 @@ void showFileWritten(uint64_t entries, const std::string& name, int row) {
   const int x = platform::whereX(), y = platform::whereY();
   platform::gotoXY(1, row);
   platform::clrEol();
-  platform::write(std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
-                  " written to " + name);
+  platform::write(reports::entriesText(entries) + " written to " + name);
   platform::gotoXY(x, y);
 }
 
