@@ -157,8 +157,9 @@ namespace {
 
 // A log-on that failed half-way leaves no entry: the next LOG-IN would
 // take it for somebody still logged on. Only the entry this run wrote, if
-// nobody has changed it since, is taken back.
-[[noreturn]] void withdrawAndFail(const screens::OpenRecordFile& written, int error) {
+// nobody has changed it since, is taken back. Ends the program through
+// platform::fatalError.
+void withdrawAndFail(const screens::OpenRecordFile& written, int error) {
   if (!screens::lockLogFiles()) {
     screens::OpenRecordFile now;
     int readError = 0;
