@@ -3,7 +3,7 @@
 #include "platform/cli.h"
 #include "platform/program.h"
 #include "tallysum/batch.h"
-#include "tallysum/program.h"
+#include "tallysum/menu/main_menu.h"
 
 int main(int argc, char** argv) {
   if (const auto answer =
@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
         std::string("unknown command '") + argv[1] + "' (see tallysum --help)");
   }
   if (const auto early = platform::startProgram(argc, argv)) return platform::endEarly(*early);
-  return platform::endProgram(tallysum::runTallySum());
+  return platform::endProgram(tallysum::menu::runTallySum());
 }

@@ -10,7 +10,6 @@
 #include "screens/directories.h"
 #include "screens/frames.h"
 #include "screens/mouse.h"
-#include "tallysum/menu/main_menu.h"
 #include "tallysum/settings.h"
 
 namespace tallysum {
@@ -112,14 +111,6 @@ void startTotals(TotalsSettings& settings) {
 
 platform::Ending quitTotalsProgram() {
   return {0, platform::ScreenLeft::cleared, screens::directories().startDirectory};
-}
-
-platform::Ending runTallySum() {
-  TotalsSettings settings;
-  startTotals(settings);
-  // Ctrl-Break leaves the redrawn screen and the directory as they are.
-  if (!menu::runMainMenu(settings)) return {0, platform::ScreenLeft::asDrawn, {}};
-  return quitTotalsProgram();
 }
 
 }  // namespace tallysum

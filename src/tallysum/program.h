@@ -11,7 +11,8 @@ namespace tallysum {
 
 // Start-up in its order: resetSearchSlots (and the mouse), the program
 // directory, initTotalsSettings (display, defaults, the status panel).
-// The run's settings are built by runTallySum and handed to every step.
+// The run's settings are built by menu::runTallySum and handed to every
+// step.
 void startTotals(TotalsSettings& settings);
 void resetSearchSlots(TotalsSettings& settings);
 void initTotalsSettings(TotalsSettings& settings);
@@ -22,8 +23,6 @@ void showDateRange(const TotalsSettings& settings);
 void redrawScreen(const TotalsSettings& settings);
 // Back to the start directory, the screen cleared: the ending, exit code 0.
 platform::Ending quitTotalsProgram();
-// The whole run; its ending goes to platform::endProgram.
-platform::Ending runTallySum();
 
 // "01 Jan 1980" for 19800101: day and year as the digits stand.
 std::string dateDisplay(int32_t date);

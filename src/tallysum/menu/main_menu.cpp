@@ -91,4 +91,12 @@ bool runMainMenu(TotalsSettings& settings) {
   return true;
 }
 
+platform::Ending runTallySum() {
+  TotalsSettings settings;
+  startTotals(settings);
+  // Ctrl-Break leaves the redrawn screen and the directory as they are.
+  if (!runMainMenu(settings)) return {0, platform::ScreenLeft::asDrawn, {}};
+  return quitTotalsProgram();
+}
+
 }  // namespace tallysum::menu

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/program.h"
 #include "tallysum/menu/menu_table.h"
 #include "tallysum/settings.h"
 
@@ -11,6 +12,9 @@ namespace tallysum::menu {
 // Builds the menus and runs them until the user leaves: false when Ctrl-Break
 // ended them, and with them the program.
 [[nodiscard]] bool runMainMenu(TotalsSettings& settings);
+// The whole interactive run, its settings built here and handed down; its
+// ending goes to platform::endProgram.
+platform::Ending runTallySum();
 // "Exit  to DOS?": true only for Y.
 bool confirmExit();
 
