@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_internal.h"
+#include "platform/process_state.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "screens/directories.h"
-#include "screens/frames.h"
-#include "screens/log_files.h"
-#include "screens/mouse.h"
 
 namespace {
 
@@ -19,10 +16,10 @@ class FreshState : public testing::EmptyTestEventListener {
     platform::detail::resetDosStateForTests();
     platform::detail::resetProgramForTests();
     platform::screen() = platform::Screen{};
-    screens::display() = screens::Display{};
-    screens::directories() = screens::Directories{};
-    screens::mouse() = screens::MouseState{};
-    screens::unlockLogFiles();  // a lock a test left held
+    platform::display() = platform::Display{};
+    platform::directories() = platform::Directories{};
+    platform::mouse() = platform::MouseState{};
+    platform::suiteLock() = platform::SuiteLock{};  // a lock a test left held
   }
 };
 

@@ -95,11 +95,6 @@ PromptOutcome askPathOnDrive(int driveIndex, const std::string& shown) {
 
 }  // namespace
 
-Directories& directories() {
-  static Directories state;
-  return state;
-}
-
 void enterProgramDirectory() {
   Directories& dirs = directories();
   dirs.startDirectory = platform::expandPath("");

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process_state.h"
+
 namespace screens {
 
-struct Directories {
-  std::string startDirectory;    // "C:\WORK\" (final backslash)
-  std::string programDirectory;  // "C:\LOGS\": the program's own, where its files are
-};
-Directories& directories();
+using platform::Directories;
+using platform::directories;
 
 void enterProgramDirectory();
 

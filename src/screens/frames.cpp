@@ -155,11 +155,6 @@ const ProgramForm& form() {
   return formOf(display().program);
 }
 
-Display& display() {
-  static Display state;
-  return state;
-}
-
 bool monochrome() {
   return display().videoMode == 7;
 }

@@ -3,13 +3,14 @@
 #pragma once
 #include <string_view>
 
+#include "platform/process_state.h"
 #include "platform/program.h"
 
 namespace screens {
 
 // Which program is running: the shared routines differ by it where the
 // programs' forms differ (frames, prompts, clock line, exit).
-enum class Program { logIn, logOff, tallySum, install };
+using platform::Program;
 
 enum class FrameStyle { single, double_ };
 struct Rect {
@@ -48,13 +49,8 @@ struct ProgramForm {
 };
 const ProgramForm& formOf(Program program);
 
-struct Display {
-  Program program = Program::logIn;
-  int videoMode = 3;  // 7 is monochrome
-  int screenColumns = 80;
-  int screenRows = 25;
-};
-Display& display();
+using platform::Display;
+using platform::display;
 bool monochrome();
 // The running program's form.
 const ProgramForm& form();

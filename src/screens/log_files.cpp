@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/file_copy.h"
 #include "platform/ledger_file.h"
+#include "platform/process_state.h"
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "platform/screen.h"
@@ -24,15 +25,6 @@ constexpr int kLockMessageRow = 17;  // rows 17 and 18 lie under no window at th
 constexpr int kMessageRow = 18;      // the read error and the other last words, under no window
 constexpr int kReadErrorPauseMs = 2500;
 constexpr int kDamagedExitCode = 1;
-
-struct LockState {
-  platform::FileLock lock;
-  bool held = false;
-};
-LockState& lockState() {
-  static LockState state;
-  return state;
-}
 
 // The first error of an operation and of the close that ends it.
 int closeAfter(platform::DosFile& file, int error) {
@@ -244,7 +236,7 @@ platform::Ending openRecordEnding(OpenRecordRead read, const OpenRecordFile& fil
 }
 
 Leave lockLogFiles() {
-  LockState& state = lockState();
+  platform::SuiteLock& state = platform::suiteLock();
   if (state.held) return {};
   // Another terminal is at the log files: say so rather than hang silently,
   // offer the way out, and put the screen back as it was once the lock is had.
@@ -282,7 +274,7 @@ Leave lockLogFiles() {
 }
 
 void unlockLogFiles() {
-  LockState& state = lockState();
+  platform::SuiteLock& state = platform::suiteLock();
   if (!state.held) return;
   platform::unlockFile(state.lock);
   state.held = false;

@@ -4,11 +4,6 @@
 
 namespace screens {
 
-MouseState& mouse() {
-  static MouseState state;
-  return state;
-}
-
 void initMouse() {
   MouseState& m = mouse();
   m.mousePresent = platform::mouseDriverPresent();

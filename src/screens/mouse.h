@@ -2,20 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/process_state.h"
+
 namespace screens {
 
-struct MouseState {
-  bool mousePresent = false;
-  int mouseButtons = 0;
-  uint16_t mouseLastX = 0, mouseLastY = 0;
-  bool positionKnown = false;  // the driver has told where the pointer is
-  bool buttonsDown = false;    // at the last reading
-  // When a button last went down (steady clock, ms): the second press of a
-  // double click follows the first by less than kDoubleClickMs.
-  int64_t lastPressMs = -1;
-};
+using platform::mouse;
+using platform::MouseState;
+// The second press of a double click follows the first by less than this.
 inline constexpr int64_t kDoubleClickMs = 500;
-MouseState& mouse();
 
 void initMouse();  // and, when present, the last position := the current one
 struct MouseRead {
