@@ -117,6 +117,28 @@ TEST_F(TallylogFaults, TooFewFilesLeftIsSaidAsThat) {
   EXPECT_EQ(suite.read("LOGS.PRM"), before);
 }
 
+TEST_F(TallylogFaults, ALedgerThatIsNoFileIsSaidWhatItIsAsItWasGiven) {
+  fs::create_directories(suite.dir / "sub");
+  const std::string fifo = (suite.dir / "sub" / "pipe.prm").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string log, said;
+  };
+  const Case cases[] = {
+      {"/dev/null", "tallylog: /dev/null: is a device, not a ledger file\n"},
+      {fifo, "tallylog: " + fifo + ": is a pipe (FIFO), not a ledger file\n"},
+      {(suite.dir / "sub").string(),
+       "tallylog: " + (suite.dir / "sub").string() + ": is a directory, not a ledger file\n"},
+      {(suite.dir / "sub" / "none.prm").string(),
+       "tallylog: " + (suite.dir / "sub" / "none.prm").string() + ": File not found\n"},
+  };
+  for (const Case& c : cases) {
+    const harness::RunResult r = run({"list", "--log", c.log});
+    EXPECT_EQ(r.exitCode, 1) << c.log;
+    EXPECT_EQ(r.output, c.said);
+  }
+}
+
 TEST_F(TallylogFaults, ASecondRunWaitsForTheLockSayingSo) {
   // Close-on-exec: the lock must not go on in the program started.
   const int lock = open((suite.dir / "logs.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -8,6 +8,7 @@
 #include "logs/record_view.h"
 #include "logs/scan.h"
 #include "platform/cli.h"
+#include "platform/file_copy.h"
 #include "platform/output_terminal.h"
 #include "platform/program.h"
 #include "records/counted_string.h"
@@ -23,6 +24,15 @@ namespace {
 constexpr size_t kNameCapacity = 8, kCommentCapacity = 40;
 constexpr platform::Stamp kEarliest = {1980, 1, 1, 0, 0, 0};
 constexpr platform::Stamp kLatest = {2099, 12, 31, 23, 59, 59};
+
+// A ledger that could not be read: a pipe, device or directory is said as
+// what it is, not as the error its opening gave.
+Outcome ledgerUnread(const Paths& paths, int error) {
+  const std::string kind = platform::entryKindOf(paths.ledger);
+  return fail(kFailed, paths.ledgerName + ": " +
+                           (kind.empty() ? std::string(platform::dosErrorText(error))
+                                         : "is " + kind + ", not a ledger file"));
+}
 
 bool utf8Out() {
   static const bool utf8 = platform::standardOutputTerminal().utf8;
@@ -117,7 +127,7 @@ Outcome readEntry(const Paths& paths, const std::string& command, long long numb
     if (refusal != platform::LedgerRefusal::none)
       return fail(kFailed, paths.ledgerName + " cannot be changed: " +
                                platform::ledgerRefusalText(refusal) + ": nothing changed");
-    return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+    return ledgerUnread(paths, error);
   }
   entry.whole = ledger.exists() ? ledger.size() / kRecordBytes : 0;
   if (!mustExist) return done();
@@ -126,7 +136,7 @@ Outcome readEntry(const Paths& paths, const std::string& command, long long numb
                                      " holds " + reports::entriesText(entry.whole));
   if (const int error =
           ledger.readAt((number - 1) * kRecordBytes, entry.bytes.data(), entry.bytes.size()))
-    return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+    return ledgerUnread(paths, error);
   return done();
 }
 
@@ -196,7 +206,7 @@ Outcome runList(const Options& o, Output& out) {
   if (Outcome r = resolvePaths(o.log, paths); r.failed()) return badArguments("list", r.message);
   platform::RecordReader reader;
   if (const int e = reader.openHost(paths.ledger, records::kLogRecordSize))
-    return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(e));
+    return ledgerUnread(paths, e);
   const logs::SearchWords search = logs::prepareSearch(o.selection);
   std::string text;
   if (csv) text += std::string("entry,") + reports::kCsvReportHeader;
@@ -205,7 +215,7 @@ Outcome runList(const Options& o, Output& out) {
   for (;;) {
     size_t got = 0;
     if (const int e = reader.readRecords(block.data(), block.size(), got))
-      return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(e));
+      return ledgerUnread(paths, e);
     if (got == 0) break;
     for (size_t at = 0; at < got; at += records::kLogRecordSize) {
       ++number;
@@ -379,12 +389,11 @@ Outcome runSeal(const Options& o, Output& out) {
   platform::LedgerFile ledger;
   platform::LedgerRefusal refusal;
   if (const int error = ledger.open(paths.ledger, false, refusal))
-    return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+    return ledgerUnread(paths, error);
   // Sealing a ledger edited outside since the journal's last state would
   // bless the edit: its first records must still be that state.
   Standing st;
-  if (const int error = standing(ledger, journal, true, st))
-    return fail(kFailed, paths.ledgerName + ": " + platform::dosErrorText(error));
+  if (const int error = standing(ledger, journal, true, st)) return ledgerUnread(paths, error);
   if (!st.prefixHolds || !st.replaced.empty())
     return fail(kFailed, paths.ledgerName + " is not as " + paths.journalName +
                              " last left it (see tallylog verify): not sealed");

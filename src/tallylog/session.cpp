@@ -111,17 +111,21 @@ Outcome resolvePaths(const std::string& logOption, Paths& paths) {
   paths.ledger = ledger;
   const size_t slash = ledger.rfind('/');
   paths.directory = slash == 0 ? "/" : ledger.substr(0, slash);
-  paths.ledgerName = baseName(ledger);
-  const std::string journalName = logs::journalNameOf(paths.ledgerName);
+  const std::string ledgerBase = baseName(ledger);
+  // Messages name a ledger given with --log as it was given.
+  paths.ledgerName = logOption.empty() ? ledgerBase : logOption;
+  const std::string journalName = logs::journalNameOf(ledgerBase);
   // A journal, the rates or another file of the suite taken for a ledger
   // would be cut into records and rewritten.
-  if (sameNameAnyCase(journalName, paths.ledgerName))
+  if (sameNameAnyCase(journalName, ledgerBase))
     return fail(kBadArguments, paths.ledgerName + " is a journal, not a ledger");
-  if (const platform::SuiteFile* f = platform::suiteFileNamed(paths.ledgerName);
+  if (const platform::SuiteFile* f = platform::suiteFileNamed(ledgerBase);
       f != nullptr && f->role != platform::SuiteRole::ledger)
     return fail(kBadArguments, paths.ledgerName + " is a file of the suite, not a ledger");
   paths.journal = platform::entryIn(paths.directory, journalName);
-  paths.journalName = baseName(paths.journal);
+  paths.journalName = logOption.empty() || logOption.find('/') == std::string::npos
+                          ? baseName(paths.journal)
+                          : logOption.substr(0, logOption.rfind('/') + 1) + baseName(paths.journal);
   paths.lock =
       platform::entryIn(paths.directory, platform::suiteFileName(platform::SuiteRole::lock));
   // In a shared suite the entry this user may be logging off is their own.
