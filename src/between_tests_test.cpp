@@ -5,6 +5,7 @@
 #include "platform/dos_internal.h"
 #include "platform/process_state.h"
 #include "platform/screen.h"
+#include "platform/shared_suite.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -20,6 +21,7 @@ class FreshState : public testing::EmptyTestEventListener {
     platform::directories() = platform::Directories{};
     platform::mouse() = platform::MouseState{};
     platform::suiteLock() = platform::SuiteLock{};  // a lock a test left held
+    platform::resetNotesForTests();
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "billing/summary.h"
 #include "digest/sha256.h"
+#include "platform/text_parts.h"
 #include "records/stamp_text.h"
 #include "reports/csv.h"
 #include "reports/figures.h"
@@ -40,17 +41,13 @@ int takeEntry(void* context, logs::RecordView record, int64_t seconds) {
   Invoice& invoice = *c.invoice;
   InvoiceEntry e;
   e.setLogOn(record.logOn());
-  std::string_view name = record.name();
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  e.setName(name);
+  e.setName(platform::withoutTrailingBlanks(record.name()));
   e.setComment(record.comment());
   e.sequence = static_cast<uint32_t>(invoice.entries.size());
   const FieldKey use = useKeyOf(record);
   while (e.use + 1u < c.selection->uses.size() && !(c.selection->uses[e.use] == use)) ++e.use;
   if (invoice.uses[e.use].empty()) {
-    std::string_view logged = record.use();
-    while (!logged.empty() && logged.back() == ' ') logged.remove_suffix(1);
-    invoice.uses[e.use] = std::string(logged);
+    invoice.uses[e.use] = std::string(platform::withoutTrailingBlanks(record.use()));
   }
   // A log-off before the log-on bills nothing and is named; an entry
   // without real stamps is one of no time.
@@ -112,7 +109,7 @@ void padRight(std::string& out, const std::string& text, size_t width) {
 }
 
 void endLine(std::string& out, std::string& line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line.resize(platform::withoutTrailingBlanks(line).size());
   out += line;
   out += '\n';
   line.clear();
@@ -147,7 +144,7 @@ constexpr size_t kTextPiece = 64 << 10;
 
 void commentLines(std::vector<std::string>& lines, std::string_view cp437, size_t width) {
   lines.clear();
-  while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
+  cp437 = platform::withoutTrailingBlanks(cp437);
   while (true) {
     while (!cp437.empty() && cp437.front() == ' ') cp437.remove_prefix(1);
     if (cp437.empty()) return;

@@ -234,8 +234,7 @@ FieldKey nameKeyOf(logs::RecordView record) {
 
 bool fieldKeyOf(std::string_view cp437, FieldKey& key) {
   key = FieldKey{};
-  size_t length = cp437.size();
-  while (length > 0 && cp437[length - 1] == ' ') --length;
+  const size_t length = platform::withoutTrailingBlanks(cp437).size();
   if (length > 8) return false;
   uint8_t chars[8];
   std::memset(chars, ' ', 8);
@@ -413,8 +412,7 @@ const RateLine* findRate(const Rates& rates, const FieldKey& use, const FieldKey
 std::string backwardsEntryWarning(logs::RecordView record, int64_t seconds) {
   if (seconds >= 0 || !platform::realStamp(record.logOn()) || !platform::realStamp(record.logOff()))
     return {};
-  std::string_view name = record.name();
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string_view name = platform::withoutTrailingBlanks(record.name());
   std::string text;
   reports::appendCp437AsUtf8(text, reinterpret_cast<const uint8_t*>(name.data()), name.size());
   const auto stamp = [](const platform::Stamp& s) {

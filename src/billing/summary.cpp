@@ -9,6 +9,7 @@
 
 #include "logs/group_name.h"
 #include "platform/cp437.h"
+#include "platform/text_parts.h"
 #include "reports/csv.h"
 #include "reports/report.h"
 
@@ -460,7 +461,7 @@ void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) 
         line += cell;
       }
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line.resize(platform::withoutTrailingBlanks(line).size());
     out += line;
     out += '\n';
   }

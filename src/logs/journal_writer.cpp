@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/text_parts.h"
 
 namespace logs {
 
@@ -141,10 +142,9 @@ std::string journalNameOf(const std::string& ledgerName) {
 
 int journalAppend(const std::string& ledgerHostPath, long long entry,
                   const records::LogRecordBytes& record) {
-  const size_t slash = ledgerHostPath.rfind('/');
-  const std::string directory = slash == 0 ? "/" : ledgerHostPath.substr(0, slash);
-  const std::string journal = platform::entryIn(
-      directory, journalNameOf(ledgerHostPath.substr(slash == std::string::npos ? 0 : slash + 1)));
+  const std::string journal =
+      platform::entryIn(std::string(platform::directoryName(ledgerHostPath)),
+                        journalNameOf(std::string(platform::baseName(ledgerHostPath))));
   JournalWriter writer;
   if (const int error = writer.open(journal, false, false)) return error;
   if (!writer.isOpen()) return 0;  // a suite without a journal appends as it always has

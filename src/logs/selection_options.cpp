@@ -27,12 +27,6 @@ int16_t optionOfKinds(bool names, bool uses, bool comment) {
 
 }  // namespace
 
-bool isSelectionOption(std::string_view name) {
-  for (const char* n : kSelectionOptionNames)
-    if (name == n) return true;
-  return false;
-}
-
 bool takeSelectionOption(std::string_view name, const std::string& given, SelectionOptions& o,
                          std::string& error) {
   Selection& s = *o.selection;

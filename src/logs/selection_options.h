@@ -23,8 +23,6 @@ struct SelectionOptions {
 inline constexpr const char* kSelectionOptionNames[] = {"name",   "use",  "comment",
                                                         "option", "from", "to"};
 
-// Whether name is one of them (without the dashes).
-bool isSelectionOption(std::string_view name);
 // One option and its value taken in; false with a one-line error.
 bool takeSelectionOption(std::string_view name, const std::string& value, SelectionOptions& o,
                          std::string& error);

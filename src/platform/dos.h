@@ -134,8 +134,6 @@ void unlockFile(FileLock& lock);
 // The lock taken, waiting while another program holds it: waiting(first) is
 // called before the first wait (first true) and at every poll after; false
 // from it gives the wait up (kLockViolation). The suite's one lock wait.
-[[nodiscard]] int waitForLock(FileLock& lock, std::string_view name,
-                              const std::function<bool(bool first)>& waiting);
 [[nodiscard]] int waitForHostLock(FileLock& lock, const std::string& hostPath,
                                   const std::function<bool(bool first)>& waiting);
 

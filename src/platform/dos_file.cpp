@@ -363,14 +363,6 @@ int waitForHostLock(FileLock& lock, const std::string& hostPath,
   return error;
 }
 
-int waitForLock(FileLock& lock, std::string_view name,
-                const std::function<bool(bool first)>& waiting) {
-  lock = FileLock{};
-  std::string host;
-  if (int error = detail::hostPath(name, host)) return error;
-  return waitForHostLock(lock, host, waiting);
-}
-
 void unlockFile(FileLock& lock) {
   lock = FileLock{};
 }

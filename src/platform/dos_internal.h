@@ -3,6 +3,8 @@
 // hand-off. Only src/platform/
 // and the tests include this.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,6 +13,9 @@
 #include "platform/dos.h"
 
 namespace platform::detail {
+
+// The process's umask, read without changing it.
+mode_t currentUmask();
 
 inline constexpr int kDriveCount = 26;
 

@@ -23,18 +23,18 @@
 
 namespace platform {
 
+mode_t detail::currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 using detail::dosErrorFromErrno;
 using detail::Op;
 
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
-
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
 
 // TALLIX_COPY_PACE: bytes a second, or 0 for full speed.
 long long copyPace() {
@@ -164,7 +164,7 @@ int copyFileInto(std::string_view fromDirectory, std::string_view name,
   // A copy of a program stays runnable, as cp makes a new file: the
   // source's permission bits less the umask.
   if (error == 0) {
-    error = out.replaceHost(target, st.st_mode & 0777 & ~currentUmask());
+    error = out.replaceHost(target, st.st_mode & 0777 & ~detail::currentUmask());
     if (error == dosError::kFileNotFound) error = dosError::kPathNotFound;
   }
   if (error == 0) error = copyBytes(in, out, source, progress);

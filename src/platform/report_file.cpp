@@ -29,12 +29,6 @@ using detail::writeAll;
 constexpr std::string_view kWorkMark = ".tallix-";
 constexpr size_t kWorkRandom = 6;
 
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 size_t nameMaxOf(const std::string& directory) {
   const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
   return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
@@ -93,7 +87,7 @@ int OutputFile::createHost(const std::string& hostPath) {
   if (exists && ::realpath(hostPath.c_str(), real) != nullptr) where = real;
   if (int error = openBeside(where)) return error;
   // An existing report keeps its permissions; a new one gets the usual.
-  ::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask()));
+  ::fchmod(fd_, exists ? (st.st_mode & 07777) : (0666 & ~detail::currentUmask()));
   return dosError::kNone;
 }
 
@@ -102,7 +96,7 @@ int OutputFile::replaceHost(const std::string& hostPath, unsigned mode) {
 }
 
 int OutputFile::createSuiteHost(const std::string& hostPath) {
-  return replaceEntry(hostPath, 0666 & ~currentUmask(), Kind::suite);
+  return replaceEntry(hostPath, 0666 & ~detail::currentUmask(), Kind::suite);
 }
 
 int OutputFile::createSuiteHost(const std::string& hostPath, unsigned mode) {

@@ -21,12 +21,6 @@ namespace platform {
 
 namespace {
 
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 std::string join(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
@@ -173,7 +167,7 @@ std::string suiteFileHostPath(SuiteRole role) {
 
 unsigned sharedFileMode() {
   if (sharedSuite().shared) return 0660;
-  return 0666 & ~currentUmask();
+  return 0666 & ~detail::currentUmask();
 }
 
 void shareWithGroup(int fd) {
@@ -184,7 +178,7 @@ void shareWithGroup(int fd) {
 
 unsigned ownFileMode() {
   if (sharedSuite().shared) return 0640;
-  return 0666 & ~currentUmask();
+  return 0666 & ~detail::currentUmask();
 }
 
 std::string openEntryRefusal(const DosFile& file, const std::string& host) {

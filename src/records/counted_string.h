@@ -26,9 +26,11 @@ struct CountedString {
     length = static_cast<uint8_t>(std::min(text.size(), N));
     std::copy_n(text.begin(), length, chars.begin());
   }
-  std::string str() const {
-    return std::string(chars.begin(), chars.begin() + std::min<size_t>(length, N));
+  // The text within its length.
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(chars.data()), std::min<size_t>(length, N)};
   }
+  std::string str() const { return std::string(view()); }
   // Equal text: the same length and characters; bytes past the length ignored.
   bool sameText(const CountedString& other) const { return str() == other.str(); }
 };

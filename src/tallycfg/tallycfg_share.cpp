@@ -7,18 +7,11 @@
 #include "platform/shared_suite.h"
 #include "platform/suite_table.h"
 #include "records/log_record.h"
-#include "records/stamp_text.h"
 #include "tallycfg/tallycfg.h"
 
 namespace tallycfg {
 
 namespace {
-
-std::string journalTime() {
-  std::string t = records::stampText(platform::readClock());
-  t[10] = 'T';
-  return t;
-}
 
 // The journal's first entry, the ledger as it is now, so that every later
 // change and append is told from what was there before the suite was shared.
@@ -47,7 +40,7 @@ bool startJournal(const std::string& data, std::string& done, std::string& error
            false;
   logs::JournalEntry start;
   start.kind = logs::EntryKind::start;
-  start.time = journalTime();
+  start.time = logs::journalTime();
   start.user = platform::realUserName();
   if (ledger.exists()) {
     std::string why;

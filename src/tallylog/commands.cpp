@@ -21,7 +21,8 @@ namespace tallylog {
 
 namespace {
 
-constexpr size_t kNameCapacity = 8, kCommentCapacity = 40;
+constexpr size_t kNameCapacity = logs::RecordView::kNameCapacity;
+constexpr size_t kCommentCapacity = logs::RecordView::kCommentCapacity;
 constexpr platform::Stamp kEarliest = {1980, 1, 1, 0, 0, 0};
 constexpr platform::Stamp kLatest = {2099, 12, 31, 23, 59, 59};
 

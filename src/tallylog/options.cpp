@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "logs/record_view.h"
 #include "platform/cli.h"
 #include "platform/program.h"
 #include "records/counted_string.h"
@@ -12,7 +13,8 @@ namespace tallylog {
 
 namespace {
 
-constexpr size_t kNameCapacity = 8, kCommentCapacity = 40;
+constexpr size_t kNameCapacity = logs::RecordView::kNameCapacity;
+constexpr size_t kCommentCapacity = logs::RecordView::kCommentCapacity;
 constexpr std::string_view kPlaceholder = "Other1";
 
 enum OptionId {

@@ -5,16 +5,12 @@
 #include "platform/report_file.h"
 #include "platform/shared_suite.h"
 #include "platform/suite_table.h"
+#include "platform/text_parts.h"
 #include "tallylog/tallylog.h"
 
 namespace tallylog {
 
 namespace {
-
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string dosText(int error) {
   return platform::dosErrorText(error);
@@ -36,7 +32,7 @@ bool sameNameAnyCase(std::string_view a, std::string_view b) {
 std::string openLogProblem(const Paths& paths) {
   platform::LedgerFile open;
   platform::LedgerRefusal refusal;
-  const std::string name = baseName(paths.openLog);
+  const std::string name(platform::baseName(paths.openLog));
   const int error = open.open(paths.openLog, false, refusal);
   if (error == 0 && !open.exists()) return {};
   // Out of files or memory, the entry may not even be there.
@@ -109,9 +105,8 @@ Outcome resolvePaths(const std::string& logOption, Paths& paths) {
     if (ledger.empty()) return fail(kBadArguments, logOption + ": its directory does not exist");
   }
   paths.ledger = ledger;
-  const size_t slash = ledger.rfind('/');
-  paths.directory = slash == 0 ? "/" : ledger.substr(0, slash);
-  const std::string ledgerBase = baseName(ledger);
+  paths.directory = platform::directoryName(ledger);
+  const std::string ledgerBase(platform::baseName(ledger));
   // Messages name a ledger given with --log as it was given.
   paths.ledgerName = logOption.empty() ? ledgerBase : logOption;
   const std::string journalName = logs::journalNameOf(ledgerBase);
@@ -124,8 +119,9 @@ Outcome resolvePaths(const std::string& logOption, Paths& paths) {
     return fail(kBadArguments, paths.ledgerName + " is a file of the suite, not a ledger");
   paths.journal = platform::entryIn(paths.directory, journalName);
   paths.journalName = logOption.empty() || logOption.find('/') == std::string::npos
-                          ? baseName(paths.journal)
-                          : logOption.substr(0, logOption.rfind('/') + 1) + baseName(paths.journal);
+                          ? std::string(platform::baseName(paths.journal))
+                          : logOption.substr(0, logOption.rfind('/') + 1) +
+                                std::string(platform::baseName(paths.journal));
   paths.lock =
       platform::entryIn(paths.directory, platform::suiteFileName(platform::SuiteRole::lock));
   // In a shared suite the entry this user may be logging off is their own.
@@ -156,9 +152,9 @@ Outcome Session::begin(bool forChange, bool whole, bool sealing) {
     const std::string mode = error == platform::dosError::kAccessDenied
                                  ? platform::modeRefusal(paths_.lock)
                                  : std::string();
-    return fail(kFailed, "cannot lock the log files (" + baseName(paths_.lock) + ": " +
-                             dosText(error) + (mode.empty() ? "" : ", " + mode) +
-                             "): nothing changed");
+    return fail(kFailed, "cannot lock the log files (" +
+                             std::string(platform::baseName(paths_.lock)) + ": " + dosText(error) +
+                             (mode.empty() ? "" : ", " + mode) + "): nothing changed");
   }
   if (const int e = writer_.open(paths_.journal, false, whole)) {
     platform::JournalFile probe;

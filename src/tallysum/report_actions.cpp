@@ -330,8 +330,7 @@ int convertTempToDifFile(const TotalsSettings& settings, const std::string& temp
   platform::OutputFile dif;
   if (const int error = dif.createHost(difHost)) return error;
   reports::ReportChannel channel(reports::writeToOutputFile, &dif);
-  bool readError = false;
-  int error = reports::convertTempToDif(temp, difRecords, channel, &readError);
+  int error = reports::convertTempToDif(temp, difRecords, channel);
   if (error == 0) error = dif.commit();
   return error;
 }

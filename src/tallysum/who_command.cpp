@@ -12,10 +12,12 @@
 #include "platform/program.h"
 #include "platform/report_file.h"
 #include "platform/shared_suite.h"
+#include "platform/text_parts.h"
 #include "records/counted_string.h"
 #include "records/log_record.h"
 #include "records/stamp_text.h"
 #include "reports/csv.h"
+#include "reports/figures.h"
 #include "tallysum/batch.h"
 
 namespace tallysum::batch {
@@ -32,26 +34,20 @@ struct OpenEntry {
 // as UTF-8).
 template <size_t N>
 std::string shown(const records::CountedString<N>& text) {
-  size_t length = text.length;
-  while (length > 0 && text.chars[length - 1] == ' ') --length;
   std::string out;
-  reports::appendCp437AsUtf8(out, text.chars.data(), length);
+  const std::string_view cp437 = platform::withoutTrailingBlanks(text.view());
+  reports::appendCp437AsUtf8(out, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
   return out;
 }
 
 template <size_t N>
 void cp437Field(reports::CsvRow& row, const records::CountedString<N>& text) {
-  size_t length = text.length;
-  while (length > 0 && text.chars[length - 1] == ' ') --length;
-  row.cp437Field(text.chars.data(), length);
+  const std::string_view cp437 = platform::withoutTrailingBlanks(text.view());
+  row.cp437Field(reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
 }
 
 std::string elapsedText(long long seconds) {
-  if (seconds < 0) return "-" + elapsedText(-seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return text;
+  return seconds < 0 ? "-" + reports::formatHms(-seconds) : reports::formatHms(seconds);
 }
 
 // Read without following a link and never waiting on a FIFO.
