@@ -184,35 +184,22 @@ int LedgerRewrite::copyFrom(const LedgerFile& old, long long offset, long long c
 }
 
 int writeLedgerAt(const std::string& hostPath, long long offset, const void* bytes, size_t count) {
-  bool created = false;
-  int fd = ::open(hostPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    created = fd >= 0;
-  }
-  if (fd < 0) return dosErrorFromErrno(errno, Op::write, hostPath);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
-    ::close(fd);
-    return dosError::kAccessDenied;
-  }
+  // Opened, and made, as every append opens the ledger: its group's and
+  // its refusals the same.
+  DosFile file;
+  LedgerRefusal refusal;
+  if (const int error = openLedgerToAppend(file, hostPath, refusal)) return error;
   const auto* at = static_cast<const char*>(bytes);
-  int error = dosError::kNone;
-  while (count > 0 && !error) {
-    const ssize_t n = ::pwrite(fd, at, count, static_cast<off_t>(offset));
+  while (count > 0) {
+    const ssize_t n = ::pwrite(file.fd, at, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = dosErrorFromErrno(errno, Op::write);
-      break;
-    }
+    if (n < 0) return dosErrorFromErrno(errno, Op::write);
     at += n;
     offset += n;
     count -= static_cast<size_t>(n);
   }
-  if (!error && detail::syncDescriptor(fd) != 0) error = dosErrorFromErrno(errno, Op::write);
-  ::close(fd);
-  if (!error && created) error = detail::syncDirectory(directoryOf(hostPath));
-  return error;
+  if (detail::syncDescriptor(file.fd) != 0) return dosErrorFromErrno(errno, Op::write);
+  return dosError::kNone;
 }
 
 void removeLedgerWorkFiles(const std::string& ledgerHostPath) {
