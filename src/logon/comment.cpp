@@ -55,8 +55,7 @@ Next editComment(LogOnState& st, PickFlags& flags) {
   flags.mouseSettle = false;
   flags.acceptPending = false;
   flags.noDesktop = false;
-  LogOnState& s = st;
-  std::string working = s.commentText.substr(0, kCommentLength);
+  std::string working = st.commentText.substr(0, kCommentLength);
   platform::window(2, 14, 44, 15);
   platform::write("Comments: (40 Chars) (Use RETURN/Arrows)");
   platform::gotoXY(1, 2);
@@ -67,7 +66,7 @@ Next editComment(LogOnState& st, PickFlags& flags) {
       if (k.code == key::kF10 || k.code == key::kAltF10) {
         flags.acceptPending = true;
         flags.noDesktop = k.code == key::kAltF10;
-        s.commentText = working;
+        st.commentText = working;
         if (Next next = acceptEntry(st, flags.acceptPending, flags.noDesktop); !next.goesOn())
           return next;
       } else if (k.code == key::kAltL) {
@@ -90,12 +89,12 @@ Next editComment(LogOnState& st, PickFlags& flags) {
     if (k.code < 32) {
       // Another control key leaves the field and drops this edit; the box
       // shows again what is kept.
-      showComment(s.commentText);
+      showComment(st.commentText);
       return Next::goOn();
     }
     if (working.size() >= kCommentLength) {
-      s.commentText = working;
-      showComment(s.commentText);
+      st.commentText = working;
+      showComment(st.commentText);
       platform::writeChar(7);
       return Next::goOn();
     }
@@ -103,7 +102,7 @@ Next editComment(LogOnState& st, PickFlags& flags) {
     working += static_cast<char>(k.code);
     if (working.size() >= kWarnFrom) platform::writeChar(7);
   }
-  s.commentText = working;
+  st.commentText = working;
   return Next::goOn();
 }
 

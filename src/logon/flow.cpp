@@ -58,12 +58,7 @@ platform::Ending runLogIn() {
   screens::initMouse();
   screens::enterProgramDirectory();
   screens::startDisplay(screens::Program::logIn);
-  st.commentText.clear();
   screens::normalColors();
-  st.nameCount = 0;
-  st.useCount = 0;
-  st.selectedName = 1;
-  st.selectedUse = 1;
   st.configFileName = configFileNameFromArguments(platform::programArguments());
 
   showLogOnTitle();

@@ -36,8 +36,7 @@ struct ListView {
   std::string_view label;
 };
 
-ListView listView(LogOnState& st, PickList which) {
-  LogOnState& s = st;
+ListView listView(LogOnState& s, PickList which) {
   if (which == PickList::names)
     return {&s.nameList, s.nameCount, &s.selectedName, std::min(s.namesRight, kWidestBoxRight),
             kNameRow,    "<- Names"};
@@ -268,8 +267,7 @@ bool containsOther(const Entry& entry) {
 
 // An "Other1" that is not the last entry of its list stops the accept
 // without a prompt; repeating a pending accept then would never end.
-bool acceptStopsWithoutPrompt(LogOnState& st) {
-  const LogOnState& s = st;
+bool acceptStopsWithoutPrompt(LogOnState& s) {
   const bool name =
       containsOther(s.nameList[std::clamp(s.selectedName, 1, records::kListEntries) - 1]);
   const bool use =

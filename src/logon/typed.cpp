@@ -53,25 +53,22 @@ void askTypedEntry(LogOnState& st, const PromptTexts& texts, Entry& entry) {
 }  // namespace
 
 bool checkOtherEntries(LogOnState& st) {
-  LogOnState& s = st;
-  const Entry& name = s.nameList[std::clamp(s.selectedName, 1, records::kListEntries) - 1];
-  const Entry& use = s.useList[std::clamp(s.selectedUse, 1, records::kListEntries) - 1];
+  const Entry& name = st.nameList[std::clamp(st.selectedName, 1, records::kListEntries) - 1];
+  const Entry& use = st.useList[std::clamp(st.selectedUse, 1, records::kListEntries) - 1];
   if (!holdsPlaceholder(name) && !holdsPlaceholder(use)) return true;
-  if (s.selectedName == s.nameCount && holdsPlaceholder(name)) askTypedName(st);
-  if (s.selectedUse == s.useCount && holdsPlaceholder(use)) askTypedUse(st);
+  if (st.selectedName == st.nameCount && holdsPlaceholder(name)) askTypedName(st);
+  if (st.selectedUse == st.useCount && holdsPlaceholder(use)) askTypedUse(st);
   return false;
 }
 
 void askTypedName(LogOnState& st) {
-  LogOnState& s = st;
   askTypedEntry(st, {"You selected OTHER1 for the name", "Please enter a name", "Name: "},
-                s.nameList[s.selectedName - 1]);
+                st.nameList[st.selectedName - 1]);
 }
 
 void askTypedUse(LogOnState& st) {
-  LogOnState& s = st;
   askTypedEntry(st, {"You selected OTHER1 for the use", "Please enter a use", "Use: "},
-                s.useList[s.selectedUse - 1]);
+                st.useList[st.selectedUse - 1]);
 }
 
 }  // namespace logon
