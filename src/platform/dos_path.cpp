@@ -34,6 +34,7 @@ struct DriveState {
   Drive drives[kDriveCount];
   int current = 2;
   std::string suiteDirectoryOverride;
+  std::string programDirectory;  // found once: the running program does not move
 };
 
 DriveState& state() {
@@ -310,11 +311,14 @@ std::string baseNameOf(const std::string& host) {
 }
 
 std::string suiteDirectory() {
-  const DriveState& s = state();
+  DriveState& s = state();
   if (!s.suiteDirectoryOverride.empty()) return s.suiteDirectoryOverride;
-  char exe[PATH_MAX];
-  if (realpath("/proc/self/exe", exe) == nullptr) return ".";
-  return directoryOf(exe);
+  if (s.programDirectory.empty()) {
+    char exe[PATH_MAX];
+    if (realpath("/proc/self/exe", exe) == nullptr) return ".";
+    s.programDirectory = directoryOf(exe);
+  }
+  return s.programDirectory;
 }
 
 void setSuiteDirectoryForTests(const std::string& directory) {

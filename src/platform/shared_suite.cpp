@@ -118,7 +118,6 @@ SharedSuite sharedSuite() {
   suite.shared = true;
   suite.data = data;
   suite.group = static_cast<unsigned>(st.st_gid);
-  suite.groupName = groupNameOf(suite.group);
   suite.openEntries = entryIn(data, suiteFileName(SuiteRole::openEntries));
   return suite;
 }
@@ -126,9 +125,10 @@ SharedSuite sharedSuite() {
 std::string sharedSuiteProblem() {
   const SharedSuite suite = sharedSuite();
   if (!suite.shared || memberOf(suite.group)) return {};
-  return "you are not a member of group " + suite.groupName + ", which shares the suite in " +
+  const std::string group = groupNameOf(suite.group);
+  return "you are not a member of group " + group + ", which shares the suite in " +
          detail::suiteDirectory() + ": nothing was written (its owner adds you with: usermod -aG " +
-         suite.groupName + " " + realUserName() + ")";
+         group + " " + realUserName() + ")";
 }
 
 std::string userOpenEntryName() {

@@ -18,7 +18,6 @@ struct SharedSuite {
   std::string data;  // host paths
   std::string openEntries;
   unsigned group = 0;
-  std::string groupName;
 };
 // As the suite's directory shows it now.
 SharedSuite sharedSuite();
