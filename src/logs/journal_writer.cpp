@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/shared_suite.h"
 #include "platform/text_parts.h"
 
 namespace logs {

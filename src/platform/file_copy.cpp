@@ -211,6 +211,12 @@ std::string entryKindOf(std::string_view hostPath) {
   return "a device";
 }
 
+bool nobodyReadsFifo(const std::string& hostPath, int dosError) {
+  struct stat st;
+  return dosError == dosError::kDriveNotReady && ::stat(hostPath.c_str(), &st) == 0 &&
+         S_ISFIFO(st.st_mode);
+}
+
 std::string hostDirectoryOf(std::string_view directory) {
   std::string host;
   return detail::hostPath(directory, host) == 0 ? host : std::string();

@@ -59,6 +59,8 @@ bool sameEntry(std::string_view a, std::string_view b);
 // "a pipe (FIFO)", "a device", "a socket"; empty for a plain file (a
 // link to one too) and for nothing there.
 std::string entryKindOf(std::string_view hostPath);
+// Whether a write's error was that of a FIFO that no program reads.
+bool nobodyReadsFifo(const std::string& hostPath, int dosError);
 
 // The host directory a DOS path stands for (through the drive map); empty
 // for an unmapped drive.

@@ -11,10 +11,6 @@
 
 namespace platform {
 
-// The entry `name` of a host directory as the suite looks names up: an
-// existing one in any case (an exact match first), else name as given.
-std::string entryIn(const std::string& directory, std::string_view name);
-
 // Why a ledger may not be rewritten.
 enum class LedgerRefusal { none, link, hardLinks, notPlain, notWritable };
 const char* ledgerRefusalText(LedgerRefusal refusal);
@@ -117,10 +113,4 @@ class JournalFile {
   LedgerRefusal refusal_ = LedgerRefusal::none;
 };
 
-}  // namespace platform
-
-namespace platform {
-// The real user's login name (getpwuid of the real user id, never
-// getlogin), or the number when the system has no name for it.
-std::string realUserName();
 }  // namespace platform

@@ -6,12 +6,20 @@
 // whose files are those of its own directory.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/suite_table.h"
 
 namespace platform {
+
+// The entry `name` of a host directory as the suite looks names up: an
+// existing one in any case (an exact match first), else name as given.
+std::string entryIn(const std::string& directory, std::string_view name);
+// The real user's login name (getpwuid of the real user id, never
+// getlogin), or the number when the system has no name for it.
+std::string realUserName();
 
 struct SharedSuite {
   bool shared = false;

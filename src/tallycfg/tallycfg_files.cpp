@@ -44,7 +44,7 @@ bool writeReplacing(const std::string& file, const uint8_t* bytes, size_t size,
     const std::string kind = platform::entryKindOf(file);
     if (kind.empty())
       error = cannot + platform::dosErrorText(code);
-    else if (code == platform::dosError::kDriveNotReady && kind == "a pipe (FIFO)")
+    else if (platform::nobodyReadsFifo(file, code))
       error = cannot + "is a pipe (FIFO) that nobody reads";
     else
       error = cannot + "is " + kind + " (" + platform::dosErrorText(code) + ")";

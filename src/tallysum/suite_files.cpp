@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/dos.h"
+#include "platform/file_copy.h"
 #include "platform/report_file.h"
 #include "platform/suite_table.h"
 #include "platform/text_parts.h"
@@ -31,11 +32,8 @@ std::string targetRefusal(const std::string& hostPath, const logs::RecordSource&
 }
 
 std::string fifoWithoutReader(const std::string& hostPath, int dosError) {
-  struct stat st;
-  if (dosError == platform::dosError::kDriveNotReady && ::stat(hostPath.c_str(), &st) == 0 &&
-      S_ISFIFO(st.st_mode))
-    return "nobody reads FIFO " + std::string(platform::baseName(hostPath));
-  return {};
+  if (!platform::nobodyReadsFifo(hostPath, dosError)) return {};
+  return "nobody reads FIFO " + std::string(platform::baseName(hostPath));
 }
 
 }  // namespace tallysum
