@@ -369,9 +369,9 @@ Outcome Session::appendRecord(const records::LogRecordBytes& record) {
       e.tail = digest::hexOf(bytes.data(), static_cast<size_t>(tail));
   }
   logs::LedgerState startState;
-  if (!writer_.isOpen()) {
-    // A new journal starts from the ledger as it is: the one time an add
-    // reads it whole.
+  if (!writer_.isOpen() || writer_.journal().entries.empty()) {
+    // A new or empty journal starts from the ledger as it is: the one time
+    // an add reads it whole.
     HashResult hash;
     if (const int error = hashRebuilt(ledger, Rebuild(whole), -1, false, hash))
       return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");

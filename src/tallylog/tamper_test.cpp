@@ -392,6 +392,19 @@ TEST_F(TallylogTamper, AnEmptyJournalStartsWithTheLedgerAtTheFirstAppend) {
   EXPECT_NE(output.find("entry 4 appended by root"), std::string::npos) << output;
 }
 
+TEST_F(TallylogTamper, AnAddToAnEmptyJournalStartsItWithTheLedgerAsItWas) {
+  std::ofstream(base + "/LOGS.AUD");
+  ASSERT_EQ(run({"add", "--name", "Dan", "--use", "Games", "--on", "2026-12-19 09:00:00", "--off",
+                 "2026-12-19 10:00:00"})
+                .code,
+            0)
+      << output;
+  ASSERT_FALSE(entries().empty());
+  EXPECT_EQ(entries()[0].kind, logs::EntryKind::start);
+  EXPECT_EQ(entries()[0].after.records, 3);
+  EXPECT_EQ(run({"verify"}).code, 0) << output;
+}
+
 TEST_F(TallylogTamper, ALedgerWithoutAJournalGetsNoneFromAnAppend) {
   records::LogRecordBytes bytes{};
   ASSERT_EQ(logs::journalAppend(ledger, 4, bytes), 0);
