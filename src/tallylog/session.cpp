@@ -12,6 +12,16 @@ namespace tallylog {
 
 namespace {
 
+// The bytes after the last whole record, in hex for the journal; empty
+// when there are none.
+std::string tailHex(const platform::LedgerFile& ledger, long long tail) {
+  records::LogRecordBytes bytes{};
+  if (tail <= 0 ||
+      ledger.readAt(ledger.size() - tail, bytes.data(), static_cast<size_t>(tail)) != 0)
+    return {};
+  return digest::hexOf(bytes.data(), static_cast<size_t>(tail));
+}
+
 std::string dosText(int error) {
   return platform::dosErrorText(error);
 }
@@ -321,11 +331,7 @@ Outcome Session::change(logs::EntryKind kind, const Edit& edit, long long entryN
   e.target = undoes;
   // Only whole records count: a torn tail goes, its bytes kept here.
   const long long tail = old.exists() ? old.size() % kRecordBytes : 0;
-  if (tail > 0) {
-    records::LogRecordBytes bytes{};
-    if (old.readAt(old.size() - tail, bytes.data(), static_cast<size_t>(tail)) == 0)
-      e.tail = digest::hexOf(bytes.data(), static_cast<size_t>(tail));
-  }
+  e.tail = tailHex(old, tail);
   if (const int jerror = append(e, before, old.identity())) {
     rewrite.discard();
     return fail(kFailed, paths_.journalName + ": " + dosText(jerror) + ": nothing changed");
@@ -362,12 +368,8 @@ Outcome Session::appendRecord(const records::LogRecordBytes& record) {
   e.appendOnly = true;
   e.entry = whole + 1;
   e.newRecord = record;
-  if (tail > 0) {
-    // As LOG-OFF appends: over an interrupted append's tail, kept here.
-    records::LogRecordBytes bytes{};
-    if (ledger.readAt(ledger.size() - tail, bytes.data(), static_cast<size_t>(tail)) == 0)
-      e.tail = digest::hexOf(bytes.data(), static_cast<size_t>(tail));
-  }
+  // As LOG-OFF appends: over an interrupted append's tail, kept here.
+  e.tail = tailHex(ledger, tail);
   logs::LedgerState startState;
   if (!writer_.isOpen() || writer_.journal().entries.empty()) {
     // A new or empty journal starts from the ledger as it is: the one time
