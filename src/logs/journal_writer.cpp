@@ -14,7 +14,8 @@ namespace {
 // on for many continuation lines.
 constexpr long long kTailStart = 4096;
 
-// The whole records of the ledger, counted and hashed.
+}  // namespace
+
 int ledgerState(const platform::LedgerFile& ledger, LedgerState& state) {
   constexpr long long kRecord = static_cast<long long>(records::kLogRecordSize);
   constexpr long long kBlock = 14364 * kRecord;  // about 1 MiB
@@ -30,8 +31,6 @@ int ledgerState(const platform::LedgerFile& ledger, LedgerState& state) {
   state = {whole, hash.finish()};
   return 0;
 }
-
-}  // namespace
 
 int JournalWriter::open(const std::string& hostPath, bool create, bool whole, bool readOnly) {
   if (const int error = file_.open(hostPath, create, readOnly)) return error;

@@ -52,5 +52,8 @@ bool holdsAttested(const platform::LedgerFile& ledger, const JournalEntry& appen
 // The journal of a ledger: LOGS.PRM gives LOGS.AUD, logs.prm logs.aud, a
 // name without an extension NAME.AUD.
 std::string journalNameOf(const std::string& ledgerName);
+// The ledger's whole records, counted and hashed in large blocks: the
+// state a journal starts from.
+[[nodiscard]] int ledgerState(const platform::LedgerFile& ledger, LedgerState& state);
 
 }  // namespace logs

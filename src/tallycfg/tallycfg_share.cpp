@@ -2,6 +2,7 @@
 
 #include "digest/sha256.h"
 #include "logs/journal.h"
+#include "logs/journal_writer.h"
 #include "platform/dos.h"
 #include "platform/ledger_file.h"
 #include "platform/shared_suite.h"
@@ -42,24 +43,11 @@ bool startJournal(const std::string& data, std::string& done, std::string& error
   start.kind = logs::EntryKind::start;
   start.time = logs::journalTime();
   start.user = platform::realUserName();
-  if (ledger.exists()) {
-    std::string why;
-    if (!digest::sha256Available(why)) return error = why, false;
-    digest::Sha256Stream hash;
-    const long long records = ledger.size() / static_cast<long long>(records::kLogRecordSize);
-    records::LogRecordBytes bytes{};
-    for (long long i = 0; i < records; ++i) {
-      if (const int code =
-              ledger.readAt(i * static_cast<long long>(bytes.size()), bytes.data(), bytes.size()))
-        return error = ledgerPath + ": " + platform::dosErrorText(code), false;
-      hash.add(bytes.data(), bytes.size());
-    }
-    start.after.records = records;
-    start.after.hash = hash.finish();
-    start.file = ledger.identity();
-  } else {
-    start.after.hash = digest::sha256Of({});
-  }
+  std::string why;
+  if (!digest::sha256Available(why)) return error = why, false;
+  if (const int code = logs::ledgerState(ledger, start.after))
+    return error = ledgerPath + ": " + platform::dosErrorText(code), false;
+  if (ledger.exists()) start.file = ledger.identity();
   if (const int code = journal.append(logs::formatEntry(start)))
     return error = journalPath + ": " + platform::dosErrorText(code), false;
   done += "started the journal " + journalPath + "\n";

@@ -374,10 +374,8 @@ Outcome Session::appendRecord(const records::LogRecordBytes& record) {
   if (!writer_.isOpen() || writer_.journal().entries.empty()) {
     // A new or empty journal starts from the ledger as it is: the one time
     // an add reads it whole.
-    HashResult hash;
-    if (const int error = hashRebuilt(ledger, Rebuild(whole), -1, false, hash))
+    if (const int error = logs::ledgerState(ledger, startState))
       return fail(kFailed, name + ": " + dosText(error) + ": nothing changed");
-    startState = hash.state;
   }
   // The line first: a record the suite appended always has its line; a
   // line whose record a crash stopped is settled as not made.
