@@ -358,12 +358,12 @@ bool loadRates(const std::string& hostPath, Rates& rates, std::string& error) {
   std::string name = hostPath;
   int e = 0;
   if (hostPath.empty()) {
-    const std::string program = platform::programFilePath();
-    if (program.empty()) {
+    const std::string directory = platform::programDirectoryPath();
+    if (directory.empty()) {
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
-    const std::string dos = program.substr(0, program.rfind('\\') + 1) + kRatesFile;
+    const std::string dos = directory + kRatesFile;
     e = reader.openDos(dos, 1);
     // Named as the host shows it, not in its DOS spelling.
     name = e == 0 ? reader.hostPath() : platform::suiteHostDirectory() + "/" + kRatesFile;

@@ -140,6 +140,8 @@ void unlockFile(FileLock& lock);
 // ---- Programs.
 // The running program's file in DOS form ("C:\LOGS\LOG-IN") and arguments.
 std::string programFilePath();
+// Its directory, "C:\LOGS\" (final backslash); empty when no drive maps it.
+std::string programDirectoryPath();
 const std::vector<std::string>& programArguments();
 std::string environmentValue(std::string_view name);  // empty when unset
 // Runs a program by path with arguments and waits; no shell. The child gets

@@ -431,6 +431,12 @@ std::string programFilePath() {
   return dos;
 }
 
+std::string programDirectoryPath() {
+  const std::string program = programFilePath();
+  const size_t slash = program.rfind('\\');
+  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+}
+
 std::string environmentValue(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value ? value : "";

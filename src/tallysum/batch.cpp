@@ -207,15 +207,14 @@ bool openLogs(const Request& request, logs::RecordSource& source, std::string& e
   source.logs.clear();
   if (request.logs.empty()) {
     // The suite directory's LOGS.PRM, found in any case as the programs do.
-    const std::string program = platform::programFilePath();
-    if (program.empty()) {
+    const std::string directory = platform::programDirectoryPath();
+    if (directory.empty()) {
       error = "TALLIX_DRIVES maps no drive that holds this program's directory";
       return false;
     }
     const bool shared = platform::sharedSuite().shared;
-    const std::string log =
-        shared ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
-               : program.substr(0, program.rfind('\\') + 1) + std::string(kDefaultLogFile);
+    const std::string log = shared ? platform::suiteFileHostPath(platform::SuiteRole::ledger)
+                                   : directory + std::string(kDefaultLogFile);
     platform::RecordReader reader;
     if (const int e = shared ? reader.openHost(log, records::kLogRecordSize)
                              : reader.openDos(log, records::kLogRecordSize)) {

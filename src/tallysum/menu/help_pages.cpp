@@ -241,12 +241,6 @@ std::string sizeText(long long bytes) {
   return text;
 }
 
-std::string suiteDirectory() {
-  const std::string program = platform::programFilePath();
-  const size_t slash = program.rfind('\\');
-  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-}
-
 void dropWaitingKey() {
   if (!platform::keyPressed()) return;
   if (platform::readKey() == 0) (void)platform::readKey();
@@ -282,7 +276,7 @@ std::vector<HelpPage> helpPages(HelpSet set) {
     HelpPage page{std::string(p.title), {p.lines.begin(), p.lines.end()}};
     if (set == HelpSet::information && page.lines.empty()) {
       // The table goes on over as many pages as it takes, its head on each.
-      const std::vector<std::string> rows = suiteFileRows(suiteDirectory());
+      const std::vector<std::string> rows = suiteFileRows(platform::programDirectoryPath());
       for (size_t first = 0; first < rows.size(); first += kInformationRows) {
         HelpPage table{"INFORMATION  pg " + std::to_string(pages.size() + 1),
                        {first == 0 ? "The following are the programs in TALLIX:"
