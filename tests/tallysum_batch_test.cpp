@@ -191,6 +191,22 @@ TEST_F(TallysumBatch, TheSuitesLogIsFoundInAnyCaseFromAnyDirectory) {
             "TOTAL:  Hours: 0  Minutes: 10  Seconds: 0    9.5102  % of computer usage\r\n");
 }
 
+TEST_F(TallysumBatch, WhoKeepsItsColumnsForANameOutsideAscii) {
+  // "Jérôme" in code page 437: eight bytes on the terminal, six columns.
+  suite.write("LOGS.TMP",
+              harness::bytesOf(makeRecord("J\x82r\x93me", "GAMES", "", 20, 12, 2026, 9, 0, 0)));
+  const harness::RunResult r = suite.run("tallysum", "", at({"who"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const size_t use = r.output.find("GAMES");
+  ASSERT_NE(use, std::string::npos) << r.output;
+  const std::string before =
+      r.output.substr(r.output.rfind('\n', use) + 1, use - r.output.rfind('\n', use) - 1);
+  EXPECT_NE(before.find("J\xc3\xa9r\xc3\xb4me"), std::string::npos) << r.output;
+  size_t columns = 0;
+  for (const char c : before) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  EXPECT_EQ(columns, 12u + 9u) << r.output;
+}
+
 TEST_F(TallysumBatch, BadArgumentsWriteNothingAndExitWith2) {
   const std::string kept = "an older report\r\n";
   std::ofstream(suite.dir / "REPORT.TXT") << kept;

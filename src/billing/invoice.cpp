@@ -90,21 +90,15 @@ void putCp437(std::string& out, std::string_view cp437, bool utf8) {
   reports::appendCp437ForTerminal(out, cp437, utf8);
 }
 
-size_t columnsOf(std::string_view utf8) {
-  size_t n = 0;
-  for (char c : utf8) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 void padLeft(std::string& out, const std::string& text, size_t width) {
-  const size_t n = columnsOf(text);
+  const size_t n = platform::utf8Columns(text);
   if (n < width) out.append(width - n, ' ');
   out += text;
 }
 
 void padRight(std::string& out, const std::string& text, size_t width) {
   out += text;
-  const size_t n = columnsOf(text);
+  const size_t n = platform::utf8Columns(text);
   if (n < width) out.append(width - n, ' ');
 }
 
@@ -376,8 +370,8 @@ int writeInvoiceText(reports::ReportChannel& out, const Invoice& invoice, bool u
   // The date at the right end of the line, or of the next one when a long
   // number leaves no room.
   const std::string date = "Date: " + invoice.date;
-  if (columnsOf(line) + 1 + columnsOf(date) > 80) endLine(text, line);
-  padLeft(line, date, 80 - columnsOf(line));
+  if (platform::utf8Columns(line) + 1 + platform::utf8Columns(date) > 80) endLine(text, line);
+  padLeft(line, date, 80 - platform::utf8Columns(line));
   endLine(text, line);
   line = "Use: ";
   putCp437(line, usesText(invoice), utf8);

@@ -438,11 +438,7 @@ void writeSummaryText(std::string& out, const SummaryResult& result, bool utf8) 
 
   // Every key character is one column on the terminal, whatever its
   // encoding; the currency's are UTF-8.
-  const auto width = [](const std::string& text) {
-    size_t n = 0;
-    for (char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-    return n;
-  };
+  const auto width = [](const std::string& text) { return platform::utf8Columns(text); };
   size_t widths[12] = {};
   for (const TextRow& row : rows)
     for (int c = 0; c < columns; ++c)

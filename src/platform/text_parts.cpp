@@ -52,4 +52,10 @@ std::string_view directoryName(std::string_view hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
+size_t utf8Columns(std::string_view utf8) {
+  size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 }  // namespace platform

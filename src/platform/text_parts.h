@@ -20,6 +20,9 @@ std::string_view trimmed(std::string_view text);
 // Without the blanks (' ') at its end, as a fixed field is padded.
 std::string_view withoutTrailingBlanks(std::string_view text);
 
+// The columns UTF-8 text takes on a terminal: one a character.
+size_t utf8Columns(std::string_view utf8);
+
 // The last name of a host path ("/srv/pc/LOGS.PRM" -> "LOGS.PRM"); a path
 // without a '/' is its own name.
 std::string_view baseName(std::string_view hostPath);

@@ -13,6 +13,7 @@
 #include "platform/report_file.h"
 #include "platform/screen.h"
 #include "platform/shared_suite.h"
+#include "platform/text_parts.h"
 #include "screens/directories.h"
 #include "screens/frames.h"
 
@@ -158,9 +159,9 @@ long long stampNoteRecords() {
       size >= static_cast<long long>(sizeof text) ||
       platform::readBytes(file, text, static_cast<size_t>(size)) != 0)
     return -1;
-  char* end = nullptr;
-  const long long records = std::strtoll(text, &end, 10);
-  return end != text && *end == '\n' && records >= 0 ? records : -1;
+  const std::string_view note(text, static_cast<size_t>(size));
+  if (note.back() != '\n') return -1;
+  return platform::parseDecimal(note.substr(0, note.size() - 1)).value_or(-1);
 }
 
 void writeStampNote(long long records) {

@@ -77,8 +77,10 @@ OpenEntry readEntry(const platform::OpenEntryFile& file, const platform::Stamp& 
   return entry;
 }
 
+// text is UTF-8: padded by the columns it takes, not its bytes.
 std::string padded(const std::string& text, size_t width) {
-  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+  const size_t columns = platform::utf8Columns(text);
+  return columns >= width ? text + " " : text + std::string(width - columns, ' ');
 }
 
 constexpr option kOptions[] = {
